@@ -1,0 +1,37 @@
+#include "orka/system/DebugOutput.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace Orka
+{
+namespace
+{
+DebugSink& CurrentSink()
+{
+    static DebugSink sink;
+    return sink;
+}
+} // namespace
+
+void DebugOutput(std::string_view text)
+{
+    if (const DebugSink& sink = CurrentSink())
+        sink(text);
+}
+
+DebugSink SetDebugSink(DebugSink sink)
+{
+    return std::exchange(CurrentSink(), std::move(sink));
+}
+
+DebugSink StandardErrorSink()
+{
+    return [](std::string_view text)
+    {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    };
+}
+
+} // namespace Orka
