@@ -1,0 +1,257 @@
+#include "orka/objects/Archive.h"
+
+#include <cstdio>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <system_error>
+
+namespace Orka::Objects
+{
+
+// ---------------------------------------------------------------------------
+// CArchiveReader
+
+namespace
+{
+// Bytes from the current position of `in` to its end; 0 if it cannot seek.
+std::uint64_t StreamRemaining(std::istream& in)
+{
+    const std::istream::pos_type here = in.tellg();
+    if (here == std::istream::pos_type(-1))
+        return 0;
+    in.seekg(0, std::ios::end);
+    const std::istream::pos_type end = in.tellg();
+    in.seekg(here);
+    if (end == std::istream::pos_type(-1) || end < here || !in)
+    {
+        in.clear();
+        in.seekg(here);
+        return 0;
+    }
+    return static_cast<std::uint64_t>(end - here);
+}
+} // namespace
+
+CArchiveReader::CArchiveReader(std::istream& in) : m_Stream(&in), m_Remaining(StreamRemaining(in))
+{
+}
+
+CArchiveReader::CArchiveReader(std::istream& in, std::uint64_t size)
+    : m_Stream(&in), m_Remaining(size)
+{
+}
+
+CArchiveReader::CArchiveReader(const void* data, std::size_t size)
+    : m_Memory(static_cast<const unsigned char*>(data)), m_Remaining(data ? size : 0)
+{
+}
+
+bool CArchiveReader::Fail(std::string message)
+{
+    if (!m_Failed)
+    {
+        m_Failed = true;
+        m_Error = std::move(message);
+    }
+    return false;
+}
+
+bool CArchiveReader::FailShort(std::uint64_t wanted)
+{
+    if (m_Failed)
+        return false;
+    return Fail(
+        fmt::format("unexpected end of data: {} bytes needed, {} left", wanted, m_Remaining));
+}
+
+bool CArchiveReader::ReadFromStream(void* dst, std::size_t n)
+{
+    m_Stream->read(static_cast<char*>(dst), static_cast<std::streamsize>(n));
+    const auto got = static_cast<std::uint64_t>(m_Stream->gcount());
+    m_Remaining -= got < m_Remaining ? got : m_Remaining;
+    if (got != n)
+    {
+        m_Remaining = 0;
+        return Fail(fmt::format("read error: {} bytes read of {}", got, n));
+    }
+    return true;
+}
+
+bool CArchiveReader::Skip(std::uint64_t n)
+{
+    if (m_Failed || n > m_Remaining)
+        return FailShort(n);
+    if (m_Memory)
+    {
+        m_Memory += n;
+        m_Remaining -= n;
+        return true;
+    }
+    char scratch[4096];
+    while (n > 0)
+    {
+        const std::size_t chunk = n < sizeof(scratch) ? std::size_t(n) : sizeof(scratch);
+        if (!ReadFromStream(scratch, chunk))
+            return false;
+        n -= chunk;
+    }
+    return true;
+}
+
+bool CArchiveReader::ReadCount(std::uint32_t& count, std::uint64_t minElementBytes,
+                               std::string_view what)
+{
+    std::uint32_t n = 0;
+    if (!Read(n))
+        return false;
+    if (minElementBytes != 0 && n > m_Remaining / minElementBytes)
+        return Fail(
+            fmt::format("count {} of {} does not fit in the {} bytes left", n, what, m_Remaining));
+    count = n;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// CArchiveWriter
+
+CArchiveWriter::CArchiveWriter(std::ostream& out) : m_Stream(&out) {}
+
+CArchiveWriter::CArchiveWriter(std::string& buffer) : m_Buffer(&buffer) {}
+
+bool CArchiveWriter::Failed() const
+{
+    return m_Stream && !*m_Stream;
+}
+
+bool CArchiveWriter::WriteToStream(const void* src, std::size_t n)
+{
+    m_Stream->write(static_cast<const char*>(src), static_cast<std::streamsize>(n));
+    return static_cast<bool>(*m_Stream);
+}
+
+// ---------------------------------------------------------------------------
+// Primitives
+
+bool WriteText(CArchiveWriter& out, std::string_view text)
+{
+    if (text.size() > UINT32_MAX)
+        return false;
+    const auto length = static_cast<std::uint32_t>(text.size());
+    if (!out.Write(length))
+        return false;
+    return length == 0 || out.WriteBytes(text.data(), length);
+}
+
+bool ReadText(CArchiveReader& in, std::string& text)
+{
+    std::uint32_t length = 0;
+    if (!in.ReadCount(length, 1, "text bytes"))
+        return false;
+    if (length == 0)
+    {
+        text.clear();
+        return true;
+    }
+    std::string value(length, '\0');
+    if (!in.ReadBytes(value.data(), length))
+        return false;
+    // The stored text ends at its first zero byte; the bytes after it were
+    // consumed all the same so that the next value stays aligned.
+    const std::size_t zero = value.find('\0');
+    if (zero != std::string::npos)
+        value.resize(zero);
+    text = std::move(value);
+    return true;
+}
+
+bool WriteVector3(CArchiveWriter& out, const Math::TVector3<float>& v)
+{
+    const float xyz[3] = {v.x, v.y, v.z};
+    return out.WriteBytes(xyz, sizeof(xyz));
+}
+
+bool ReadVector3(CArchiveReader& in, Math::TVector3<float>& v)
+{
+    float xyz[3];
+    if (!in.ReadBytes(xyz, sizeof(xyz)))
+        return false;
+    v = {xyz[0], xyz[1], xyz[2]};
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Trace
+
+void TraceArray(std::string_view elementDisplayName, std::uint32_t count)
+{
+    if (IsTraceEnabled())
+        Trace(fmt::format("RD array of type {}({})\n", elementDisplayName, count));
+}
+
+void TraceArrayOfPointers(std::string_view familyDisplayName, std::uint32_t count)
+{
+    if (IsTraceEnabled())
+        Trace(fmt::format("RD array of pointers of type {}({})\n", familyDisplayName, count));
+}
+
+void TraceType(std::string_view displayName)
+{
+    if (IsTraceEnabled())
+        Trace(fmt::format("RD type {}", displayName));
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+bool ReadArchiveFile(const std::filesystem::path& path,
+                     const std::function<bool(CArchiveReader&)>& read, std::string* error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        if (error)
+            *error = fmt::format("cannot open {}", path.string());
+        return false;
+    }
+    CArchiveReader reader(file);
+    if (read(reader) && !reader.Failed())
+        return true;
+    if (error)
+        *error = reader.Error().empty() ? fmt::format("{}: invalid content", path.string())
+                                        : fmt::format("{}: {}", path.string(), reader.Error());
+    return false;
+}
+
+bool WriteArchiveFile(const std::filesystem::path& path,
+                      const std::function<bool(CArchiveWriter&)>& write, std::string* error)
+{
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    bool ok = false;
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (file)
+        {
+            CArchiveWriter writer(file);
+            ok = write(writer) && !writer.Failed();
+            file.flush();
+            ok = ok && static_cast<bool>(file);
+            file.close();
+            ok = ok && !file.fail();
+        }
+    }
+    std::error_code ec;
+    if (ok)
+    {
+        std::filesystem::rename(temporary, path, ec);
+        if (!ec)
+            return true;
+    }
+    std::filesystem::remove(temporary, ec);
+    if (error)
+        *error = fmt::format("cannot write {}", path.string());
+    return false;
+}
+
+} // namespace Orka::Objects

@@ -1,0 +1,412 @@
+#pragma once
+// Binary archives: values written as their raw little-endian bytes, in order,
+// with no header, tags or alignment. Only arrays carry a count and only
+// polymorphic objects carry a type name.
+//
+// Reading is done through CArchiveReader, which always knows how many bytes
+// are left (the rest of a file, or of a memory block). Every count and length
+// read from the data is checked against that before anything is allocated, and
+// a short read fails instead of leaving bytes that were never read in a value.
+// A reader's failure is sticky: once a read failed, every later read fails
+// too, and Error() says what went wrong first.
+
+#include "orka/math/Vector3.h"
+#include "orka/system/Trace.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fmt/format.h>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little,
+              "archives are stored little-endian and copied as raw bytes");
+
+namespace Orka::Objects
+{
+
+// The input side of an archive: a stream or a block of memory, with the
+// number of bytes that are left to read.
+class CArchiveReader
+{
+public:
+    // Reads the rest of the stream from its current position. The size is
+    // learnt by seeking to the end and back; a stream that cannot seek reads
+    // as empty (give the size explicitly then).
+    explicit CArchiveReader(std::istream& in);
+    // Reads at most `size` bytes of the stream from its current position.
+    CArchiveReader(std::istream& in, std::uint64_t size);
+    // Reads a block of memory that outlives the reader (fuzzers, benchmarks).
+    CArchiveReader(const void* data, std::size_t size);
+
+    CArchiveReader(const CArchiveReader&) = delete;
+    CArchiveReader& operator=(const CArchiveReader&) = delete;
+
+    std::uint64_t Remaining() const { return m_Remaining; }
+    bool Failed() const { return m_Failed; }
+    // The first failure, as a sentence for a message or a log; empty if none.
+    const std::string& Error() const { return m_Error; }
+
+    // Reads exactly n bytes into dst. Fails (and reads nothing further) when
+    // fewer than n bytes are left or the stream delivers fewer.
+    bool ReadBytes(void* dst, std::size_t n)
+    {
+        if (m_Failed || n > m_Remaining)
+            return FailShort(n);
+        if (m_Memory)
+        {
+            if (n != 0)
+                std::memcpy(dst, m_Memory, n);
+            m_Memory += n;
+            m_Remaining -= n;
+            return true;
+        }
+        return ReadFromStream(dst, n);
+    }
+
+    // Skips n bytes, with the same checks as ReadBytes.
+    bool Skip(std::uint64_t n);
+
+    // Reads one trivially copyable value as its raw bytes. The value is only
+    // changed when the read succeeds.
+    template <typename T> bool Read(T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T tmp;
+        if (!ReadBytes(&tmp, sizeof(T)))
+            return false;
+        value = tmp;
+        return true;
+    }
+
+    // Reads a 32-bit count of elements that each take at least
+    // `minElementBytes` bytes, and refuses a count that cannot fit in what is
+    // left. `what` names the elements in the error message.
+    bool ReadCount(std::uint32_t& count, std::uint64_t minElementBytes, std::string_view what);
+
+    // Marks the reader failed with a message of the caller's (for example a
+    // value that cannot be valid). Keeps the first message.
+    bool Fail(std::string message);
+
+private:
+    bool FailShort(std::uint64_t wanted);
+    bool ReadFromStream(void* dst, std::size_t n);
+
+    std::istream* m_Stream = nullptr;
+    const unsigned char* m_Memory = nullptr;
+    std::uint64_t m_Remaining = 0;
+    bool m_Failed = false;
+    std::string m_Error;
+};
+
+// The output side of an archive: a stream, or a memory buffer that grows.
+class CArchiveWriter
+{
+public:
+    explicit CArchiveWriter(std::ostream& out);
+    // Appends to `buffer`, which must outlive the writer.
+    explicit CArchiveWriter(std::string& buffer);
+
+    CArchiveWriter(const CArchiveWriter&) = delete;
+    CArchiveWriter& operator=(const CArchiveWriter&) = delete;
+
+    // True once a write to the stream failed (full disk, closed file).
+    bool Failed() const;
+
+    bool WriteBytes(const void* src, std::size_t n)
+    {
+        if (m_Buffer)
+        {
+            m_Buffer->append(static_cast<const char*>(src), n);
+            return true;
+        }
+        return WriteToStream(src, n);
+    }
+
+    template <typename T> bool Write(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return WriteBytes(&value, sizeof(T));
+    }
+
+private:
+    bool WriteToStream(const void* src, std::size_t n);
+
+    std::ostream* m_Stream = nullptr;
+    std::string* m_Buffer = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Primitives. All return true on success.
+
+inline bool WriteInt32(CArchiveWriter& out, std::int32_t v)
+{
+    return out.Write(v);
+}
+inline bool ReadInt32(CArchiveReader& in, std::int32_t& v)
+{
+    return in.Read(v);
+}
+inline bool WriteUInt32(CArchiveWriter& out, std::uint32_t v)
+{
+    return out.Write(v);
+}
+inline bool ReadUInt32(CArchiveReader& in, std::uint32_t& v)
+{
+    return in.Read(v);
+}
+inline bool WriteFloat(CArchiveWriter& out, float v)
+{
+    return out.Write(v);
+}
+inline bool ReadFloat(CArchiveReader& in, float& v)
+{
+    return in.Read(v);
+}
+inline bool WriteDouble(CArchiveWriter& out, double v)
+{
+    return out.Write(v);
+}
+inline bool ReadDouble(CArchiveReader& in, double& v)
+{
+    return in.Read(v);
+}
+
+// A bool value or a flag: one byte, 1 for true and 0 for false. Any other
+// byte reads as true (it is not 0).
+inline bool WriteBool(CArchiveWriter& out, bool v)
+{
+    const std::uint8_t b = v ? 1 : 0;
+    return out.Write(b);
+}
+inline bool ReadBool(CArchiveReader& in, bool& v)
+{
+    std::uint8_t b = 0;
+    if (!in.Read(b))
+        return false;
+    v = b != 0;
+    return true;
+}
+inline bool WriteFlag(CArchiveWriter& out, bool v)
+{
+    return WriteBool(out, v);
+}
+inline bool ReadFlag(CArchiveReader& in, bool& v)
+{
+    return ReadBool(in, v);
+}
+
+// Text: 32-bit length n, then the n bytes, no terminator. A text holding a
+// zero byte is written whole but reads back cut at that byte (all n bytes are
+// still consumed). On failure the text is left as it was.
+bool WriteText(CArchiveWriter& out, std::string_view text);
+bool ReadText(CArchiveReader& in, std::string& text);
+
+// Three floats x, y, z. On failure the vector is left as it was.
+bool WriteVector3(CArchiveWriter& out, const Math::TVector3<float>& v);
+bool ReadVector3(CArchiveReader& in, Math::TVector3<float>& v);
+
+// ---------------------------------------------------------------------------
+// Display names of types for the "RD" trace, such as "struct Orka::Objects::CVertice".
+// Specialise TTypeDisplayName for every type stored in an array:
+//   template <> struct Orka::Objects::TTypeDisplayName<CFace>
+//   { static constexpr std::string_view value = "struct Orka::Objects::CFace"; };
+
+template <typename T> struct TTypeDisplayName;
+
+template <> struct TTypeDisplayName<float>
+{
+    static constexpr std::string_view value = "float";
+};
+template <> struct TTypeDisplayName<int>
+{
+    static constexpr std::string_view value = "int";
+};
+template <> struct TTypeDisplayName<Math::TVector3<float>>
+{
+    static constexpr std::string_view value = "class Orka::Math::TVector3<float>";
+};
+
+template <typename T> constexpr std::string_view TypeDisplayName()
+{
+    return TTypeDisplayName<T>::value;
+}
+
+// Trace lines of the array readers and writers (only formatted when tracing is on).
+void TraceArray(std::string_view elementDisplayName, std::uint32_t count);
+void TraceArrayOfPointers(std::string_view familyDisplayName, std::uint32_t count);
+void TraceType(std::string_view displayName);
+
+// ---------------------------------------------------------------------------
+// Arrays of plain records: 32-bit count n, then the n records as their raw
+// bytes, back to back.
+
+template <typename T>
+concept PlainRecord = std::is_trivially_copyable_v<T> && requires
+{
+    TTypeDisplayName<T>::value;
+};
+
+template <PlainRecord T> bool WriteArray(CArchiveWriter& out, const std::vector<T>& array)
+{
+    const auto count = static_cast<std::uint32_t>(array.size());
+    TraceArray(TypeDisplayName<T>(), count);
+    if (!WriteUInt32(out, count))
+        return false;
+    return array.empty() || out.WriteBytes(array.data(), array.size() * sizeof(T));
+}
+
+// Always replaces the content. A count whose records cannot fit in what is
+// left fails before anything is allocated; the array is then left empty.
+template <PlainRecord T> bool ReadArray(CArchiveReader& in, std::vector<T>& array)
+{
+    array.clear();
+    std::uint32_t count = 0;
+    if (!in.ReadCount(count, sizeof(T), TypeDisplayName<T>()))
+        return false;
+    TraceArray(TypeDisplayName<T>(), count);
+    array.resize(count);
+    if (count != 0 && !in.ReadBytes(array.data(), std::size_t(count) * sizeof(T)))
+    {
+        array.clear();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Arrays of objects that archive themselves (attributed objects): 32-bit count
+// n, then the n objects, each written by `writeElement(out, element) -> bool`
+// and read by `readElement(in, scratch) -> bool` into a default-constructed
+// scratch object that is then moved into the array.
+//
+// Reading stops at the first element that fails; the array then holds the
+// elements read before it. A count is accepted only if n elements of at
+// least `minElementBytes` (at least 1) bytes each fit in what is left.
+
+template <typename T, typename WriteElement>
+bool WriteObjectArray(CArchiveWriter& out, const std::vector<T>& array,
+                      std::string_view elementDisplayName, WriteElement&& writeElement)
+{
+    const auto count = static_cast<std::uint32_t>(array.size());
+    TraceArray(elementDisplayName, count);
+    if (!WriteUInt32(out, count))
+        return false;
+    for (const T& element : array)
+    {
+        if (!writeElement(out, element))
+            return false;
+    }
+    return true;
+}
+
+template <typename T, typename ReadElement>
+bool ReadObjectArray(CArchiveReader& in, std::vector<T>& array, std::string_view elementDisplayName,
+                     ReadElement&& readElement, std::uint64_t minElementBytes = 1)
+{
+    array.clear();
+    std::uint32_t count = 0;
+    if (!in.ReadCount(count, minElementBytes == 0 ? 1 : minElementBytes, elementDisplayName))
+        return false;
+    TraceArray(elementDisplayName, count);
+    array.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        TraceType(elementDisplayName);
+        T scratch{};
+        if (!readElement(in, scratch))
+            return false;
+        array.push_back(std::move(scratch));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Arrays of polymorphic objects: 32-bit count n, then for each object its type
+// name as a text followed by its content.
+//
+// `typeName(object) -> std::string`, `writeContent(out, object) -> bool`.
+// `List` holds pointers (raw or smart) to the objects.
+template <typename List, typename TypeName, typename WriteContent>
+bool WritePointerArray(CArchiveWriter& out, const List& list, std::string_view familyDisplayName,
+                       TypeName&& typeName, WriteContent&& writeContent)
+{
+    const auto count = static_cast<std::uint32_t>(list.size());
+    TraceArrayOfPointers(familyDisplayName, count);
+    if (!WriteUInt32(out, count))
+        return false;
+    for (const auto& object : list)
+    {
+        if (!WriteText(out, typeName(*object)) || !writeContent(out, *object))
+            return false;
+    }
+    return true;
+}
+
+// `create(typeName) -> std::unique_ptr<X>` makes an object for a type name
+// (for a factory family: IBuilder<T>::CreateByName), null if the name is
+// unknown; `readContent(in, X&) -> bool` reads its content. The list is
+// emptied first (without deleting anything it pointed to); each object read
+// in full is appended (as a raw pointer the list then owns, or as the
+// unique_ptr). An unreadable type name, an unknown type or a failed content
+// read ends the list with failure; the object being read is then deleted.
+// `onUnknownType(typeName)` lets the caller report an unknown name.
+template <typename List, typename Create, typename ReadContent>
+bool ReadPointerArray(CArchiveReader& in, List& list, std::string_view familyDisplayName,
+                      Create&& create, ReadContent&& readContent,
+                      const std::function<void(const std::string&)>& onUnknownType = {})
+{
+    list.clear();
+    std::uint32_t count = 0;
+    // Every object starts with the 4-byte length of its type name.
+    if (!in.ReadCount(count, 4, familyDisplayName))
+        return false;
+    TraceArrayOfPointers(familyDisplayName, count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::string type;
+        if (!ReadText(in, type))
+            return false;
+        auto object = create(type);
+        if (!object)
+        {
+            if (onUnknownType)
+                onUnknownType(type);
+            return false;
+        }
+        if (!readContent(in, *object))
+            return false;
+        if constexpr (std::is_pointer_v<typename List::value_type>)
+            list.push_back(object.release());
+        else
+            list.push_back(std::move(object));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Files.
+
+// Opens `path` in binary mode and runs `read` over its whole content.
+// False with a message in *error when the file cannot be opened or `read`
+// fails (the reader's own error then).
+bool ReadArchiveFile(const std::filesystem::path& path,
+                     const std::function<bool(CArchiveReader&)>& read,
+                     std::string* error = nullptr);
+
+// Writes through `write` into a temporary file beside `path` and renames it
+// over `path` only when everything was written and flushed: a failed save
+// leaves the previous file as it was.
+bool WriteArchiveFile(const std::filesystem::path& path,
+                      const std::function<bool(CArchiveWriter&)>& write,
+                      std::string* error = nullptr);
+
+} // namespace Orka::Objects
