@@ -1,0 +1,115 @@
+#pragma once
+// The graphics device: frame, render states, transforms, viewport, buffers,
+// textures, draws, effects and fonts. Callers keep the conventions the engine
+// was written for (row-vector, left-handed matrices, depth 0..1, viewport and
+// scissor in top-left pixel coordinates, 0xAARRGGBB colours); a backend
+// converts. State persists until changed. The one backend is OpenGL 3.3 core
+// (GlDevice.h).
+
+#include "orka/math/Matrix.h"
+#include "orka/pyre/device/Font.h"
+#include "orka/pyre/device/Resources.h"
+#include "orka/pyre/device/ShaderEffect.h"
+#include "orka/pyre/device/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orka::Pyre::Device
+{
+
+// Pixels read back from a render target: 4 bytes R, G, B, A per pixel, rows
+// top first, no padding.
+struct TImage
+{
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::vector<std::uint8_t> Rgba;
+
+    // The pixel at (x, y) as 0xAARRGGBB; 0 outside the image.
+    Color At(std::uint32_t x, std::uint32_t y) const;
+};
+
+class IDevice
+{
+public:
+    virtual ~IDevice() = default;
+
+    // [SECTION] frame
+    // Clears the current render target's colour (kClearTarget) and/or depth
+    // (kClearZBuffer) inside the current viewport, and inside the scissor
+    // rectangle when the scissor test is on.
+    virtual void Clear(std::uint32_t flags, Color color, float z) = 0;
+    virtual bool BeginScene() = 0;
+    virtual bool EndScene() = 0;
+
+    // [SECTION] state
+    virtual void SetRenderState(ERenderState state, std::uint32_t value) = 0;
+    virtual std::uint32_t GetRenderState(ERenderState state) const = 0;
+    virtual void SetTransform(ETransform which, const Orka::Math::TMatrix& m) = 0;
+    virtual Orka::Math::TMatrix GetTransform(ETransform which) const = 0;
+    virtual void SetViewport(const TViewport& vp) = 0;
+    virtual TViewport GetViewport() const = 0;
+    virtual void SetScissorRect(const TPixelRect& rect) = 0;
+    virtual TPixelRect GetScissorRect() const = 0;
+    // Stage 0 is the one the built-in pipeline samples; null unbinds.
+    virtual void SetTexture(std::uint32_t stage, const TexturePtr& texture) = 0;
+    virtual TexturePtr GetTexture(std::uint32_t stage) const = 0;
+
+    // [SECTION] render targets
+    // Null means the back buffer. Setting a render target sets the viewport to
+    // the whole target (0, 0, width, height, 0, 1) and switches the scissor off.
+    virtual TexturePtr GetRenderTarget() const = 0;
+    virtual bool SetRenderTarget(const TexturePtr& target) = 0;
+    // Description of the current render target (back buffer or texture).
+    virtual TSurfaceDesc GetRenderTargetDesc() const = 0;
+    virtual TSurfaceDesc GetBackBufferDesc() const = 0;
+    // A reset: the back buffer takes the new size (after a window resize); the
+    // viewport becomes the whole back buffer. Resources are kept.
+    virtual void ResetBackBuffer(std::uint32_t width, std::uint32_t height) = 0;
+    // Reads the current render target back.
+    virtual TImage ReadPixels() = 0;
+
+    // [SECTION] geometry
+    virtual VertexBufferPtr CreateVertexBuffer(std::uint32_t bytes) = 0;
+    virtual IndexBufferPtr CreateIndexBuffer(std::uint32_t indexCount) = 0;
+    // kFvfScreen (324) or kFvfMesh (274); any other layout makes draws do nothing.
+    virtual void SetFVF(std::uint32_t fvf) = 0;
+    virtual std::uint32_t GetFVF() const = 0;
+    virtual void SetStreamSource(std::uint32_t stream, const VertexBufferPtr& buffer,
+                                 std::uint32_t offsetBytes, std::uint32_t stride) = 0;
+    virtual void SetIndices(const IndexBufferPtr& indices) = 0;
+    // Draws primitiveCount primitives from stream 0 starting at startVertex.
+    virtual bool DrawPrimitive(EPrimitive type, std::uint32_t startVertex,
+                               std::uint32_t primitiveCount) = 0;
+    // Indexed draw: index k refers to vertex baseVertex + index. minIndex and
+    // vertexCount are hints and may be ignored.
+    virtual bool DrawIndexedPrimitive(EPrimitive type, std::int32_t baseVertex,
+                                      std::uint32_t minIndex, std::uint32_t vertexCount,
+                                      std::uint32_t startIndex, std::uint32_t primitiveCount) = 0;
+    // Draws from caller memory (copied at once); the stream source is left unset.
+    virtual bool DrawPrimitiveUP(EPrimitive type, std::uint32_t primitiveCount,
+                                 const void* vertices, std::uint32_t stride) = 0;
+
+    // [SECTION] textures
+    // Loads an image file (PNG, JPEG, BMP, TGA, ...) as A8R8G8B8 with mipmaps.
+    // Failure: null, and one line on the debug output.
+    virtual TexturePtr CreateTextureFromFile(const std::string& path) = 0;
+    // An empty (zeroed) texture, width and height at least 1.
+    virtual TexturePtr CreateTexture(std::uint32_t width, std::uint32_t height, EFormat format,
+                                     ETextureUsage usage = ETextureUsage::Default) = 0;
+
+    // [SECTION] effects and fonts
+    // Failure (missing file, parse or compile error): null, with the reason and
+    // the compiler log on the debug output.
+    virtual ShaderEffectPtr CreateEffectFromFile(const std::string& path) = 0;
+    virtual ShaderEffectPtr CreateEffectFromText(std::string_view text,
+                                                 std::string_view sourceName) = 0;
+    // height < 0: character height in pixels; height > 0: cell height; 0: 16.
+    // weight 400 regular, 700 bold. Null when no matching font file is found.
+    virtual FontPtr CreateFont(int height, int weight, std::string_view faceName) = 0;
+};
+
+} // namespace Orka::Pyre::Device

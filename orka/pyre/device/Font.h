@@ -1,0 +1,37 @@
+#pragma once
+// A screen font: UTF-8 text drawn as textured quads in one colour.
+
+#include "orka/pyre/device/Types.h"
+
+#include <memory>
+#include <string_view>
+
+namespace Orka::Pyre::Device
+{
+
+class IFont
+{
+public:
+    virtual ~IFont() = default;
+
+    // Draws text inside rect (pixels of the current render target) with the
+    // format flags of Types.h (kDtCenter, kDtVCenter, ...; kDtCenterAll = 261).
+    // Without kDtNoClip the glyphs are clipped to rect. Returns the height of
+    // the drawn text in pixels, 0 when nothing was drawn. Leaves the device's
+    // render states, texture stage 0 and vertex layout as it found them.
+    virtual int DrawText(const TPixelRect& rect, std::string_view utf8, Color color,
+                         std::uint32_t format) = 0;
+
+    // Size of the text's bounding box in pixels (width, line height x lines).
+    virtual TPixelRect MeasureText(std::string_view utf8) = 0;
+
+    // Pixel height of one line.
+    virtual int GetLineHeight() const = 0;
+
+    virtual void OnLostDevice() {}
+    virtual void OnResetDevice() {}
+};
+
+using FontPtr = std::unique_ptr<IFont>;
+
+} // namespace Orka::Pyre::Device
