@@ -1,0 +1,287 @@
+#pragma once
+// Parameter sets: the named, typed variables of an effect, modifier or curve.
+//
+// CParametrizable holds one aggregation per value kind, always in the order
+// float, int, bool, string, vector — the order of the aggregations in
+// m_Aggregations and therefore of a parameter set in the demo file. Because
+// the five aggregations all have Add/GetValue/..., CParametrizable offers the
+// same operations as templates that pick the kind from the value:
+//   Add("speed", 1.0f); Add("count", 3); Add<std::string>("file", "a.png");
+//   GetValue<float>("speed"); GetVariables<int>(); FindVariable("file");
+//
+// Record format of one aggregation: 32-bit count, then per variable its name,
+// object and variable texts, a computed flag byte (1 if it has a source) and,
+// for a constant only (no flag, no reference), its value.
+
+#include "orka/math/Vector3.h"
+#include "orka/objects/Archive.h"
+#include "orka/patterns/VariableDescription.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orka::Patterns
+{
+
+class IParametrizableAgregation;
+
+// The part the aggregations of one object share (a virtual base of each).
+class IParametrizableAgregation2
+{
+public:
+    // One entry per aggregation, in construction order.
+    std::vector<IParametrizableAgregation*> m_Aggregations;
+};
+
+class IParametrizableAgregation : public virtual IParametrizableAgregation2
+{
+public:
+    virtual ~IParametrizableAgregation() = default;
+    virtual bool Read(Objects::CArchiveReader& in) = 0;
+    virtual bool Write(Objects::CArchiveWriter& out) const = 0;
+};
+
+namespace Detail
+{
+inline bool WriteValue(Objects::CArchiveWriter& out, float v)
+{
+    return Objects::WriteFloat(out, v);
+}
+inline bool WriteValue(Objects::CArchiveWriter& out, int v)
+{
+    return Objects::WriteInt32(out, v);
+}
+inline bool WriteValue(Objects::CArchiveWriter& out, bool v)
+{
+    return Objects::WriteBool(out, v);
+}
+inline bool WriteValue(Objects::CArchiveWriter& out, const std::string& v)
+{
+    return Objects::WriteText(out, v);
+}
+inline bool WriteValue(Objects::CArchiveWriter& out, const Math::TVector3<float>& v)
+{
+    return Objects::WriteVector3(out, v);
+}
+inline bool ReadValue(Objects::CArchiveReader& in, float& v)
+{
+    return Objects::ReadFloat(in, v);
+}
+inline bool ReadValue(Objects::CArchiveReader& in, int& v)
+{
+    return Objects::ReadInt32(in, v);
+}
+inline bool ReadValue(Objects::CArchiveReader& in, bool& v)
+{
+    return Objects::ReadBool(in, v);
+}
+inline bool ReadValue(Objects::CArchiveReader& in, std::string& v)
+{
+    return Objects::ReadText(in, v);
+}
+inline bool ReadValue(Objects::CArchiveReader& in, Math::TVector3<float>& v)
+{
+    return Objects::ReadVector3(in, v);
+}
+} // namespace Detail
+
+template <ValueKind T> class CParametrizableAgregation : public IParametrizableAgregation
+{
+public:
+    CParametrizableAgregation() { m_Aggregations.push_back(this); }
+    // An aggregation belongs to its object: copying would leave
+    // m_Aggregations pointing into the source.
+    CParametrizableAgregation(const CParametrizableAgregation&) = delete;
+    CParametrizableAgregation& operator=(const CParametrizableAgregation&) = delete;
+
+    // Declarations. Duplicate names are accepted; the first one wins on lookup.
+    void Add(const std::string& name, const T& value) { m_Variables.emplace_back(name, value); }
+    void AddBound(const std::string& name, const std::string& object, const std::string& variable)
+    {
+        m_Variables.emplace_back(name, T{}, object, variable);
+    }
+    // The source is not owned by the variable (see CParametrizable::AddOwnedSource).
+    void AddSource(const std::string& name, IRunable<T>* source)
+    {
+        m_Variables.emplace_back(name, T{}, std::string(), std::string(), source);
+    }
+
+    // False if no variable has that name.
+    bool SetValue(const std::string& name, const T& value)
+    {
+        CVariableDescription<T>* v = Find(name);
+        if (!v)
+            return false;
+        v->m_Value = value;
+        return true;
+    }
+    bool SetBinding(const std::string& name, const std::string& object, const std::string& variable)
+    {
+        CVariableDescription<T>* v = Find(name);
+        if (!v)
+            return false;
+        v->m_Object = object;
+        v->m_Variable = variable;
+        return true;
+    }
+
+    // The evaluated value; the kind's zero, silently, for an unknown name.
+    T GetValue(const std::string& name) const
+    {
+        const CVariableDescription<T>* v = Find(name);
+        return v ? v->GetValue() : T{};
+    }
+
+    std::vector<CVariableDescription<T>>& GetVariables() { return m_Variables; }
+    const std::vector<CVariableDescription<T>>& GetVariables() const { return m_Variables; }
+
+    CVariableDescription<T>* Find(const std::string& name)
+    {
+        for (CVariableDescription<T>& v : m_Variables)
+            if (v.m_Name == name)
+                return &v;
+        return nullptr;
+    }
+    const CVariableDescription<T>* Find(const std::string& name) const
+    {
+        return const_cast<CParametrizableAgregation*>(this)->Find(name);
+    }
+
+    bool Write(Objects::CArchiveWriter& out) const override
+    {
+        if (!Objects::WriteUInt32(out, static_cast<std::uint32_t>(m_Variables.size())))
+            return false;
+        for (const CVariableDescription<T>& v : m_Variables)
+        {
+            const bool computed = v.m_Source != nullptr;
+            if (!Objects::WriteText(out, v.m_Name) || !Objects::WriteText(out, v.m_Object) ||
+                !Objects::WriteText(out, v.m_Variable) || !Objects::WriteFlag(out, computed))
+                return false;
+            if (!computed && v.m_Object.empty() && v.m_Variable.empty() &&
+                !Detail::WriteValue(out, v.m_Value))
+                return false;
+        }
+        return true;
+    }
+
+    // Applies each record as it is read: a constant sets (or adds) the
+    // variable's value, a reference sets (or adds) its binding, a computed
+    // record leaves the variable (and the source its object attached) alone.
+    // Fails at the first record that cannot be read; what was applied stays.
+    bool Read(Objects::CArchiveReader& in) override
+    {
+        std::uint32_t count = 0;
+        // A record takes at least three empty texts and the flag.
+        if (!in.ReadCount(count, 13, "variable records"))
+            return false;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            std::string name, object, variable;
+            bool computed = false;
+            if (!Objects::ReadText(in, name) || !Objects::ReadText(in, object) ||
+                !Objects::ReadText(in, variable) || !Objects::ReadFlag(in, computed))
+                return false;
+            if (computed)
+                continue;
+            if (object.empty() && variable.empty())
+            {
+                T value{};
+                if (!Detail::ReadValue(in, value))
+                    return false;
+                if (!SetValue(name, value))
+                    Add(name, value);
+            }
+            else if (!SetBinding(name, object, variable))
+            {
+                AddBound(name, object, variable);
+            }
+        }
+        return true;
+    }
+
+    std::vector<CVariableDescription<T>> m_Variables;
+};
+
+class CParametrizable : public CParametrizableAgregation<float>,
+                        public CParametrizableAgregation<int>,
+                        public CParametrizableAgregation<bool>,
+                        public CParametrizableAgregation<std::string>,
+                        public CParametrizableAgregation<Math::TVector3<float>>
+{
+public:
+    CParametrizable() = default;
+    virtual ~CParametrizable() = default;
+
+    // The aggregation of one kind.
+    template <ValueKind T> CParametrizableAgregation<T>& Kind() { return *this; }
+    template <ValueKind T> const CParametrizableAgregation<T>& Kind() const { return *this; }
+
+    template <ValueKind T> void Add(const std::string& name, const T& value)
+    {
+        Kind<T>().Add(name, value);
+    }
+    void Add(const std::string& name, const char* value) { Add<std::string>(name, value); }
+    template <ValueKind T>
+    void AddBound(const std::string& name, const std::string& object, const std::string& variable)
+    {
+        Kind<T>().AddBound(name, object, variable);
+    }
+    template <ValueKind T> void AddSource(const std::string& name, IRunable<T>* source)
+    {
+        Kind<T>().AddSource(name, source);
+    }
+    // Declares a computed variable whose source this parameter set owns and
+    // frees when it is destroyed. Owners use this for the sources they make:
+    //   AddOwnedSource<float>("x", std::make_unique<CRunable<float, CCurve>>(this, &CCurve::X));
+    template <ValueKind T>
+    IRunable<T>* AddOwnedSource(const std::string& name, std::unique_ptr<IRunable<T>> source)
+    {
+        IRunable<T>* raw = source.get();
+        m_OwnedSources.push_back(std::shared_ptr<void>(std::move(source)));
+        Kind<T>().AddSource(name, raw);
+        return raw;
+    }
+
+    template <ValueKind T> bool SetValue(const std::string& name, const T& value)
+    {
+        return Kind<T>().SetValue(name, value);
+    }
+    bool SetValue(const std::string& name, const char* value)
+    {
+        return SetValue<std::string>(name, value);
+    }
+    template <ValueKind T>
+    bool SetBinding(const std::string& name, const std::string& object, const std::string& variable)
+    {
+        return Kind<T>().SetBinding(name, object, variable);
+    }
+    template <ValueKind T> T GetValue(const std::string& name) const
+    {
+        return Kind<T>().GetValue(name);
+    }
+    template <ValueKind T> std::vector<CVariableDescription<T>>& GetVariables()
+    {
+        return Kind<T>().GetVariables();
+    }
+    template <ValueKind T> const std::vector<CVariableDescription<T>>& GetVariables() const
+    {
+        return Kind<T>().GetVariables();
+    }
+
+    // The first variable with that name, kinds searched in their order; null
+    // if there is none. For editing a variable as text.
+    IVariableDescription* FindVariable(const std::string& name);
+    // Every variable, kind by kind in their order, each in declaration order.
+    std::vector<IVariableDescription*> GetAllVariables();
+
+    // The records of the five aggregations in order. Stop at the first one
+    // that fails and report it (a damaged block must stop the file read).
+    bool WriteParameters(Objects::CArchiveWriter& out) const;
+    bool ReadParameters(Objects::CArchiveReader& in);
+
+private:
+    std::vector<std::shared_ptr<void>> m_OwnedSources;
+};
+
+} // namespace Orka::Patterns
