@@ -306,3 +306,20 @@ TEST(SceneFileTest, MismatchedCameraListsAreCutToTheShorter)
         EXPECT_EQ(scene.m_Views->size(), c.expected);
     }
 }
+
+TEST(SceneFileTest, FailedWriteKeepsThePreviousFile)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "pyre-scene-write-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "keep.qsx";
+    ASSERT_TRUE(WriteSceneFile(path, MakeFixture()));
+    // The temporary file beside the target cannot be created.
+    std::filesystem::create_directories(dir / "keep.qsx.tmp");
+    CScene empty;
+    EXPECT_FALSE(WriteSceneFile(path, empty));
+    CScene back;
+    ASSERT_TRUE(ReadSceneFile(path, back));
+    EXPECT_EQ(Write(back), FixtureBytes());
+    std::filesystem::remove_all(dir);
+}
