@@ -60,7 +60,9 @@ public:
 
     // [SECTION] render targets
     // Null means the back buffer. Setting a render target sets the viewport to
-    // the whole target (0, 0, width, height, 0, 1) and switches the scissor off.
+    // the whole target (0, 0, width, height, 0, 1) and the scissor rectangle to
+    // the whole target (the scissor test keeps its state). Only textures made
+    // with ETextureUsage::RenderTarget can be set; others return false.
     virtual TexturePtr GetRenderTarget() const = 0;
     virtual bool SetRenderTarget(const TexturePtr& target) = 0;
     // Description of the current render target (back buffer or texture).

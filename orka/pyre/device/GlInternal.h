@@ -1,0 +1,291 @@
+#pragma once
+// Internals of the OpenGL backend shared by its source files: the device with
+// its GL state cache, and the resource classes. Not for callers outside the
+// device layer.
+
+#include "orka/pyre/device/Device.h"
+#include "orka/pyre/device/EffectFile.h"
+#include "orka/pyre/device/GlDevice.h"
+
+#include <array>
+#include <cstdint>
+#include <epoxy/gl.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orka::Pyre::Device
+{
+
+class CGlDevice;
+
+// Shared by the device and every resource it made: lets a resource that
+// outlives the device skip GL calls (the context may be gone by then).
+struct TGlShared
+{
+    CGlDevice* Device = nullptr;
+};
+
+class CGlVertexBuffer final : public IVertexBuffer
+{
+public:
+    CGlVertexBuffer(std::shared_ptr<TGlShared> shared, std::uint32_t bytes);
+    ~CGlVertexBuffer() override;
+    std::uint32_t GetSize() const override { return static_cast<std::uint32_t>(m_Data.size()); }
+    void* Lock(std::uint32_t flags) override;
+    bool Unlock() override;
+    GLuint Name() const { return m_Name; }
+
+private:
+    std::shared_ptr<TGlShared> m_Shared;
+    std::vector<std::uint8_t> m_Data;
+    GLuint m_Name = 0;
+    bool m_Locked = false;
+    bool m_ReadOnly = false;
+};
+
+class CGlIndexBuffer final : public IIndexBuffer
+{
+public:
+    CGlIndexBuffer(std::shared_ptr<TGlShared> shared, std::uint32_t count);
+    ~CGlIndexBuffer() override;
+    std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_Data.size()); }
+    std::uint16_t* Lock(std::uint32_t flags) override;
+    bool Unlock() override;
+    GLuint Name() const { return m_Name; }
+
+private:
+    std::shared_ptr<TGlShared> m_Shared;
+    std::vector<std::uint16_t> m_Data;
+    GLuint m_Name = 0;
+    bool m_Locked = false;
+    bool m_ReadOnly = false;
+};
+
+class CGlTexture final : public ITexture
+{
+public:
+    // pixels: width*height texels 0xAARRGGBB (B, G, R, A bytes) or null for zeros.
+    CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, std::uint32_t height,
+               EFormat format, ETextureUsage usage, const std::uint8_t* pixels, bool mipmaps);
+    ~CGlTexture() override;
+
+    std::uint32_t GetWidth() const override { return m_Width; }
+    std::uint32_t GetHeight() const override { return m_Height; }
+    EFormat GetFormat() const override { return m_Format; }
+    TSurfaceDesc GetLevelDesc() const override { return {m_Format, m_Usage, m_Width, m_Height}; }
+    bool LockRect(TLockedRect& out, std::uint32_t flags) override;
+    bool UnlockRect() override;
+
+    bool Valid() const { return m_Name != 0; }
+    GLuint Name() const { return m_Name; }
+    GLuint Framebuffer() const { return m_Framebuffer; }
+    bool IsRenderTarget() const { return m_Usage == ETextureUsage::RenderTarget; }
+
+private:
+    std::shared_ptr<TGlShared> m_Shared;
+    std::uint32_t m_Width;
+    std::uint32_t m_Height;
+    EFormat m_Format;
+    ETextureUsage m_Usage;
+    bool m_Mipmaps;
+    std::vector<std::uint8_t> m_Data; // CPU copy (not kept for render targets)
+    GLuint m_Name = 0;
+    GLuint m_Framebuffer = 0;
+    GLuint m_Depth = 0;
+    bool m_Locked = false;
+    bool m_ReadOnly = false;
+};
+
+// How the built-in program colours a fragment.
+enum class EBuiltinShading : int
+{
+    Auto = -1,      // textured when stage 0 has a texture, else the vertex colour
+    Untextured = 0, // vertex colour
+    Textured = 1,   // texture rgb x vertex rgb, texture alpha
+    Glyphs = 2,     // vertex colour, alpha x texture alpha
+};
+
+class CGlDevice final : public IDevice
+{
+public:
+    explicit CGlDevice(const TGlDeviceOptions& options);
+    ~CGlDevice() override;
+    bool Init(std::string& error);
+
+    // IDevice
+    void Clear(std::uint32_t flags, Color color, float z) override;
+    bool BeginScene() override;
+    bool EndScene() override;
+    void SetRenderState(ERenderState state, std::uint32_t value) override;
+    std::uint32_t GetRenderState(ERenderState state) const override;
+    void SetTransform(ETransform which, const Orka::Math::TMatrix& m) override;
+    Orka::Math::TMatrix GetTransform(ETransform which) const override;
+    void SetViewport(const TViewport& vp) override;
+    TViewport GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const TPixelRect& rect) override;
+    TPixelRect GetScissorRect() const override { return m_Scissor; }
+    void SetTexture(std::uint32_t stage, const TexturePtr& texture) override;
+    TexturePtr GetTexture(std::uint32_t stage) const override;
+    TexturePtr GetRenderTarget() const override { return m_RenderTarget; }
+    bool SetRenderTarget(const TexturePtr& target) override;
+    TSurfaceDesc GetRenderTargetDesc() const override;
+    TSurfaceDesc GetBackBufferDesc() const override;
+    void ResetBackBuffer(std::uint32_t width, std::uint32_t height) override;
+    TImage ReadPixels() override;
+    VertexBufferPtr CreateVertexBuffer(std::uint32_t bytes) override;
+    IndexBufferPtr CreateIndexBuffer(std::uint32_t indexCount) override;
+    void SetFVF(std::uint32_t fvf) override;
+    std::uint32_t GetFVF() const override { return m_Fvf; }
+    void SetStreamSource(std::uint32_t stream, const VertexBufferPtr& buffer,
+                         std::uint32_t offsetBytes, std::uint32_t stride) override;
+    void SetIndices(const IndexBufferPtr& indices) override;
+    bool DrawPrimitive(EPrimitive type, std::uint32_t startVertex,
+                       std::uint32_t primitiveCount) override;
+    bool DrawIndexedPrimitive(EPrimitive type, std::int32_t baseVertex, std::uint32_t minIndex,
+                              std::uint32_t vertexCount, std::uint32_t startIndex,
+                              std::uint32_t primitiveCount) override;
+    bool DrawPrimitiveUP(EPrimitive type, std::uint32_t primitiveCount, const void* vertices,
+                         std::uint32_t stride) override;
+    TexturePtr CreateTextureFromFile(const std::string& path) override;
+    TexturePtr CreateTexture(std::uint32_t width, std::uint32_t height, EFormat format,
+                             ETextureUsage usage) override;
+    ShaderEffectPtr CreateEffectFromFile(const std::string& path) override;
+    ShaderEffectPtr CreateEffectFromText(std::string_view text,
+                                         std::string_view sourceName) override;
+    FontPtr CreateFont(int height, int weight, std::string_view faceName) override;
+
+    // [SECTION] cache entry points for the resources, effects and font
+    void BindArrayBuffer(GLuint name);
+    void BindElementBuffer(GLuint name);
+    void BindTextureUnit(GLuint unit, GLuint name);
+    void BindFramebuffer(GLuint name);
+    void UseProgram(GLuint name);
+    void OnBufferDeleted(GLuint name);
+    void OnTextureDeleted(GLuint name, GLuint framebuffer);
+    void OnProgramDeleted(GLuint name);
+    GLuint WhiteTexture() const { return m_WhiteTexture; }
+    const std::shared_ptr<TGlShared>& Shared() const { return m_Shared; }
+    bool UsesVertexStageClipFix() const { return !m_HasClipControl; }
+
+    // An effect pass in progress draws with its program instead of the built-in
+    // one; 0 returns to the built-in program.
+    void SetEffectProgram(GLuint program, GLint clipFixLocation);
+    // Someone changed GL's scissor enable behind the cache's back.
+    void ForgetScissorState()
+    {
+        m_Gl.Scissor = -1;
+        m_StatesDirty = true;
+    }
+    void SetBuiltinShading(EBuiltinShading shading) { m_BuiltinShading = shading; }
+
+private:
+    struct TAttribState
+    {
+        GLuint Buffer = 0;
+        std::uint32_t Fvf = 0;
+        std::uint32_t Stride = 0;
+        std::uintptr_t Offset = 0;
+        bool Valid = false;
+    };
+
+    bool PrepareDraw(std::uint32_t stride);
+    void ApplyRenderStates();
+    void ApplyViewportAndScissor();
+    void ApplyClipOrigin();
+    void SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride);
+    bool IsBackBuffer() const { return m_RenderTarget == nullptr; }
+    std::uint32_t TargetHeight() const;
+    std::uint32_t TargetWidth() const;
+
+    std::shared_ptr<TGlShared> m_Shared;
+    TGlDeviceOptions m_Options;
+    bool m_HasClipControl = false;
+    GLuint m_DefaultFramebuffer = 0;
+    std::uint32_t m_BackWidth = 0;
+    std::uint32_t m_BackHeight = 0;
+
+    // Requested state.
+    std::array<std::uint32_t, 256> m_States{};
+    Orka::Math::TMatrix m_World, m_View, m_Projection;
+    TViewport m_Viewport;
+    TPixelRect m_Scissor;
+    std::array<TexturePtr, 8> m_Textures;
+    TexturePtr m_RenderTarget;
+    std::uint32_t m_Fvf = 0;
+    VertexBufferPtr m_Stream;
+    std::uint32_t m_StreamOffset = 0;
+    std::uint32_t m_StreamStride = 0;
+    IndexBufferPtr m_Indices;
+    EBuiltinShading m_BuiltinShading = EBuiltinShading::Auto;
+    GLuint m_EffectProgram = 0;
+    GLint m_EffectClipFix = -1;
+    bool m_InScene = false;
+
+    // Dirty flags between the requested state and GL.
+    bool m_StatesDirty = true;
+    bool m_ViewportDirty = true;
+    bool m_MatrixDirty = true;
+
+    // What GL has now (the cache).
+    struct TGlCache
+    {
+        GLuint ArrayBuffer = 0;
+        GLuint ElementBuffer = 0;
+        GLuint Program = 0;
+        GLuint Framebuffer = 0;
+        GLuint ActiveUnit = 0;
+        std::array<GLuint, 16> Units{};
+        int DepthTest = -1;
+        int DepthMask = -1;
+        int Blend = -1;
+        int CullFace = -1;
+        GLenum CullMode = 0;
+        GLenum FrontFace = 0;
+        int Scissor = -1;
+        GLenum BlendSrc = 0;
+        GLenum BlendDst = 0;
+        Color BlendColor = 0;
+        bool BlendColorSet = false;
+        TAttribState Attribs;
+        int ColorAttribEnabled = -1;
+        int NormalAttribEnabled = -1;
+        int ClipUpperLeft = -1;
+        // Built-in program uniforms last sent.
+        int Mode = -1;
+        int Shading = -1;
+        float ViewportU[4] = {-1, -1, -1, -1};
+        float ClipFix[2] = {0, 0};
+    } m_Gl;
+
+    GLuint m_Vao = 0;
+    GLuint m_Program = 0;
+    GLint m_LocWvp = -1, m_LocMode = -1, m_LocShading = -1, m_LocViewport = -1, m_LocClipFix = -1,
+          m_LocTexture = -1;
+    GLuint m_StreamBuffer = 0;
+    std::uint32_t m_StreamCapacity = 0;
+    std::uint32_t m_StreamPos = 0;
+    GLuint m_WhiteTexture = 0;
+};
+
+// Factories of the effect and font implementations.
+ShaderEffectPtr CreateGlShaderEffect(CGlDevice& device, std::string_view text,
+                                     std::string_view sourceName);
+FontPtr CreateGlFont(CGlDevice& device, int height, int weight, std::string_view faceName);
+
+// Compiles and links a program; on failure returns 0 and appends the log.
+GLuint GlBuildProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                      std::string& log);
+
+// Vertex attribute locations shared by the built-in program and effect programs.
+constexpr GLuint kAttribPosition = 0;
+constexpr GLuint kAttribNormal = 1;
+constexpr GLuint kAttribTexCoord = 2;
+constexpr GLuint kAttribColor = 3;
+
+// The text added after an effect's vertex program when depth and y are fixed
+// in the vertex stage (no glClipControl): its main is renamed and wrapped.
+extern const char* const kGlClipFixPrefix;
+extern const char* const kGlClipFixSuffix;
+
+} // namespace Orka::Pyre::Device
