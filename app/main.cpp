@@ -1,9 +1,51 @@
-// Entry point of the player and editor. The command line and the shell come
-// with the engine; until then the program reports its version.
-#include <cstdio>
+// Entry point of the player and editor: reads the command line, registers the
+// creatable types, then runs the editor application until the demo ends or
+// the window closes.
 
-int main()
+#include "app/Builders.h"
+#include "lumo/editor/Lumo.h"
+#include "orka/app/CommandLine.h"
+#include "orka/system/DebugOutput.h"
+#include "orka/system/Trace.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+int main(int argc, char** argv)
 {
-    std::printf("pyre %s\n", PYRE_VERSION);
-    return 0;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const Orka::App::SParseResult parsed = Orka::App::ParseCommandLine(arguments, PYRE_VERSION);
+    if (!parsed.proceed)
+    {
+        std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    const Orka::App::SCommandLine& line = parsed.commandLine;
+    if (!line.directory.empty())
+    {
+        std::error_code ec;
+        std::filesystem::current_path(line.directory, ec);
+        if (ec)
+        {
+            std::fprintf(stderr, "pyre: cannot change to %s: %s\n", line.directory.c_str(),
+                         ec.message().c_str());
+            return 2;
+        }
+    }
+    if (line.debug)
+        Orka::SetDebugSink(Orka::StandardErrorSink());
+    if (line.trace)
+        Orka::SetTraceEnabled(true);
+
+    [[maybe_unused]] const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
+    int code = 0;
+    {
+        Lumo::CLumo lumo;
+        lumo.SetRunOptions(line.run);
+        code = lumo.Run(!line.run.windowed);
+    }
+    return code;
 }

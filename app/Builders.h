@@ -1,0 +1,28 @@
+#pragma once
+// The builders of every creatable effect and modifier type, constructed at
+// start-up in this fixed order (each registers its type under its registered
+// name) and destroyed in the reverse order when the program ends.
+//
+// The order of the full table: the 13 effects (3D shape, draw visual, tiled
+// transition, camera, shader, draw mesh, draw group, bass, clear screen,
+// particle, flicker, parallax, maze), the 4 texture modifiers (empty texture,
+// file, ant invasion, render target), the 4 mesh modifiers (QSX to Lumo,
+// deform, twist, cache vertices), then the operate modifier. Only the types
+// that exist are listed; new ones go in at their place in that order, as
+// members of CStartupBuilders.
+
+namespace PyreApp
+{
+
+struct CStartupBuilders
+{
+    // No effect or modifier type exists yet.
+};
+
+// Constructs the builders (registering every type) for the program's lifetime.
+inline CStartupBuilders RegisterBuilders()
+{
+    return {};
+}
+
+} // namespace PyreApp

@@ -1,0 +1,53 @@
+#pragma once
+// The editor application: plays the demo document's group "main" every frame
+// over a grey 4:3 area in a black back buffer, and carries the editor.
+
+#include "orka/app/Application.h"
+
+namespace Lumo
+{
+
+class CLumo : public Orka::App::CApplication
+{
+public:
+    // The length of "main" while the demo document does not say otherwise.
+    static constexpr double kDefaultMainLength = 60.0;
+
+    CLumo();
+    ~CLumo() override;
+
+    // The editor's frame: clears the back buffer to black and the fitted 4:3
+    // area to grey, sets the demo time (0 at the first rendered frame), ends
+    // the run with code 0 once the demo time is past the length of "main",
+    // and otherwise runs the demo at the demo time.
+    int OnFrameRender(double time) override;
+    // Builds the editor's controls and loads "demo.dem".
+    void OnCreateDevice() override;
+
+    // The current demo time in seconds, written by every frame.
+    double m_DemoTime = 0.0;
+
+    // Where the document plugs in. Until the demo document exists these are
+    // stubs: there are no meshes, "main" has the default length and running
+    // the demo draws nothing beyond the clears.
+    //
+    // Length of the group "main"; false when the document has no such group.
+    bool GetMainLength(double& length) const;
+    // Resets every document mesh's per-frame modifier results.
+    void ResetMeshFrameResults();
+    // Runs the group "main" at the demo time.
+    void RunDemo(double demoTime);
+    // Loads "demo.dem" from the working directory into the document.
+    void LoadDemoDocument();
+    // Builds the editor's controls.
+    void BuildControls();
+
+private:
+    bool m_HasOrigin = false;
+    double m_DemoOrigin = 0.0;
+};
+
+// The editor application; null when there is none.
+CLumo* GetLumo();
+
+} // namespace Lumo

@@ -1,0 +1,114 @@
+#include "orka/pyre/MeshBuffer.h"
+
+#include "orka/pyre/Pyre.h"
+
+#include <cmath>
+
+namespace Orka::Pyre
+{
+
+CMeshBuffer& GetEmptyMeshBuffer()
+{
+    static CMeshBuffer empty;
+    return empty;
+}
+
+std::uint32_t SelectFrame(double time, std::size_t frameCount)
+{
+    // Times before 0 or beyond the integer range count as frame 0 rather than
+    // overflowing the conversion.
+    const double frame = std::trunc(time * 30.0);
+    std::uint64_t f = 0;
+    if (frame > 0.0 && frame < 1.8e19)
+        f = static_cast<std::uint64_t>(frame);
+    return static_cast<std::uint32_t>(f % frameCount);
+}
+
+void CMeshBuffer::Resize(std::uint32_t n)
+{
+    if (n == m_VertexCount)
+        return;
+    if (m_Locked != nullptr)
+        Unlock();
+    m_VertexBuffer.reset();
+    if (n == 0)
+    {
+        m_VertexCount = 0;
+        return;
+    }
+    CPyre* pyre = GetPyre();
+    Device::IDevice* device = pyre != nullptr ? pyre->GetDevice() : nullptr;
+    if (device == nullptr)
+        return;
+    Device::VertexBufferPtr buffer =
+        device->CreateVertexBuffer(static_cast<std::uint32_t>(n * sizeof(Device::TMeshVertex)));
+    if (!buffer)
+        return;
+    m_VertexBuffer = std::move(buffer);
+    m_VertexCount = n;
+}
+
+bool CMeshBuffer::LockForWrite()
+{
+    if (!m_VertexBuffer || m_Locked != nullptr)
+        return false;
+    m_Locked = static_cast<Device::TMeshVertex*>(m_VertexBuffer->Lock(0));
+    return m_Locked != nullptr;
+}
+
+bool CMeshBuffer::LockForRead()
+{
+    if (!m_VertexBuffer || m_Locked != nullptr)
+        return false;
+    m_Locked = static_cast<Device::TMeshVertex*>(m_VertexBuffer->Lock(Device::kLockReadOnly));
+    return m_Locked != nullptr;
+}
+
+bool CMeshBuffer::Unlock()
+{
+    if (!m_VertexBuffer || m_Locked == nullptr)
+        return false;
+    m_Locked = nullptr;
+    return m_VertexBuffer->Unlock();
+}
+
+float* CMeshBuffer::GetVertex(std::uint32_t i)
+{
+    if (m_Locked == nullptr || i >= m_VertexCount)
+        return nullptr;
+    return &m_Locked[i].x;
+}
+
+void CMeshBuffer::SetVertex(std::uint32_t i, float x, float y, float z, float nx, float ny,
+                            float nz, float u, float v)
+{
+    if (m_Locked == nullptr || i >= m_VertexCount)
+        return;
+    m_Locked[i] = {x, y, z, nx, ny, nz, u, v};
+}
+
+void CMeshBuffer::Draw(double time, bool keepWorld)
+{
+    CPyre* pyre = GetPyre();
+    Device::IDevice* device = pyre != nullptr ? pyre->GetDevice() : nullptr;
+    if (device == nullptr)
+        return;
+    if (!keepWorld && !m_Frames.empty())
+        pyre->SetWorld(m_Frames[SelectFrame(time, m_Frames.size())]);
+    device->SetRenderState(Device::ERenderState::CullMode,
+                           static_cast<std::uint32_t>(Device::ECull::None));
+    if (!m_VertexBuffer)
+        return;
+    device->SetFVF(Device::kFvfMesh);
+    const std::uint32_t passes = pyre->BeginShading();
+    for (std::uint32_t i = 0; i < passes; ++i)
+    {
+        pyre->BeginPass(i);
+        device->SetStreamSource(0, m_VertexBuffer, 0, sizeof(Device::TMeshVertex));
+        device->DrawPrimitive(Device::EPrimitive::TriangleList, 0, m_VertexCount / 3);
+        pyre->EndPass();
+    }
+    pyre->EndShading();
+}
+
+} // namespace Orka::Pyre

@@ -1,0 +1,64 @@
+#pragma once
+// The animated vertex store mesh modifiers fill and mesh effects draw: a
+// non-indexed triangle list plus one world matrix per animation frame (30
+// frames per second). Its buffer keeps a CPU copy and survives device resets,
+// so it is not a device resource.
+
+#include "orka/math/Matrix.h"
+#include "orka/pyre/device/Resources.h"
+#include "orka/pyre/device/Types.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Orka::Pyre
+{
+
+class CMeshBuffer
+{
+public:
+    CMeshBuffer() = default;
+    CMeshBuffer(const CMeshBuffer&) = delete;
+    CMeshBuffer& operator=(const CMeshBuffer&) = delete;
+
+    // Makes room for n vertices. The same count keeps the buffer and its
+    // content; otherwise a new buffer replaces the old one, and the count
+    // becomes n only when it could be made.
+    void Resize(std::uint32_t n);
+
+    // Locks the whole buffer for writing or reading; false when there is no
+    // buffer or the lock fails, and the caller then skips its work.
+    bool LockForWrite();
+    bool LockForRead();
+    bool Unlock();
+
+    // Vertex i of the locked data (i below the vertex count).
+    float* GetVertex(std::uint32_t i);
+    void SetVertex(std::uint32_t i, float x, float y, float z, float nx, float ny, float nz,
+                   float u, float v);
+
+    std::uint32_t GetVertexCount() const { return m_VertexCount; }
+    std::vector<Orka::Math::TMatrix>& GetFrames() { return m_Frames; }
+    const std::vector<Orka::Math::TMatrix>& GetFrames() const { return m_Frames; }
+
+    // Draws the triangles (both faces) through the engine's shading loop. Unless
+    // keepWorld, the world matrix becomes frame trunc(time * 30) mod the number
+    // of frames when there are frames; it stays set in the engine afterwards.
+    void Draw(double time, bool keepWorld);
+
+    const Device::VertexBufferPtr& GetVertexBuffer() const { return m_VertexBuffer; }
+
+private:
+    std::uint32_t m_VertexCount = 0;
+    Device::VertexBufferPtr m_VertexBuffer;
+    std::vector<Orka::Math::TMatrix> m_Frames;
+    Device::TMeshVertex* m_Locked = nullptr;
+};
+
+// The process-wide empty store a modifier chain starts from.
+CMeshBuffer& GetEmptyMeshBuffer();
+
+// The frame index Draw selects for a time and a frame count (count > 0).
+std::uint32_t SelectFrame(double time, std::size_t frameCount);
+
+} // namespace Orka::Pyre

@@ -1,0 +1,104 @@
+#include "orka/app/Clock.h"
+#include "orka/app/FrameWriter.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
+
+#define STBI_ONLY_PNG
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace fs = std::filesystem;
+
+TEST(FixedStepClock, FrameKIsAtKOverN)
+{
+    Orka::App::CFixedStepClock clock(30.0);
+    EXPECT_EQ(clock.Now(), 0.0);
+    for (int k = 0; k < 1800; ++k)
+        clock.Advance();
+    // Frame 1800 of a 30 fps render is exactly 60 seconds.
+    EXPECT_EQ(clock.Now(), 60.0);
+    clock.Advance();
+    EXPECT_GT(clock.Now(), 60.0);
+}
+
+TEST(WallClock, StartsNearZeroAndNeverGoesBack)
+{
+    Orka::App::CWallClock clock;
+    const double a = clock.Now();
+    const double b = clock.Now();
+    EXPECT_GE(a, 0.0);
+    EXPECT_LT(a, 1.0);
+    EXPECT_GE(b, a);
+}
+
+class FrameWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Dir = fs::temp_directory_path() / ("pyre-frames-" + std::to_string(::getpid()));
+        fs::remove_all(m_Dir);
+    }
+    void TearDown() override { fs::remove_all(m_Dir); }
+    fs::path m_Dir;
+};
+
+TEST_F(FrameWriterTest, WritesNumberedFramesThatReadBack)
+{
+    Orka::App::CFrameWriter writer(m_Dir / "nested" / "out");
+    ASSERT_TRUE(writer.Prepare());
+    std::vector<std::uint8_t> rgb(4 * 2 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<std::uint8_t>(i * 10);
+    ASSERT_TRUE(writer.WriteFrame(4, 2, 3, rgb.data()));
+    ASSERT_TRUE(writer.WriteFrame(4, 2, 3, rgb.data()));
+    EXPECT_EQ(writer.GetFramesWritten(), 2u);
+    EXPECT_TRUE(fs::exists(m_Dir / "nested/out/frame-00000.png"));
+    EXPECT_FALSE(fs::exists(m_Dir / "nested/out/frame-00000.png.part"));
+
+    int w = 0, h = 0, n = 0;
+    const std::string second = (m_Dir / "nested/out/frame-00001.png").string();
+    unsigned char* data = stbi_load(second.c_str(), &w, &h, &n, 0);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + rgb.size()), rgb);
+    stbi_image_free(data);
+    EXPECT_EQ(Orka::App::CFrameWriter::FrameName(123456), "frame-123456.png");
+}
+
+TEST_F(FrameWriterTest, FailureKeepsTheOlderFileAndSaysWhy)
+{
+    fs::create_directories(m_Dir);
+    const fs::path target = m_Dir / "keep.png";
+    {
+        std::ofstream(target) << "older";
+    }
+    std::string error;
+    // A bad image is refused before anything is touched.
+    EXPECT_FALSE(Orka::App::WritePng(target, 0, 2, 3, nullptr, &error));
+    EXPECT_FALSE(error.empty());
+    std::ifstream in(target);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "older");
+
+    // A folder that cannot be created (a file is in the way) is reported.
+    Orka::App::CFrameWriter writer(target / "sub");
+    EXPECT_FALSE(writer.Prepare(&error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos);
+}
