@@ -18,8 +18,10 @@ struct SFittedArea
 };
 
 // Back buffers of 4:3 shape or taller get a 4:3 area of the full width centred
-// vertically; wider ones are trimmed by the same (negative) margin on the left
-// and right. 640x640 gives (0, 80, 640, 480); 1280x720 gives (120, 0, 1040, 720).
+// vertically. Wider ones are trimmed on the left and on the right by half the
+// number of rows a 4:3 area of their width would lack, which narrows them but
+// not to exactly 4:3. 640x640 gives (0, 80, 640, 480); 1280x720 gives
+// (120, 0, 1040, 720).
 SFittedArea FitViewport(std::uint32_t width, std::uint32_t height);
 
 // Dots per inch the font height is computed for (the usual screen setting).
