@@ -1,0 +1,411 @@
+// The demo file: no header, no magic, no version; all values little-endian.
+//   1. demo name (text)
+//   2. groups: count, then per group "CGroup", name, length (double), effect
+//      count and per effect: type, name, start and end (floats), layer
+//      (int32), parameter block
+//   3. operate modifiers: count, then per registry entry in name order: type,
+//      name, parameter block
+//   4. meshes and 5. textures: count, then per registry entry in name order:
+//      key, own name, modifier count and per modifier: type, parameter block
+//   6. curves: count, then per entry: key, key array (12 bytes per key),
+//      start and end (doubles), scale (float)
+// A parameter block is the five aggregations float, int, bool, text, vector.
+
+#include "lumo/document/Curve.h"
+#include "lumo/document/Document.h"
+#include "lumo/document/LumoMesh.h"
+#include "lumo/modifiers/LumoModifier.h"
+#include "lumo/modifiers/MeshModifier.h"
+#include "lumo/modifiers/TextureModifier.h"
+#include "orka/objects/Archive.h"
+#include "orka/patterns/Builder.h"
+#include "orka/patterns/Serializer.h"
+#include "orka/system/DebugOutput.h"
+#include "orka/system/MessageBox.h"
+
+#include <fmt/format.h>
+#include <fstream>
+
+namespace Lumo
+{
+namespace
+{
+using Orka::Objects::CArchiveReader;
+using Orka::Objects::CArchiveWriter;
+using Vector = Orka::Math::TVector3<float>;
+
+constexpr std::string_view kGroupType = "CGroup";
+constexpr std::string_view kGroupDisplayName = "class Lumo::CGroup";
+constexpr std::string_view kEffectDisplayName = "class Lumo::IEffect";
+constexpr std::string_view kTextureModifierDisplayName = "class Lumo::ITextureModifier";
+constexpr std::string_view kMeshModifierDisplayName = "class Lumo::IMeshModifier";
+
+// The fewest bytes each record can take, for checking counts against the
+// bytes left before anything is made: texts take 4 bytes at least, a
+// parameter block 5 counts.
+constexpr std::uint64_t kMinParameterBlock = 5 * 4;
+constexpr std::uint64_t kMinGroup = 4 + 4 + 8 + 4;
+constexpr std::uint64_t kMinEffect = 4 + 4 + 4 + 4 + 4 + kMinParameterBlock;
+constexpr std::uint64_t kMinOperateModifier = 4 + 4 + kMinParameterBlock;
+constexpr std::uint64_t kMinChainOwner = 4 + 4 + 4;
+constexpr std::uint64_t kMinChainModifier = 4 + kMinParameterBlock;
+constexpr std::uint64_t kMinCurve = 4 + 4 + 8 + 8 + 4;
+
+template <typename Modifier>
+bool WriteChain(CArchiveWriter& out, const std::vector<std::unique_ptr<Modifier>>& chain,
+                std::string_view displayName)
+{
+    // Tagged with the registered name, not the name shown in the editor.
+    return Orka::Objects::WritePointerArray(
+        out, chain, displayName, [](const Modifier& m) { return m.m_TypeName; },
+        [](CArchiveWriter& o, const Modifier& m) { return m.WriteParameters(o); });
+}
+} // namespace
+
+// [SECTION] writing
+
+bool CDocument::WriteDemo(CArchiveWriter& out) const
+{
+    using namespace Orka::Objects;
+    if (!WriteText(out, m_Demo->m_Name))
+        return false;
+
+    const bool groupsWritten = WritePointerArray(
+        out, m_Demo->GetGroups(), kGroupDisplayName,
+        [](const CGroup&) { return std::string(kGroupType); },
+        [](CArchiveWriter& o, const CGroup& group)
+        {
+            if (!WriteText(o, group.m_Name) || !WriteDouble(o, group.m_Length))
+                return false;
+            return WritePointerArray(
+                o, group.m_Effects, kEffectDisplayName,
+                [](const IEffect& e) { return e.m_TypeName; },
+                [](CArchiveWriter& w, const IEffect& e)
+                {
+                    return WriteText(w, e.m_Name) && WriteFloat(w, static_cast<float>(e.m_Start)) &&
+                           WriteFloat(w, static_cast<float>(e.m_End)) && WriteInt32(w, e.m_Layer) &&
+                           e.WriteParameters(w);
+                });
+        });
+    if (!groupsWritten)
+        return false;
+
+    if (!WriteUInt32(out, static_cast<std::uint32_t>(m_OperateModifiers.size())))
+        return false;
+    using OperateSerializer =
+        Orka::Patterns::CSerializer<Orka::Patterns::IAutoRegisteredFactoryWithID<ILumoModifier>>;
+    OperateSerializer::CWriteCallback writeOperate(out);
+    Orka::Patterns::ForEachEntry(m_OperateModifiers, writeOperate);
+    if (!writeOperate.Succeeded())
+        return false;
+
+    if (!WriteUInt32(out, static_cast<std::uint32_t>(m_Meshes.size())))
+        return false;
+    for (const auto& [key, mesh] : m_Meshes)
+    {
+        if (!WriteText(out, key) || !WriteText(out, mesh->m_Name) ||
+            !WriteChain(out, mesh->GetModifiers(), kMeshModifierDisplayName))
+            return false;
+    }
+
+    if (!WriteUInt32(out, static_cast<std::uint32_t>(m_Textures.size())))
+        return false;
+    for (const auto& [key, texture] : m_Textures)
+    {
+        if (!WriteText(out, key) || !WriteText(out, texture->m_Name) ||
+            !WriteChain(out, texture->GetModifiers(), kTextureModifierDisplayName))
+            return false;
+    }
+
+    if (!WriteUInt32(out, static_cast<std::uint32_t>(m_Curves.size())))
+        return false;
+    for (const auto& [key, curve] : m_Curves)
+    {
+        if (!WriteText(out, key) || !WriteArray(out, curve->m_Keys) ||
+            !WriteDouble(out, curve->m_Start) || !WriteDouble(out, curve->m_End) ||
+            !WriteFloat(out, curve->m_Scale))
+            return false;
+    }
+    return !out.Failed();
+}
+
+bool CDocument::SaveDemo(const std::filesystem::path& path)
+{
+    std::string error;
+    const bool saved = Orka::Objects::WriteArchiveFile(
+        path, [this](CArchiveWriter& out) { return WriteDemo(out); }, &error);
+    if (!saved)
+        Orka::ShowMessageBox("error", fmt::format("Could not save {}: {}", path.string(), error));
+    return saved;
+}
+
+// [SECTION] reading
+
+// Reads the sections in order into a document that was just replaced; each
+// section only if the ones before it were read completely.
+class CDemoFileReader
+{
+public:
+    CDemoFileReader(CDocument& document, CArchiveReader& in) : m_Document(document), m_In(in) {}
+
+    ELoadResult Read()
+    {
+        ELoadResult result = ReadName();
+        if (result == ELoadResult::Complete)
+            result = ReadGroups();
+        if (result == ELoadResult::Complete)
+            result = ReadOperateModifiers();
+        if (result == ELoadResult::Complete)
+            result = ReadMeshes();
+        if (result == ELoadResult::Complete)
+            result = ReadTextures();
+        if (result == ELoadResult::Complete)
+            result = ReadCurves();
+        return result;
+    }
+
+private:
+    // A read of the bytes failed: the file is damaged or truncated.
+    ELoadResult Damaged() const { return ELoadResult::Damaged; }
+
+    bool ReadCount(std::uint32_t& count, std::uint64_t minBytes, std::string_view what)
+    {
+        return m_In.ReadCount(count, minBytes, what);
+    }
+
+    ELoadResult ReadName()
+    {
+        return Orka::Objects::ReadText(m_In, m_Document.m_Demo->m_Name) ? ELoadResult::Complete
+                                                                        : Damaged();
+    }
+
+    ELoadResult ReadGroups()
+    {
+        using namespace Orka::Objects;
+        // Drops the "main" the new demo was made with.
+        for (auto& group : m_Document.m_Demo->TakeGroups())
+            m_Document.m_ReplacedGroups.push_back(std::move(group));
+        std::uint32_t count = 0;
+        if (!ReadCount(count, kMinGroup, "groups"))
+            return Damaged();
+        TraceArrayOfPointers(kGroupDisplayName, count);
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            std::string type; // always "CGroup", not looked at
+            if (!ReadText(m_In, type))
+                return Damaged();
+            auto group = std::make_unique<CGroup>();
+            if (!ReadText(m_In, group->m_Name) || !ReadDouble(m_In, group->m_Length))
+                return Damaged();
+            // The group stays in the demo with the effects read before a stop.
+            CGroup* added = m_Document.m_Demo->AppendGroup(std::move(group));
+            const ELoadResult result = ReadEffects(*added);
+            if (result != ELoadResult::Complete)
+                return result;
+        }
+        return ELoadResult::Complete;
+    }
+
+    ELoadResult ReadEffects(CGroup& group)
+    {
+        using namespace Orka::Objects;
+        group.m_Effects.clear();
+        std::uint32_t count = 0;
+        if (!ReadCount(count, kMinEffect, "effects"))
+            return Damaged();
+        TraceArrayOfPointers(kEffectDisplayName, count);
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            std::string type;
+            if (!ReadText(m_In, type))
+                return Damaged();
+            IEffect* effect = Orka::Patterns::IBuilder<IEffect>::CreateByName(type);
+            if (!effect)
+            {
+                Orka::ShowMessageBox("error", "ieffect invalid type");
+                return ELoadResult::UnknownEffect;
+            }
+            m_Document.AdoptEffect(effect);
+            // Before anything else of the record: the effect sees its defaults.
+            effect->OnCreate();
+            effect->OnRestoreDevice();
+            float start = 0.0f;
+            float end = 0.0f;
+            std::int32_t layer = 0;
+            if (!ReadText(m_In, effect->m_Name) || !ReadFloat(m_In, start) ||
+                !ReadFloat(m_In, end) || !ReadInt32(m_In, layer) || !effect->ReadParameters(m_In))
+                return Damaged();
+            effect->m_Start = start;
+            effect->m_End = end;
+            effect->m_Layer = layer;
+            m_Document.EnterNamed(effect->m_Name, effect);
+            group.AddEffect(effect);
+        }
+        return ELoadResult::Complete;
+    }
+
+    ELoadResult ReadOperateModifiers()
+    {
+        using namespace Orka::Objects;
+        std::uint32_t count = 0;
+        if (!ReadCount(count, kMinOperateModifier, "operate modifiers"))
+            return Damaged();
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            std::string type;
+            std::string name;
+            if (!ReadText(m_In, type) || !ReadText(m_In, name))
+                return Damaged();
+            if (m_Document.m_OperateModifiers.contains(name))
+            {
+                Orka::DebugOutput("Demo file: operate modifier name used twice: " + name + "\n");
+                return ELoadResult::Stopped;
+            }
+            ILumoModifier* modifier = Orka::Patterns::IBuilder<ILumoModifier>::CreateByName(type);
+            if (!modifier)
+            {
+                Orka::DebugOutput("Demo file: unknown operate modifier type: " + type + "\n");
+                return ELoadResult::Stopped;
+            }
+            m_Document.m_OwnedOperateModifiers.emplace_back(modifier);
+            modifier->m_Name = name;
+            m_Document.m_OperateModifiers.emplace(name, modifier);
+            if (!modifier->ReadParameters(m_In))
+                return Damaged();
+            m_Document.EnterNamed(name, modifier);
+        }
+        return ELoadResult::Complete;
+    }
+
+    template <typename Modifier>
+    ELoadResult ReadChain(std::vector<std::unique_ptr<Modifier>>& chain,
+                          std::string_view displayName)
+    {
+        using namespace Orka::Objects;
+        std::uint32_t count = 0;
+        if (!ReadCount(count, kMinChainModifier, displayName))
+            return Damaged();
+        TraceArrayOfPointers(displayName, count);
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            std::string type;
+            if (!ReadText(m_In, type))
+                return Damaged();
+            std::unique_ptr<Modifier> modifier(
+                Orka::Patterns::IBuilder<Modifier>::CreateByName(type));
+            if (!modifier)
+            {
+                Orka::DebugOutput("Demo file: unknown modifier type: " + type + "\n");
+                return ELoadResult::Stopped;
+            }
+            if (!modifier->ReadParameters(m_In))
+                return Damaged();
+            chain.push_back(std::move(modifier));
+        }
+        return ELoadResult::Complete;
+    }
+
+    ELoadResult ReadMeshes()
+    {
+        using namespace Orka::Objects;
+        m_Document.m_Meshes.clear();
+        std::uint32_t count = 0;
+        if (!ReadCount(count, kMinChainOwner, "meshes"))
+            return Damaged();
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            CLumoMesh& mesh = *m_Document.m_OwnedMeshes.emplace_back(std::make_unique<CLumoMesh>());
+            std::string key;
+            if (!ReadText(m_In, key) || !ReadText(m_In, mesh.m_Name))
+                return Damaged();
+            std::vector<std::unique_ptr<IMeshModifier>> chain;
+            const ELoadResult result = ReadChain(chain, kMeshModifierDisplayName);
+            for (auto& modifier : chain)
+                mesh.AddModifier(std::move(modifier));
+            if (result != ELoadResult::Complete)
+                return result;
+            mesh.Evaluate();
+            m_Document.m_Meshes.emplace(key, &mesh);
+        }
+        return ELoadResult::Complete;
+    }
+
+    ELoadResult ReadTextures()
+    {
+        using namespace Orka::Objects;
+        m_Document.m_Textures.clear();
+        std::uint32_t count = 0;
+        if (!ReadCount(count, kMinChainOwner, "textures"))
+            return Damaged();
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            CTexture& texture =
+                *m_Document.m_OwnedTextures.emplace_back(std::make_unique<CTexture>());
+            std::string key;
+            if (!ReadText(m_In, key) || !ReadText(m_In, texture.m_Name))
+                return Damaged();
+            std::vector<std::unique_ptr<ITextureModifier>> chain;
+            const ELoadResult result = ReadChain(chain, kTextureModifierDisplayName);
+            texture.SetModifiers(std::move(chain));
+            if (result != ELoadResult::Complete)
+                return result;
+            m_Document.m_Textures.emplace(key, &texture);
+        }
+        return ELoadResult::Complete;
+    }
+
+    ELoadResult ReadCurves()
+    {
+        using namespace Orka::Objects;
+        m_Document.m_Curves.clear();
+        std::uint32_t count = 0;
+        if (!ReadCount(count, kMinCurve, "curves"))
+            return Damaged();
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            CCurve& curve = *m_Document.m_OwnedCurves.emplace_back(std::make_unique<CCurve>());
+            std::string key;
+            if (!ReadText(m_In, key) || !ReadArray(m_In, curve.m_Keys) ||
+                !ReadDouble(m_In, curve.m_Start) || !ReadDouble(m_In, curve.m_End) ||
+                !ReadFloat(m_In, curve.m_Scale))
+                return Damaged();
+            m_Document.m_Curves.emplace(key, &curve);
+        }
+        return ELoadResult::Complete;
+    }
+
+    CDocument& m_Document;
+    CArchiveReader& m_In;
+};
+
+ELoadResult CDocument::ReadDemo(CArchiveReader& in)
+{
+    ReplaceDocument();
+    const ELoadResult result = CDemoFileReader(*this, in).Read();
+    if (result == ELoadResult::Damaged)
+        Orka::ShowMessageBox("error", "Damaged demo file: " + in.Error());
+    FinishLoad();
+    return result;
+}
+
+ELoadResult CDocument::LoadDemo(const void* data, std::size_t size)
+{
+    CArchiveReader in(data, size);
+    return ReadDemo(in);
+}
+
+ELoadResult CDocument::LoadDemo(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        ReplaceDocument();
+        Orka::ShowMessageBox("error", "File doesn't exist");
+        FinishLoad();
+        return ELoadResult::CannotOpen;
+    }
+    CArchiveReader in(file);
+    return ReadDemo(in);
+}
+
+} // namespace Lumo

@@ -1,0 +1,46 @@
+#include "lumo/document/LumoMesh.h"
+
+#include "lumo/modifiers/MeshModifier.h"
+
+namespace Lumo
+{
+
+CLumoMesh::CLumoMesh() = default;
+CLumoMesh::~CLumoMesh() = default;
+
+Orka::Pyre::CMeshBuffer* CLumoMesh::Evaluate()
+{
+    Orka::Pyre::CMeshBuffer* buffer = &Orka::Pyre::GetEmptyMeshBuffer();
+    for (const auto& modifier : m_Modifiers)
+        buffer = modifier->Apply(buffer);
+    m_Result = buffer;
+    return buffer;
+}
+
+void CLumoMesh::ResetModifiers()
+{
+    for (const auto& modifier : m_Modifiers)
+        modifier->ResetComputed();
+}
+
+IMeshModifier* CLumoMesh::AddModifier(std::unique_ptr<IMeshModifier> modifier)
+{
+    m_Modifiers.push_back(std::move(modifier));
+    return m_Modifiers.back().get();
+}
+
+IMeshModifier* CLumoMesh::GetModifier(std::size_t index) const
+{
+    return index < m_Modifiers.size() ? m_Modifiers[index].get() : nullptr;
+}
+
+std::unique_ptr<IMeshModifier> CLumoMesh::RemoveModifier(std::size_t index)
+{
+    if (index >= m_Modifiers.size())
+        return nullptr;
+    auto modifier = std::move(m_Modifiers[index]);
+    m_Modifiers.erase(m_Modifiers.begin() + static_cast<std::ptrdiff_t>(index));
+    return modifier;
+}
+
+} // namespace Lumo

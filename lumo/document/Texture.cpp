@@ -1,0 +1,78 @@
+#include "lumo/document/Texture.h"
+
+#include "lumo/modifiers/TextureModifier.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Lumo
+{
+namespace
+{
+std::vector<CTexture*>& TextureList()
+{
+    static std::vector<CTexture*> list;
+    return list;
+}
+
+// Names keep counting every texture ever made, also after some were destroyed.
+std::size_t& TexturesMade()
+{
+    static std::size_t count = 0;
+    return count;
+}
+} // namespace
+
+CTexture::CTexture() : m_Name("tex" + std::to_string(TexturesMade()++))
+{
+    TextureList().push_back(this);
+}
+
+CTexture::~CTexture()
+{
+    auto& list = TextureList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+Orka::Pyre::CTexture* CTexture::GetTexture()
+{
+    Orka::Pyre::CTexture* texture = m_BaseTexture;
+    for (const auto& modifier : m_Modifiers)
+        texture = modifier->ApplyTexture(texture);
+    return texture;
+}
+
+ITextureModifier* CTexture::AddModifier(std::unique_ptr<ITextureModifier> modifier)
+{
+    m_Modifiers.push_back(std::move(modifier));
+    return m_Modifiers.back().get();
+}
+
+ITextureModifier* CTexture::GetModifier(std::size_t index) const
+{
+    return index < m_Modifiers.size() ? m_Modifiers[index].get() : nullptr;
+}
+
+void CTexture::SetModifiers(std::vector<std::unique_ptr<ITextureModifier>> modifiers)
+{
+    m_Modifiers = std::move(modifiers);
+}
+
+const std::vector<CTexture*>& GetTextureList()
+{
+    return TextureList();
+}
+
+CTexture& FindTextureInList(std::string_view name)
+{
+    for (CTexture* texture : TextureList())
+    {
+        if (texture->m_Name == name)
+            return *texture;
+    }
+    // Made on first use (after the list, so it is destroyed before it).
+    static CTexture empty;
+    return empty;
+}
+
+} // namespace Lumo
