@@ -11,12 +11,19 @@
 // that exist are listed; new ones go in at their place in that order, as
 // members of CStartupBuilders.
 
+#include "lumo/effects/EffectCamera.h"
+#include "lumo/effects/EffectClearScreen.h"
+#include "lumo/modifiers/ModifierOperate.h"
+#include "orka/patterns/Builder.h"
+
 namespace PyreApp
 {
 
 struct CStartupBuilders
 {
-    // No effect or modifier type exists yet.
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectCamera> m_Camera;           // 4
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectClearScreen> m_ClearScreen; // 9
+    Orka::Patterns::CBuilder<Lumo::ILumoModifier, Lumo::CModifierOperate> m_Operate; // 22
 };
 
 // Constructs the builders (registering every type) for the program's lifetime.

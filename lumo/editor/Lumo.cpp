@@ -55,6 +55,7 @@ int CLumo::OnFrameRender(double time)
         m_DemoOrigin = time;
     }
     m_DemoTime = time - m_DemoOrigin;
+    m_Document.m_DemoTime = m_DemoTime;
 
     double length = 0.0;
     if (GetMainLength(length) && length < m_DemoTime)
@@ -69,14 +70,27 @@ int CLumo::OnFrameRender(double time)
 bool CLumo::GetMainLength(double& length) const
 {
     length = kDefaultMainLength;
+    const CGroup* main = m_Document.FindGroup(kMainGroupName);
+    if (main == nullptr)
+        return false;
+    length = main->m_Length;
     return true;
 }
 
-void CLumo::ResetMeshFrameResults() {}
+void CLumo::ResetMeshFrameResults()
+{
+    m_Document.ResetMeshModifiers();
+}
 
-void CLumo::RunDemo(double /*demoTime*/) {}
+void CLumo::RunDemo(double demoTime)
+{
+    m_Document.RunDemo(demoTime);
+}
 
-void CLumo::LoadDemoDocument() {}
+void CLumo::LoadDemoDocument()
+{
+    m_Document.LoadDemo("demo.dem");
+}
 
 void CLumo::BuildControls() {}
 

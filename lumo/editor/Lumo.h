@@ -2,6 +2,7 @@
 // The editor application: plays the demo document's group "main" every frame
 // over a grey 4:3 area in a black back buffer, and carries the editor.
 
+#include "lumo/document/Document.h"
 #include "orka/app/Application.h"
 
 namespace Lumo
@@ -27,10 +28,9 @@ public:
     // The current demo time in seconds, written by every frame.
     double m_DemoTime = 0.0;
 
-    // Where the document plugs in. Until the demo document exists these are
-    // stubs: there are no meshes, "main" has the default length and running
-    // the demo draws nothing beyond the clears.
-    //
+    // The demo document: groups, effects and the named objects they use.
+    CDocument m_Document;
+
     // Length of the group "main"; false when the document has no such group.
     bool GetMainLength(double& length) const;
     // Resets every document mesh's per-frame modifier results.
