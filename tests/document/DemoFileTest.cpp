@@ -1,0 +1,377 @@
+// The demo file: the byte layout of a new document, round trips of every
+// parameter form, modifier chains and curves, and the places where a load
+// stops (unknown types, damaged or truncated bytes, missing files).
+
+#include "lumo/document/Curve.h"
+#include "lumo/document/Document.h"
+#include "lumo/document/LumoMesh.h"
+#include "lumo/modifiers/LumoModifier.h"
+#include "lumo/modifiers/MeshModifier.h"
+#include "lumo/modifiers/TextureModifier.h"
+#include "orka/objects/Archive.h"
+#include "orka/patterns/Builder.h"
+#include "orka/patterns/NamedObjects.h"
+#include "tests/document/DocumentTestTypes.h"
+#include "tests/support/Capture.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+using namespace Lumo;
+using DocumentTest::CRecordingEffect;
+using DocumentTest::Vector;
+
+namespace
+{
+
+std::string Save(const CDocument& document)
+{
+    std::string bytes;
+    Orka::Objects::CArchiveWriter out(bytes);
+    EXPECT_TRUE(document.WriteDemo(out));
+    return bytes;
+}
+
+ELoadResult Load(CDocument& document, const std::string& bytes)
+{
+    return document.LoadDemo(bytes.data(), bytes.size());
+}
+
+// A document that uses every section and every parameter form.
+void Fill(CDocument& doc)
+{
+    doc.GetDemo().m_Name = "demo";
+    IEffect* a = doc.CreateEffect("Lumo::CRecordingEffect", "a", "main", 0.1, 5.0, 2);
+    a->SetValue("count", 7);                                // constant
+    a->FindVariable("speed")->SetFromText(".curve1.x");     // bound
+    a->FindVariable("pos")->SetFromText(".op1.MakeVector"); // bound vector
+    doc.CreateGroup("intro")->m_Length = 12.5;
+    doc.CreateEffect("Lumo::CEffectClearScreen", "clear", "intro", 0.0, 1.0, 0);
+    ILumoModifier* op = doc.CreateOperateModifier("Lumo::CModifierOperate", "op1");
+    op->SetValue("fop1", 2.5f);
+    op->SetValue("fop2", 4.0f);
+    doc.CreateMesh("box");
+    doc.AddMeshModifier("box", "Lumo::CTestMeshModifier")->SetValue("noise", 0.25f);
+    doc.CreateTexture("wall");
+    doc.AddTextureModifier("wall", "Lumo::CTestTextureModifier")
+        ->SetValue<std::string>("filename", "wall.png");
+    CCurve* curve = doc.CreateCurve("curve1");
+    curve->AddKey(0.25f, 0.75f);
+    curve->m_Start = 1.0;
+    curve->m_End = 9.0;
+    curve->m_Scale = 2.0f;
+}
+
+std::string FullDemo()
+{
+    PyreTest::CDebugCapture quiet;
+    CDocument doc;
+    Fill(doc);
+    return Save(doc);
+}
+
+} // namespace
+
+TEST(DemoFile, NewDocumentIsByteExact)
+{
+    CDocument doc;
+    const std::string bytes = Save(doc);
+    std::string expected;
+    auto u32 = [&](std::uint32_t v) { expected.append(reinterpret_cast<const char*>(&v), 4); };
+    auto text = [&](const std::string& t)
+    {
+        u32(static_cast<std::uint32_t>(t.size()));
+        expected += t;
+    };
+    text("");       // demo name
+    u32(1);         // groups
+    text("CGroup"); // type
+    text("main");
+    const double length = 60.0;
+    expected.append(reinterpret_cast<const char*>(&length), 8);
+    u32(0); // effects
+    u32(0); // operate modifiers
+    u32(0); // meshes
+    u32(0); // textures
+    u32(0); // curves
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(bytes.substr(bytes.size() - 28, 8), std::string("\0\0\0\0\0\0\x4E\x40", 8));
+}
+
+TEST(DemoFile, RoundTripRestoresEverySectionAndParameterForm)
+{
+    PyreTest::CDebugCapture quiet;
+    const std::string bytes = FullDemo();
+    CDocument doc;
+    ASSERT_EQ(Load(doc, bytes), ELoadResult::Complete);
+
+    EXPECT_EQ(doc.GetDemo().m_Name, "demo");
+    ASSERT_EQ(doc.GetDemo().GetGroups().size(), 2u);
+    CGroup* main = doc.FindGroup("main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_DOUBLE_EQ(doc.FindGroup("intro")->m_Length, 12.5);
+    ASSERT_EQ(main->m_Effects.size(), 1u);
+    IEffect* a = main->m_Effects[0];
+    EXPECT_EQ(a->m_TypeName, "Lumo::CRecordingEffect");
+    EXPECT_EQ(a->m_Name, "a");
+    // Stored in single precision and widened back, not 0.1 exactly.
+    EXPECT_EQ(a->m_Start, static_cast<double>(0.1f));
+    EXPECT_NE(a->m_Start, 0.1);
+    EXPECT_EQ(a->m_End, 5.0);
+    EXPECT_EQ(a->m_Layer, 2);
+    EXPECT_EQ(a->GetValue<int>("count"), 7);
+    EXPECT_EQ(a->GetValue<std::string>("file"), "a.png");
+    EXPECT_EQ(Orka::Patterns::NamedObjects().at("a"), a);
+
+    // Bound: the reference survives, and resolves because the curve and the
+    // operate modifier are in NamedObjects after the load.
+    EXPECT_EQ(a->FindVariable("speed")->GetText().substr(0, 10), ".curve1.x(");
+    doc.m_DemoTime = 3.0;
+    EXPECT_FLOAT_EQ(a->GetValue<float>("speed"), 0.25f); // single key, unscaled
+    EXPECT_EQ(a->GetValue<Vector>("pos"), (Vector{2.5f, 4.0f, 0.0f}));
+
+    // Computed: the flag only; the source keeps delivering after the load.
+    ILumoModifier* op = doc.FindOperateModifier("op1");
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->m_Name, "op1");
+    EXPECT_FLOAT_EQ(op->GetValue<float>("mul"), 10.0f);
+    EXPECT_EQ(op->GetVariables<float>().size(), 11u - 1u); // 10 floats, no duplicates
+
+    CLumoMesh* box = doc.FindMesh("box");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetModifiers().size(), 1u);
+    EXPECT_FLOAT_EQ(box->GetModifier(0)->GetValue<float>("noise"), 0.25f);
+    // The mesh was evaluated once by the load.
+    EXPECT_EQ(static_cast<DocumentTest::CTestMeshModifier*>(box->GetModifier(0))->m_Computations,
+              1);
+
+    // The record carries the registered name, not the name shown in lists.
+    ASSERT_NE(doc.FindRegisteredTexture("wall"), nullptr);
+    ITextureModifier* wallModifier = doc.GetTextureModifier("wall", 0);
+    ASSERT_NE(wallModifier, nullptr);
+    EXPECT_EQ(wallModifier->m_TypeName, "Lumo::CTestTextureModifier");
+    EXPECT_EQ(wallModifier->GetValue<std::string>("filename"), "wall.png");
+
+    CCurve* curve = doc.FindCurve("curve1");
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->m_Keys, (std::vector<Vector>{{0.25f, 0.75f, 0.0f}}));
+    EXPECT_EQ(curve->m_Start, 1.0);
+    EXPECT_EQ(curve->m_End, 9.0);
+    EXPECT_EQ(curve->m_Scale, 2.0f);
+
+    // Saving the loaded document gives the same bytes.
+    EXPECT_EQ(Save(doc), bytes);
+}
+
+TEST(DemoFile, EffectSeesOnlyItsDefaultsInOnCreate)
+{
+    PyreTest::CDebugCapture quiet;
+    const std::string bytes = FullDemo();
+    CDocument doc;
+    ASSERT_EQ(Load(doc, bytes), ELoadResult::Complete);
+    auto* a = static_cast<CRecordingEffect*>(doc.FindGroup("main")->m_Effects[0]);
+    EXPECT_EQ(a->m_CountAtCreate, 3);
+    EXPECT_EQ(a->GetValue<int>("count"), 7);
+}
+
+TEST(DemoFile, LoadingTwiceGivesTheSameRegistries)
+{
+    PyreTest::CDebugCapture quiet;
+    const std::string bytes = FullDemo();
+    CDocument doc;
+    ASSERT_EQ(Load(doc, bytes), ELoadResult::Complete);
+    ASSERT_EQ(Load(doc, bytes), ELoadResult::Complete);
+    EXPECT_EQ(doc.GetMeshes().size(), 1u);
+    EXPECT_EQ(doc.GetTextures().size(), 1u);
+    EXPECT_EQ(doc.GetOperateModifiers().size(), 1u);
+    EXPECT_EQ(doc.GetCurves().size(), 1u);
+    EXPECT_EQ(doc.GetDemo().GetGroups().size(), 2u);
+    EXPECT_EQ(Orka::Patterns::NamedObjects().size(), 4u); // a, clear, op1, curve1
+    EXPECT_EQ(Save(doc), bytes);
+}
+
+TEST(DemoFile, UnknownEffectTypeStopsTheLoadWithOneMessage)
+{
+    PyreTest::CDebugCapture quiet;
+    std::string bytes;
+    {
+        // A type that exists only while the file is written.
+        class CGoneEffect : public CEffect<CGoneEffect>
+        {
+        public:
+            ORKA_REGISTERED_NAME("Lumo::CGoneEffect");
+        };
+        Orka::Patterns::CBuilder<IEffect, CGoneEffect> gone;
+        CDocument doc;
+        Fill(doc);
+        CGroup* third = doc.CreateGroup("third");
+        doc.CreateEffect("Lumo::CRecordingEffect", "before", "third", 0, 1, 0);
+        doc.CreateEffect("Lumo::CGoneEffect", "gone", "third", 0, 1, 0);
+        doc.CreateEffect("Lumo::CRecordingEffect", "after", "third", 0, 1, 0);
+        ASSERT_EQ(third->m_Effects.size(), 3u);
+        bytes = Save(doc);
+    }
+    PyreTest::CMessageCapture messages;
+    CDocument doc;
+    EXPECT_EQ(Load(doc, bytes), ELoadResult::UnknownEffect);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].caption, "error");
+    EXPECT_EQ(messages.Messages()[0].text, "ieffect invalid type");
+    // Groups before it and the effects of its group before it stay.
+    ASSERT_EQ(doc.GetDemo().GetGroups().size(), 3u);
+    ASSERT_EQ(doc.FindGroup("third")->m_Effects.size(), 1u);
+    EXPECT_EQ(doc.FindGroup("third")->m_Effects[0]->m_Name, "before");
+    // Nothing after it was read.
+    EXPECT_TRUE(doc.GetOperateModifiers().empty());
+    EXPECT_TRUE(doc.GetMeshes().empty());
+    EXPECT_TRUE(doc.GetCurves().empty());
+}
+
+TEST(DemoFile, UnknownModifierTypeStopsSilently)
+{
+    PyreTest::CDebugCapture quiet;
+    std::string bytes;
+    {
+        class CGoneMesh : public CMeshModifier<CGoneMesh>
+        {
+        public:
+            ORKA_REGISTERED_NAME("Lumo::CGoneMesh");
+            Orka::Pyre::CMeshBuffer* Compute(Orka::Pyre::CMeshBuffer*) override
+            {
+                return &m_Output;
+            }
+        };
+        Orka::Patterns::CBuilder<IMeshModifier, CGoneMesh> gone;
+        CDocument doc;
+        Fill(doc);
+        doc.AddMeshModifier("box", "Lumo::CGoneMesh");
+        bytes = Save(doc);
+    }
+    PyreTest::CMessageCapture messages;
+    CDocument doc;
+    EXPECT_EQ(Load(doc, bytes), ELoadResult::Stopped);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(doc.GetOperateModifiers().size(), 1u); // read before the meshes
+    EXPECT_TRUE(doc.GetMeshes().empty());            // the mesh is not entered
+    EXPECT_TRUE(doc.GetCurves().empty());
+    // Curves of the file are not read, but the effects' references still
+    // reach the operate modifier.
+    EXPECT_NE(doc.FindGroup("main"), nullptr);
+}
+
+TEST(DemoFile, EveryTruncationStopsAsDamaged)
+{
+    PyreTest::CDebugCapture quiet;
+    const std::string bytes = FullDemo();
+    for (std::size_t length = 0; length < bytes.size(); ++length)
+    {
+        PyreTest::CMessageCapture messages;
+        CDocument doc;
+        ASSERT_EQ(doc.LoadDemo(bytes.data(), length), ELoadResult::Damaged) << length;
+        ASSERT_EQ(messages.Messages().size(), 1u) << length;
+        EXPECT_EQ(messages.Messages()[0].caption, "error");
+        EXPECT_EQ(messages.Messages()[0].text.rfind("Damaged demo file: ", 0), 0u);
+    }
+}
+
+TEST(DemoFile, ImpossibleCountsAreRefusedBeforeAnythingIsMade)
+{
+    PyreTest::CDebugCapture quiet;
+    PyreTest::CMessageCapture messages;
+    // An empty name, then 4 billion groups in 8 bytes.
+    std::string bytes(4, '\0');
+    bytes += std::string("\xFF\xFF\xFF\xFF", 4) + std::string(8, '\0');
+    CDocument doc;
+    EXPECT_EQ(Load(doc, bytes), ELoadResult::Damaged);
+    EXPECT_TRUE(doc.GetDemo().GetGroups().empty());
+
+    // A text length far past the end.
+    const std::string longName("\xF0\xFF\xFF\x7F"
+                               "abc",
+                               7);
+    EXPECT_EQ(Load(doc, longName), ELoadResult::Damaged);
+}
+
+TEST(DemoFile, BitFlipsNeverCrash)
+{
+    PyreTest::CDebugCapture quiet;
+    PyreTest::CMessageCapture messages;
+    const std::string bytes = FullDemo();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        for (int bit : {0, 7})
+        {
+            std::string damaged = bytes;
+            damaged[i] = static_cast<char>(damaged[i] ^ (1 << bit));
+            CDocument doc;
+            Load(doc, damaged); // any result; no crash, no unbounded allocation
+        }
+    }
+}
+
+TEST(DemoFile, FilesOnDisk)
+{
+    PyreTest::CDebugCapture quiet;
+    const auto dir = std::filesystem::temp_directory_path() / "pyre-demofile-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "demo.dem";
+
+    {
+        PyreTest::CMessageCapture messages;
+        CDocument doc;
+        EXPECT_EQ(doc.LoadDemo(path), ELoadResult::CannotOpen);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].caption, "error");
+        EXPECT_EQ(messages.Messages()[0].text, "File doesn't exist");
+        EXPECT_NE(doc.FindGroup("main"), nullptr); // the new, nearly empty document
+    }
+    {
+        CDocument doc;
+        Fill(doc);
+        ASSERT_TRUE(doc.SaveDemo(path));
+        CDocument loaded;
+        EXPECT_EQ(loaded.LoadDemo(path), ELoadResult::Complete);
+        EXPECT_EQ(Save(loaded), Save(doc));
+    }
+    {
+        // A failed save reports itself and leaves the previous file alone.
+        const auto before = std::filesystem::file_size(path);
+        PyreTest::CMessageCapture messages;
+        CDocument doc;
+        EXPECT_FALSE(doc.SaveDemo(dir / "missing" / "demo.dem"));
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].caption, "error");
+        EXPECT_EQ(std::filesystem::file_size(path), before);
+    }
+    {
+        // An empty file is damaged: the document keeps its "main".
+        std::ofstream(path, std::ios::binary | std::ios::trunc).close();
+        PyreTest::CMessageCapture messages;
+        CDocument doc;
+        EXPECT_EQ(doc.LoadDemo(path), ELoadResult::Damaged);
+        EXPECT_EQ(messages.Messages().size(), 1u);
+        EXPECT_NE(doc.FindGroup("main"), nullptr);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DemoFile, FileWithoutMainLoadsButPlaysNothing)
+{
+    PyreTest::CDebugCapture quiet;
+    CDocument source;
+    source.GetDemo().FindGroup("main")->m_Name = "other";
+    source.CreateEffect("Lumo::CRecordingEffect", "x", "other", 0, 100, 0);
+    const std::string bytes = Save(source);
+    CDocument doc;
+    ASSERT_EQ(Load(doc, bytes), ELoadResult::Complete);
+    EXPECT_EQ(doc.FindGroup("main"), nullptr);
+    DocumentTest::CallLog().clear();
+    doc.RunDemo(1.0);
+    EXPECT_TRUE(DocumentTest::CallLog().empty());
+    EXPECT_FALSE(doc.IsDemoOver(1e9));
+}
