@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Orka::App
 {
@@ -153,9 +154,6 @@ int CApplication::Run(bool fullScreen)
         PrintLine("pyre: cannot open the window: " + window.GetError());
         return 1;
     }
-    std::unique_ptr<CDialogBoxes> dialogs;
-    if (!window.IsHeadless())
-        dialogs = std::make_unique<CDialogBoxes>(window.GetSdlWindow());
 
     TGlDeviceOptions deviceOptions;
     deviceOptions.BackBufferWidth = window.GetDrawableWidth();
@@ -188,6 +186,13 @@ int CApplication::Run(bool fullScreen)
     SetDevice(device.get());
     ShellDeviceCreated(*this);
     ShellDeviceReset(*this);
+    // From the first frame on, message boxes are dialogs over the window. What
+    // start-up reports (a missing "demo.dem", for one) goes to standard error
+    // instead, so that a player started without its demo still shows its
+    // first frame rather than wait on a dialog nobody may be there to close.
+    std::unique_ptr<CDialogBoxes> dialogs;
+    if (!window.IsHeadless())
+        dialogs = std::make_unique<CDialogBoxes>(window.GetSdlWindow());
 
     auto resetDevice = [&](std::uint32_t width, std::uint32_t height)
     {
@@ -202,6 +207,7 @@ int CApplication::Run(bool fullScreen)
     bool isFullScreen = windowOptions.FullScreen;
     int result = 0;
     std::string writeError;
+    std::vector<std::uint8_t> rgb;
     while (running)
     {
         SDL_Event event;
@@ -239,7 +245,15 @@ int CApplication::Run(bool fullScreen)
         {
             device->SetRenderTarget(nullptr);
             const TImage image = device->ReadPixels();
-            if (!writer->WriteFrame(image.Width, image.Height, 4, image.Rgba.data(), &writeError))
+            // The picture is the colour; the back buffer's alpha is not part of it.
+            rgb.resize(static_cast<std::size_t>(image.Width) * image.Height * 3);
+            for (std::size_t i = 0, n = rgb.size() / 3; i < n && i * 4 + 2 < image.Rgba.size(); ++i)
+            {
+                rgb[i * 3 + 0] = image.Rgba[i * 4 + 0];
+                rgb[i * 3 + 1] = image.Rgba[i * 4 + 1];
+                rgb[i * 3 + 2] = image.Rgba[i * 4 + 2];
+            }
+            if (!writer->WriteFrame(image.Width, image.Height, 3, rgb.data(), &writeError))
             {
                 PrintLine("pyre: " + writeError);
                 result = 1;
