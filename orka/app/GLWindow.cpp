@@ -49,6 +49,12 @@ CGLWindow::CGLWindow(const TGLWindowOptions& options)
         return;
     }
     m_OwnsVideo = true;
+    // The GL driver stays loaded for the life of the process (one extra video
+    // reference): unloading it on every window change gains nothing, and a
+    // driver unloaded before exit hides its allocations from leak checkers.
+    static const bool s_KeepLoaded =
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)s_KeepLoaded;
     const char* driver = SDL_GetCurrentVideoDriver();
     m_Driver = driver ? driver : "";
     m_Headless = IsOffscreenDriver(driver);

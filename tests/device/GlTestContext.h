@@ -33,6 +33,13 @@ public:
             m_Error = std::string("SDL video: ") + SDL_GetError();
             return;
         }
+        // Keep the video subsystem and the GL library loaded for the whole
+        // process: unloading the driver between tests would leave its
+        // allocations without symbols, and leak checks could not tell them
+        // apart from ours.
+        static const bool s_KeepLoaded =
+            SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+        (void)s_KeepLoaded;
         m_VideoStarted = true;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
