@@ -167,4 +167,16 @@ bool ReadObject(Objects::CArchiveReader& in, CObject& object)
     return true;
 }
 
+bool WriteObject(std::ostream& out, const CObject& object)
+{
+    Objects::CArchiveWriter writer(out);
+    return WriteObject(writer, object) && !writer.Failed();
+}
+
+bool ReadObject(std::istream& in, CObject& object)
+{
+    Objects::CArchiveReader reader(in);
+    return ReadObject(reader, object) && !reader.Failed();
+}
+
 } // namespace Orka

@@ -23,6 +23,7 @@
 // be instantiated as CObjectInstance<T>, which is what closes the context.
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,5 +133,9 @@ bool WriteObject(Objects::CArchiveWriter& out, const CObject& object);
 // Reads the object's serializable members in order; stops at the first that
 // fails (the members read before it keep their new values).
 bool ReadObject(Objects::CArchiveReader& in, CObject& object);
+
+// The same on a binary stream; reading is bounded by what is left in it.
+bool WriteObject(std::ostream& out, const CObject& object);
+bool ReadObject(std::istream& in, CObject& object);
 
 } // namespace Orka

@@ -4,6 +4,7 @@
 #include "orka/objects/Scene.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -203,4 +204,21 @@ TEST(AttributedObjectTest, ThrowingConstructorLeavesTheContextEmpty)
     // Objects made afterwards still register normally.
     Objects::CModel model;
     EXPECT_EQ(model.GetSerializableMembers().size(), 4u);
+}
+
+TEST(AttributedObjectTest, StreamFormsRoundTrip)
+{
+    Objects::CModel model;
+    *model.m_Name = "name";
+    model.m_Mesh->m_Faces->push_back(Objects::CFace{{1, 2, 3}});
+    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(WriteObject(stream, model));
+    Objects::CModel back;
+    ASSERT_TRUE(ReadObject(stream, back));
+    EXPECT_EQ(*back.m_Name, "name");
+    EXPECT_EQ(*back.m_Mesh->m_Faces, *model.m_Mesh->m_Faces);
+    // A stream cut short is refused.
+    std::stringstream shortStream(stream.str().substr(0, 10));
+    Objects::CModel cut;
+    EXPECT_FALSE(ReadObject(shortStream, cut));
 }
