@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Orka::Patterns
@@ -175,6 +176,17 @@ public:
         // A record takes at least three empty texts and the flag.
         if (!in.ReadCount(count, 13, "variable records"))
             return false;
+        // Name -> first variable of that name, so that a large set reads in
+        // linear time; kept in step with the variables added below.
+        std::unordered_map<std::string, std::size_t> first;
+        first.reserve(m_Variables.size() + count);
+        for (std::size_t i = 0; i < m_Variables.size(); ++i)
+            first.emplace(m_Variables[i].m_Name, i);
+        auto find = [&](const std::string& name) -> CVariableDescription<T>*
+        {
+            const auto it = first.find(name);
+            return it == first.end() ? nullptr : &m_Variables[it->second];
+        };
         for (std::uint32_t i = 0; i < count; ++i)
         {
             std::string name, object, variable;
@@ -189,11 +201,24 @@ public:
                 T value{};
                 if (!Detail::ReadValue(in, value))
                     return false;
-                if (!SetValue(name, value))
+                if (CVariableDescription<T>* v = find(name))
+                {
+                    v->m_Value = std::move(value);
+                }
+                else
+                {
+                    first.emplace(name, m_Variables.size());
                     Add(name, value);
+                }
             }
-            else if (!SetBinding(name, object, variable))
+            else if (CVariableDescription<T>* v = find(name))
             {
+                v->m_Object = std::move(object);
+                v->m_Variable = std::move(variable);
+            }
+            else
+            {
+                first.emplace(name, m_Variables.size());
                 AddBound(name, object, variable);
             }
         }
