@@ -11,10 +11,22 @@ CLumoMesh::~CLumoMesh() = default;
 Orka::Pyre::CMeshBuffer* CLumoMesh::Evaluate()
 {
     Orka::Pyre::CMeshBuffer* buffer = &Orka::Pyre::GetEmptyMeshBuffer();
+    m_Result = buffer;
     for (const auto& modifier : m_Modifiers)
+    {
         buffer = modifier->Apply(buffer);
+        if (buffer == nullptr)
+            buffer = &Orka::Pyre::GetEmptyMeshBuffer();
+    }
     m_Result = buffer;
     return buffer;
+}
+
+void CLumoMesh::Draw(double t, bool parametric)
+{
+    if (m_Result == &Orka::Pyre::GetEmptyMeshBuffer())
+        return;
+    Evaluate()->Draw(t, parametric);
 }
 
 void CLumoMesh::ResetModifiers()

@@ -26,8 +26,16 @@ public:
     CLumoMesh& operator=(const CLumoMesh&) = delete;
 
     // Runs the chain from the shared empty buffer, each modifier at most once
-    // per frame, and keeps the last output as the current result.
+    // per frame, and keeps the last output as the current result. While the
+    // chain runs the current result is the shared empty buffer, so a mesh
+    // that is drawn from inside its own chain draws nothing.
     Orka::Pyre::CMeshBuffer* Evaluate();
+    // Evaluates the chain and draws the result at time t (seconds). Unless
+    // parametric, the world matrix becomes the result's recorded frame for t
+    // (30 frames per second, looping). Nothing happens while the current
+    // result is the shared empty buffer: a chain that produced nothing is
+    // not run again by drawing until the next Evaluate.
+    void Draw(double t, bool parametric);
     // Clears the computed flag of every modifier (once per frame).
     void ResetModifiers();
 

@@ -8,10 +8,16 @@
 #include "orka/patterns/AutoRegisteredFactory.h"
 #include "orka/pyre/MeshBuffer.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Lumo
 {
+
+// A pseudo-random float from the C library's rand(): lo + (rand() mod 10000)
+// * (hi - lo) * 0.0001, with lo the smaller and hi the larger of a and b;
+// 10000 equally spaced values from lo up to just below hi.
+float RandomBetween(float a, float b);
 
 class IMeshModifier : public CModifier, public Orka::Patterns::IAutoRegisteredFactory<IMeshModifier>
 {
@@ -47,5 +53,37 @@ class CMeshModifier : public Orka::Patterns::CAutoRegisteredFactory<IMeshModifie
 public:
     std::string GetModifierName() const override { return this->GetTypeName(); }
 };
+
+// The shared frame of the modifiers that change the positions of their input:
+// the output gets the input's vertex count and frame list, and vertex i of
+// the output is `change` applied to vertex i of the input. Normals and
+// texture coordinates are copied unchanged. `change(in, x, y, z)` receives
+// the input vertex (eight floats) and x, y, z preset to its position.
+// An input without vertices empties the output.
+template <typename F>
+Orka::Pyre::CMeshBuffer* TransformVertices(Orka::Pyre::CMeshBuffer& output,
+                                           Orka::Pyre::CMeshBuffer* input, F&& change)
+{
+    Orka::Pyre::CMeshBuffer& in = input != nullptr ? *input : Orka::Pyre::GetEmptyMeshBuffer();
+    const std::uint32_t count = in.GetVertexCount();
+    output.Resize(count);
+    const bool readable = in.LockForRead();
+    output.GetFrames() = in.GetFrames();
+    // A failed allocation leaves the output at another count: keep it as it was.
+    if (readable && output.GetVertexCount() == count && output.LockForWrite())
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const float* v = in.GetVertex(i);
+            float x = v[0], y = v[1], z = v[2];
+            change(v, x, y, z);
+            output.SetVertex(i, x, y, z, v[3], v[4], v[5], v[6], v[7]);
+        }
+        output.Unlock();
+    }
+    if (readable)
+        in.Unlock();
+    return &output;
+}
 
 } // namespace Lumo
