@@ -149,7 +149,10 @@ public:
         return const_cast<CParametrizableAgregation*>(this)->Find(name);
     }
 
-    bool Write(Objects::CArchiveWriter& out) const override
+    // Final: a Read or Write with the same parameters in a class derived
+    // from CParametrizable would otherwise override all five aggregations
+    // at once. Such classes name their own operations differently.
+    bool Write(Objects::CArchiveWriter& out) const final
     {
         if (!Objects::WriteUInt32(out, static_cast<std::uint32_t>(m_Variables.size())))
             return false;
@@ -170,7 +173,7 @@ public:
     // variable's value, a reference sets (or adds) its binding, a computed
     // record leaves the variable (and the source its object attached) alone.
     // Fails at the first record that cannot be read; what was applied stays.
-    bool Read(Objects::CArchiveReader& in) override
+    bool Read(Objects::CArchiveReader& in) final
     {
         std::uint32_t count = 0;
         // A record takes at least three empty texts and the flag.
