@@ -11,8 +11,15 @@
 // that exist are listed; new ones go in at their place in that order, as
 // members of CStartupBuilders.
 
+#include "lumo/effects/Effect3DShape.h"
 #include "lumo/effects/EffectCamera.h"
 #include "lumo/effects/EffectClearScreen.h"
+#include "lumo/effects/EffectDrawGroup.h"
+#include "lumo/effects/EffectDrawMesh.h"
+#include "lumo/modifiers/MeshModifierCacheVertices.h"
+#include "lumo/modifiers/MeshModifierDeform.h"
+#include "lumo/modifiers/MeshModifierQSX2Lumo.h"
+#include "lumo/modifiers/MeshModifierTwist.h"
 #include "lumo/modifiers/ModifierOperate.h"
 #include "orka/patterns/Builder.h"
 
@@ -21,8 +28,16 @@ namespace PyreApp
 
 struct CStartupBuilders
 {
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectCamera> m_Camera;           // 4
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectClearScreen> m_ClearScreen; // 9
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffect3DShape> m_3DShape;               // 1
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectCamera> m_Camera;                 // 4
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawMesh> m_DrawMesh;             // 6
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawGroup> m_DrawGroup;           // 7
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectClearScreen> m_ClearScreen;       // 9
+    Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierQSX2Lumo> m_QSX2Lumo; // 18
+    Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierDeform> m_Deform;     // 19
+    Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierTwist> m_Twist;       // 20
+    Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierCacheVertices>
+        m_CacheVertices;                                                             // 21
     Orka::Patterns::CBuilder<Lumo::ILumoModifier, Lumo::CModifierOperate> m_Operate; // 22
 };
 
