@@ -62,6 +62,13 @@ public:
     // The current scene texture; null until the first SetSceneTexture.
     CTexture* GetSceneTexture() const { return m_SceneTexture; }
     CTexture* GetEmptyTexture() { return &m_EmptyTexture; }
+    // Called by a texture's destructor: a scene texture that goes away is
+    // replaced by the empty texture, so drawing never reads a destroyed one.
+    void ForgetSceneTexture(const CTexture* t)
+    {
+        if (m_SceneTexture == t)
+            m_SceneTexture = &m_EmptyTexture;
+    }
 
     void SetView(const TCameraRecord& camera);
     void SetProjection(const Orka::Math::TMatrix& projection);

@@ -1,5 +1,6 @@
 #include "orka/pyre/Texture.h"
 
+#include "orka/pyre/Pyre.h"
 #include "orka/pyre/TextureMap.h"
 #include "orka/pyre/device/Device.h"
 
@@ -9,6 +10,8 @@ namespace Orka::Pyre
 CTexture::~CTexture()
 {
     ForgetTexture(this);
+    if (CPyre* pyre = GetPyre())
+        pyre->ForgetSceneTexture(this);
 }
 
 void CTexture::OnRestoreDevice()

@@ -18,7 +18,8 @@ public:
     ORKA_REGISTERED_NAME("Orka::Pyre::CTexture");
 
     CTexture() = default;
-    // Leaves the texture map if it is there, then the resource registry.
+    // Leaves the texture map if it is there, stops being the engine's scene
+    // texture if it is, then leaves the resource registry.
     ~CTexture() override;
 
     // Drops the device texture and resets the extents to 1, 1, 0, then loads

@@ -12,10 +12,13 @@ namespace Orka::Pyre
 namespace
 {
 
+// Never destroyed: textures that live until the process ends (shared ones
+// nobody destroys, static ones) still find the map from their destructors,
+// and the textures it lists stay reachable at exit.
 std::map<std::string, CTexture*>& GetMap()
 {
-    static std::map<std::string, CTexture*> map;
-    return map;
+    static auto* map = new std::map<std::string, CTexture*>;
+    return *map;
 }
 
 Orka::Patterns::IBuilder<CTexture>& GetPlainBuilder()
