@@ -1,0 +1,11 @@
+#include "lumo/modifiers/TextureModifierRenderTarget.h"
+
+namespace Lumo
+{
+
+Orka::Pyre::CTexture* CTextureModifierRenderTarget::ApplyTexture(Orka::Pyre::CTexture*)
+{
+    return m_Texture;
+}
+
+} // namespace Lumo
