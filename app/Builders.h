@@ -16,11 +16,16 @@
 #include "lumo/effects/EffectClearScreen.h"
 #include "lumo/effects/EffectDrawGroup.h"
 #include "lumo/effects/EffectDrawMesh.h"
+#include "lumo/effects/EffectShader.h"
 #include "lumo/modifiers/MeshModifierCacheVertices.h"
 #include "lumo/modifiers/MeshModifierDeform.h"
 #include "lumo/modifiers/MeshModifierQSX2Lumo.h"
 #include "lumo/modifiers/MeshModifierTwist.h"
 #include "lumo/modifiers/ModifierOperate.h"
+#include "lumo/modifiers/TextureModifierAntInvasion.h"
+#include "lumo/modifiers/TextureModifierEmptyTexture.h"
+#include "lumo/modifiers/TextureModifierFile.h"
+#include "lumo/modifiers/TextureModifierRenderTarget.h"
 #include "orka/patterns/Builder.h"
 
 namespace PyreApp
@@ -28,11 +33,19 @@ namespace PyreApp
 
 struct CStartupBuilders
 {
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffect3DShape> m_3DShape;               // 1
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectCamera> m_Camera;                 // 4
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawMesh> m_DrawMesh;             // 6
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawGroup> m_DrawGroup;           // 7
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectClearScreen> m_ClearScreen;       // 9
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffect3DShape> m_3DShape;         // 1
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectCamera> m_Camera;           // 4
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectShader> m_Shader;           // 5
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawMesh> m_DrawMesh;       // 6
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawGroup> m_DrawGroup;     // 7
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectClearScreen> m_ClearScreen; // 9
+    Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierEmptyTexture>
+        m_EmptyTexture;                                                                  // 14
+    Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierFile> m_File; // 15
+    Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierAntInvasion>
+        m_AntInvasion; // 16
+    Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierRenderTarget>
+        m_RenderTarget;                                                                    // 17
     Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierQSX2Lumo> m_QSX2Lumo; // 18
     Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierDeform> m_Deform;     // 19
     Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierTwist> m_Twist;       // 20
