@@ -53,6 +53,10 @@ bool WritePng(const std::filesystem::path& path, std::uint32_t width, std::uint3
         SetError(error, fmt::format("cannot create {}", temporary.string()));
         return false;
     }
+    // One fixed row filter and a moderate level: several times faster than
+    // trying every filter per row, for files only a little larger.
+    stbi_write_force_png_filter = 1;
+    stbi_write_png_compression_level = 4;
     const int stride = static_cast<int>(width) * channels;
     const int written = stbi_write_png_to_func(AppendToFile, file, static_cast<int>(width),
                                                static_cast<int>(height), channels, pixels, stride);
