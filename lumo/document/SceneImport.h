@@ -1,0 +1,24 @@
+#pragma once
+// Turns a QSX scene file into document objects that play it: one group named
+// "QSX_" + the path without its last four characters, a 3D-shape effect that
+// replays the scene's camera, and per model a mesh read from the file by a
+// scene-mesh modifier, an effect that draws it and, where the texture changes
+// from one model to the next, a shader effect that binds the texture.
+
+#include <string>
+
+namespace Lumo
+{
+
+class CDocument;
+
+// Imports the scene file at `path` into the document. A file that cannot be
+// opened shows "File doesn't exist" (caption "Error"), a damaged one shows the
+// reader's message; neither changes the document. A scene imported before
+// (its group exists) is silently skipped.
+void ImportScene(CDocument& document, const std::string& path);
+
+// The name of the group an import of `path` makes.
+std::string SceneImportBaseName(const std::string& path);
+
+} // namespace Lumo
