@@ -100,6 +100,8 @@ void BM_EngineDrawQuad(benchmark::State& state)
     CPyre& pyre = *c.lumo;
     dev.SetViewport(pyre.GetFittedViewport());
     pyre.SetSceneTexture(nullptr);
+    pyre.DrawQuad(QuadRect(0), 0xFF00FF00);
+    glFinish();
     for (auto _ : state)
     {
         dev.Clear(kClearTarget, 0xFF000000, 1.0f);
@@ -153,6 +155,8 @@ void main() { outColor = color; })");
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     glViewport(0, 0, kWidth, kHeight);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glFinish();
     for (auto _ : state)
     {
         glClearColor(0, 0, 0, 1);
@@ -215,6 +219,9 @@ void BM_EngineMeshBuffer(benchmark::State& state)
     pyre.SetSceneTexture(nullptr);
     CMeshBuffer buffer;
     buffer.Resize(kMeshVertices);
+    // The first draw compiles the program variant: keep it out of the timing.
+    buffer.Draw(0.0, true);
+    glFinish();
     int frame = 0;
     for (auto _ : state)
     {
@@ -249,10 +256,16 @@ layout(location = 0) in vec3 inPos;
 layout(location = 1) in vec3 inNormal;
 layout(location = 2) in vec2 inUv;
 uniform mat4 wvp;
-void main() { gl_Position = vec4(inPos, 1.0) * wvp; })",
+out vec2 uv;
+void main() { gl_Position = vec4(inPos, 1.0) * wvp; uv = inUv; })",
+                                // What the built-in pipeline does per fragment: the
+                                // texture of stage 0 (if any) times the vertex colour.
                                 R"(#version 330 core
+uniform sampler2D tex;
+uniform int textured;
+in vec2 uv;
 out vec4 outColor;
-void main() { outColor = vec4(1.0); })");
+void main() { outColor = textured != 0 ? texture(tex, uv) : vec4(1.0); })");
     GLuint vao = 0, vbo = 0;
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -272,6 +285,8 @@ void main() { outColor = vec4(1.0); })");
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, kWidth, kHeight);
     std::vector<TMeshVertex> vertices(kMeshVertices);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(kMeshVertices / 3 * 3));
+    glFinish();
     int frame = 0;
     for (auto _ : state)
     {
@@ -338,10 +353,15 @@ public:
 // The direct GL runs change GL state behind the device's back (it caches its
 // bindings), so they come after every run that goes through the device.
 BENCHMARK(BM_EngineDrawQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EngineMeshBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineMeshBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_EmptyEditorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DirectGlQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DirectGlMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectGlMesh)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
@@ -350,17 +370,29 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* engine, const char* direct)
     {
-        const auto e = reporter.times.find(std::string(engine) + "/real_time");
-        const auto d = reporter.times.find(std::string(direct) + "/real_time");
-        if (e == reporter.times.end() || d == reporter.times.end() || d->second <= 0.0)
+        // Run names carry their settings after the given name ("/min_time:...").
+        auto find = [&](const std::string& name)
+        {
+            for (const auto& [key, time] : reporter.times)
+                if (key.rfind(name + "/", 0) == 0 && key.find("real_time") != std::string::npos)
+                    return time;
+            return 0.0;
+        };
+        const double e = find(engine);
+        const double d = find(direct);
+        if (e <= 0.0 || d <= 0.0)
             return;
-        const double r = e->second / d->second;
+        const double r = e / d;
         std::printf("%-20s / %-18s = %.2f (goal <= 1.30: %s)\n", engine, direct, r,
                     r <= 1.3 ? "met" : "NOT met");
     };
     ratio("BM_EngineDrawQuad", "BM_DirectGlQuad");
     ratio("BM_EngineMeshBuffer", "BM_DirectGlMesh/0");
     ratio("BM_EngineMeshBuffer", "BM_DirectGlMesh/1");
+    for (const auto& [key, time] : reporter.times)
+        if (key.rfind("BM_EmptyEditorFrame", 0) == 0 && time > 0.0)
+            std::printf("empty editor frame 1024x768 headless: %.0f frames per second\n",
+                        1000.0 / time);
     Context().lumo.reset();
     benchmark::Shutdown();
     return 0;
