@@ -93,7 +93,9 @@ TEST(Shell, DeviceEventsReachResourcesEngineAndApplicationInOrder)
 
     ShellDeviceCreated(app);
     ShellDeviceReset(app);
-    ShellFrameRender(app, *gl.Device(), 7.0);
+    ASSERT_EQ(ShellFrameRender(app, *gl.Device(), 7.0), 0);
+    // The shell's own clear before the application draws: blue.
+    EXPECT_EQ(gl.Device()->ReadPixels().At(5, 5) & 0xFFFFFF, 0x0000FFu);
     ShellDeviceLost(app);
     EXPECT_FALSE(app.HasBackBuffer());
     ShellDeviceDestroyed(app);
