@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build -DPYRE_TESTS=OFF -DPYRE_BENCH=OFF
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target pyre
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec build/pyre -C samples/demo "$@"
 fi
