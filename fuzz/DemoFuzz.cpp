@@ -28,7 +28,8 @@ struct SFuzzBuilders
     Orka::Patterns::CBuilder<Lumo::ILumoModifier, Lumo::CModifierOperate> operate;
 };
 
-const bool g_Initialised = [] {
+const bool g_Initialised = []
+{
     static SFuzzBuilders builders;
     Orka::SetDebugSink([](std::string_view) {});
     Orka::SetMessageBoxHandler([](std::string_view, std::string_view) {});

@@ -131,9 +131,16 @@ bool CDocument::WriteDemo(CArchiveWriter& out) const
 
 bool CDocument::SaveDemo(const std::filesystem::path& path)
 {
+    // Built in memory first and written with one call, not one per value.
+    std::string bytes;
+    CArchiveWriter buffer(bytes);
     std::string error;
-    const bool saved = Orka::Objects::WriteArchiveFile(
-        path, [this](CArchiveWriter& out) { return WriteDemo(out); }, &error);
+    const bool saved =
+        WriteDemo(buffer) &&
+        Orka::Objects::WriteArchiveFile(
+            path,
+            [&bytes](CArchiveWriter& out) { return out.WriteBytes(bytes.data(), bytes.size()); },
+            &error);
     if (!saved)
         Orka::ShowMessageBox("error", fmt::format("Could not save {}: {}", path.string(), error));
     return saved;
@@ -396,7 +403,22 @@ ELoadResult CDocument::LoadDemo(const void* data, std::size_t size)
 
 ELoadResult CDocument::LoadDemo(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    // The whole file is read at once and parsed from memory: one read instead
+    // of one stream call per value. Its size bounds the buffer.
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::string bytes;
+    if (file)
+    {
+        const std::streamoff size = file.tellg();
+        if (size >= 0)
+        {
+            bytes.resize(static_cast<std::size_t>(size));
+            file.seekg(0);
+            file.read(bytes.data(), size);
+        }
+        if (size < 0 || !file)
+            file.setstate(std::ios::failbit);
+    }
     if (!file)
     {
         ReplaceDocument();
@@ -404,8 +426,7 @@ ELoadResult CDocument::LoadDemo(const std::filesystem::path& path)
         FinishLoad();
         return ELoadResult::CannotOpen;
     }
-    CArchiveReader in(file);
-    return ReadDemo(in);
+    return LoadDemo(bytes.data(), bytes.size());
 }
 
 } // namespace Lumo

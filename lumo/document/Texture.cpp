@@ -2,16 +2,15 @@
 
 #include "lumo/modifiers/TextureModifier.h"
 
-#include <algorithm>
 #include <string>
 
 namespace Lumo
 {
 namespace
 {
-std::vector<CTexture*>& TextureList()
+std::list<CTexture*>& TextureList()
 {
-    static std::vector<CTexture*> list;
+    static std::list<CTexture*> list;
     return list;
 }
 
@@ -23,15 +22,15 @@ std::size_t& TexturesMade()
 }
 } // namespace
 
-CTexture::CTexture() : m_Name("tex" + std::to_string(TexturesMade()++))
+CTexture::CTexture()
+    : m_Name("tex" + std::to_string(TexturesMade()++)),
+      m_ListEntry(TextureList().insert(TextureList().end(), this))
 {
-    TextureList().push_back(this);
 }
 
 CTexture::~CTexture()
 {
-    auto& list = TextureList();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    TextureList().erase(m_ListEntry);
 }
 
 Orka::Pyre::CTexture* CTexture::GetTexture()
@@ -58,7 +57,7 @@ void CTexture::SetModifiers(std::vector<std::unique_ptr<ITextureModifier>> modif
     m_Modifiers = std::move(modifiers);
 }
 
-const std::vector<CTexture*>& GetTextureList()
+const std::list<CTexture*>& GetTextureList()
 {
     return TextureList();
 }

@@ -4,6 +4,7 @@
 // construction order, which FindTexture searches.
 
 #include <cstddef>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,11 +51,13 @@ public:
 
 private:
     std::vector<std::unique_ptr<ITextureModifier>> m_Modifiers;
+    // Where this texture stands in the texture list (removed in O(1)).
+    std::list<CTexture*>::iterator m_ListEntry;
 };
 
 // The live document textures in construction order (a texture leaves the
 // list when it is destroyed).
-const std::vector<CTexture*>& GetTextureList();
+const std::list<CTexture*>& GetTextureList();
 
 // The oldest live texture with this name; if there is none, one shared empty
 // texture (no modifiers, no base texture), so callers always get an object.
