@@ -227,6 +227,28 @@ void SetCameraAnimation(CSceneImpl& scene, int frames, const SCameraPath& path)
     }
 }
 
+// The player draws a scene mesh's vertex records as a plain triangle list (the
+// faces are kept but not used), so every face's corners are written out in
+// order, three records per triangle, and the faces renumbered to match.
+bool ExpandToTriangleList(CMeshImpl& mesh)
+{
+    if (mesh.m_Faces->size() * 3 > MaxVertices)
+        return false;
+    std::vector<CVertice> corners;
+    corners.reserve(mesh.m_Faces->size() * 3);
+    for (const CFace& face : *mesh.m_Faces)
+        for (const std::uint16_t index : face.m_Indices)
+            if (index < mesh.m_Vertices->size())
+                corners.push_back((*mesh.m_Vertices)[index]);
+            else
+                return false;
+    *mesh.m_Vertices = std::move(corners);
+    for (std::size_t i = 0; i < mesh.m_Faces->size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            (*mesh.m_Faces)[i].m_Indices[k] = std::uint16_t(i * 3 + k);
+    return true;
+}
+
 std::vector<std::string> DemoSceneNames()
 {
     return {"shapes", "empty", "large"};
@@ -264,6 +286,9 @@ void BuildShapes(CSceneImpl& scene)
     };
     camera.at = [](double) { return V3{0.0f, 0.0f, 0.0f}; };
     SetCameraAnimation(scene, frames, camera);
+
+    for (CModel& model : *scene.m_Models)
+        ExpandToTriangleList(*model.m_Mesh);
 }
 
 void BuildLarge(CSceneImpl& scene)

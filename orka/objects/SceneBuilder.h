@@ -27,6 +27,10 @@ bool AddBox(CMeshImpl& mesh, float sizeX, float sizeY, float sizeZ);
 bool AddTorus(CMeshImpl& mesh, float majorRadius, float minorRadius, int rings, int sides);
 // Along the y axis, centred on the origin, with both caps.
 bool AddCylinder(CMeshImpl& mesh, float radius, float height, int segments);
+// Rewrites the vertices as a triangle list, three records per face in face
+// order, which is how the player draws a scene mesh. False (mesh unchanged)
+// when the result would pass 65536 vertices or a face indexes no vertex.
+bool ExpandToTriangleList(CMeshImpl& mesh);
 
 // Appends a model with an empty mesh and returns it.
 CModel& AddModel(CSceneImpl& scene, std::string name, std::string texture = {});

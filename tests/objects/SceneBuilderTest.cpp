@@ -4,6 +4,7 @@
 #include "orka/objects/SceneFile.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace Orka::Objects;
@@ -107,4 +108,29 @@ TEST(SceneBuilderTest, DemoScenesBuildAndRoundTrip)
     }
     CScene scene;
     EXPECT_FALSE(BuildDemoScene("nope", scene));
+}
+
+TEST(SceneBuilderTest, ExpandToTriangleListWritesEveryFaceCornerInOrder)
+{
+    CMesh box;
+    ASSERT_TRUE(AddBox(box, 2, 2, 2));
+    const std::vector<CVertice> shared = *box.m_Vertices;
+    const std::vector<CFace> faces = *box.m_Faces;
+    ASSERT_TRUE(ExpandToTriangleList(box));
+    ASSERT_EQ(box.m_Vertices->size(), faces.size() * 3);
+    for (std::size_t f = 0; f < faces.size(); ++f)
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(std::memcmp(&(*box.m_Vertices)[f * 3 + k], &shared[faces[f].m_Indices[k]],
+                                  sizeof(CVertice)),
+                      0);
+            EXPECT_EQ((*box.m_Faces)[f].m_Indices[k], f * 3 + k);
+        }
+
+    CMesh broken;
+    ASSERT_TRUE(AddBox(broken, 1, 1, 1));
+    (*broken.m_Faces)[0].m_Indices[1] = 999;
+    const std::size_t before = broken.m_Vertices->size();
+    EXPECT_FALSE(ExpandToTriangleList(broken));
+    EXPECT_EQ(broken.m_Vertices->size(), before);
 }

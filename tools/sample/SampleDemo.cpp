@@ -113,22 +113,6 @@ float Wave(double t, double period, double amplitude)
     return float(std::sin(t * kTwoPi / period) * amplitude);
 }
 
-// The engine draws a scene mesh's vertex records as a plain triangle list
-// (the faces are not used), so every face's corners are written out in
-// order, three records per triangle.
-void ToTriangleList(Objects::CMeshImpl& mesh)
-{
-    std::vector<Objects::CVertice> corners;
-    corners.reserve(mesh.m_Faces->size() * 3);
-    for (const Objects::CFace& face : *mesh.m_Faces)
-        for (const std::uint16_t index : face.m_Indices)
-            corners.push_back((*mesh.m_Vertices)[index]);
-    *mesh.m_Vertices = std::move(corners);
-    for (std::size_t i = 0; i < mesh.m_Faces->size(); ++i)
-        for (std::size_t k = 0; k < 3; ++k)
-            (*mesh.m_Faces)[i].m_Indices[k] = std::uint16_t(i * 3 + k);
-}
-
 // Four animated models under an orbiting camera. The floor and the ring
 // share the checker texture, the pillar and the cube the stripes, so the
 // import makes two shader effects.
@@ -182,7 +166,7 @@ bool WriteMainScene(std::string* error)
     };
     camera.at = [](double) { return Vector{0.0f, 0.3f, 0.0f}; };
     for (auto& model : *scene.m_Models)
-        ToTriangleList(*model.m_Mesh);
+        Objects::ExpandToTriangleList(*model.m_Mesh);
     Objects::SetCameraAnimation(scene, kSceneFrames, camera);
     return Objects::WriteSceneFile(kSceneFile, scene, error);
 }
@@ -194,7 +178,7 @@ bool WriteTwisterScene(std::string* error)
     Objects::CScene scene;
     Objects::CModel& torus = Objects::AddModel(scene, "torus");
     Objects::AddTorus(*torus.m_Mesh, 2.0f, 0.55f, 64, 20);
-    ToTriangleList(*torus.m_Mesh);
+    Objects::ExpandToTriangleList(*torus.m_Mesh);
     return Objects::WriteSceneFile(kTwisterFile, scene, error);
 }
 
