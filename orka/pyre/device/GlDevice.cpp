@@ -28,58 +28,72 @@ namespace Orka::Pyre::Device
 namespace
 {
 
-const char* const kBuiltinVertex = R"(#version 330 core
+// The built-in program, specialised by defines: SCREEN (pre-transformed
+// pixel vertices with a colour, else mesh vertices with white colour),
+// SHADING (0: colour, 1: texture x colour with texture alpha, 2: glyphs) and
+// CLIP_FIX (y sign and depth 0..1 -> -1..1 in the vertex stage).
+const char* const kBuiltinVertex = R"(
 layout(location = 0) in vec4 inPosition;
-layout(location = 1) in vec3 inNormal;
+#if SHADING != 0
 layout(location = 2) in vec2 inTexCoord;
-layout(location = 3) in vec4 inColor;
-uniform mat4 uWorldViewProj;
-uniform int uMode;       // 0: mesh vertices, 1: pre-transformed pixels
-uniform vec4 uViewport;  // X, Y, Width, Height
-uniform vec2 uClipFix;   // y sign, 1 when depth 0..1 must be mapped to -1..1
-out vec4 vColor;
 out vec2 vTexCoord;
+#endif
+#if SCREEN
+layout(location = 3) in vec4 inColor;
+uniform vec4 uViewport; // X, Y, Width, Height
+out vec4 vColor;
+#else
+uniform mat4 uWorldViewProj;
+#endif
+#if CLIP_FIX
+uniform float uYSign;
+#endif
 void main()
 {
-    if (uMode == 1)
-    {
-        float w = inPosition.w > 0.0 ? 1.0 / inPosition.w : 1.0;
-        vec2 ndc = vec2((inPosition.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,
-                        1.0 - (inPosition.y + 0.5 - uViewport.y) / uViewport.w * 2.0);
-        gl_Position = vec4(ndc * w, inPosition.z * w, w);
-    }
-    else
-    {
-        gl_Position = vec4(inPosition.xyz, 1.0) * uWorldViewProj;
-    }
+#if SCREEN
+    float w = inPosition.w > 0.0 ? 1.0 / inPosition.w : 1.0;
+    vec2 ndc = vec2((inPosition.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,
+                    1.0 - (inPosition.y + 0.5 - uViewport.y) / uViewport.w * 2.0);
+    gl_Position = vec4(ndc * w, inPosition.z * w, w);
     vColor = inColor;
+#else
+    gl_Position = vec4(inPosition.xyz, 1.0) * uWorldViewProj;
+#endif
+#if SHADING != 0
     vTexCoord = inTexCoord;
-    gl_Position.y *= uClipFix.x;
-    if (uClipFix.y > 0.5)
-        gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;
+#endif
+#if CLIP_FIX
+    gl_Position.y *= uYSign;
+    gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;
+#endif
 }
 )";
 
-const char* const kBuiltinFragment = R"(#version 330 core
-uniform sampler2D uTexture;
-uniform int uShading;    // 0: colour, 1: texture x colour (texture alpha), 2: glyphs
-in vec4 vColor;
-in vec2 vTexCoord;
+// Mesh vertices have no colour: the vertex colour is white, as in the
+// fixed-function default.
+const char* const kBuiltinFragment = R"(
 out vec4 outColor;
+#if SCREEN
+in vec4 vColor;
+#define COLOR vColor
+#else
+#define COLOR vec4(1.0)
+#endif
+#if SHADING != 0
+uniform sampler2D uTexture;
+in vec2 vTexCoord;
+#endif
 void main()
 {
-    if (uShading == 0)
-    {
-        outColor = vColor;
-    }
-    else
-    {
-        vec4 t = texture(uTexture, vTexCoord);
-        if (uShading == 1)
-            outColor = vec4(t.rgb * vColor.rgb, t.a);
-        else
-            outColor = vec4(vColor.rgb, vColor.a * t.a);
-    }
+#if SHADING == 0
+    outColor = COLOR;
+#elif SHADING == 1
+    vec4 t = texture(uTexture, vTexCoord);
+    outColor = vec4(t.rgb * COLOR.rgb, t.a);
+#else
+    vec4 t = texture(uTexture, vTexCoord);
+    outColor = vec4(COLOR.rgb, COLOR.a * t.a);
+#endif
 }
 )";
 
@@ -327,25 +341,12 @@ bool CGlDevice::Init(std::string& error)
     m_Scissor = {0, 0, static_cast<std::int32_t>(m_BackWidth),
                  static_cast<std::int32_t>(m_BackHeight)};
 
-    std::string log;
-    m_Program = GlBuildProgram(kBuiltinVertex, kBuiltinFragment, log);
-    if (!m_Program)
+    // The variant every 2D draw uses; the others are built on first use.
+    if (!BuiltinProgram(true, EBuiltinShading::Untextured))
     {
-        error = "the built-in program does not build: " + log;
+        error = "the built-in program does not build";
         return false;
     }
-    m_LocWvp = glGetUniformLocation(m_Program, "uWorldViewProj");
-    m_LocMode = glGetUniformLocation(m_Program, "uMode");
-    m_LocShading = glGetUniformLocation(m_Program, "uShading");
-    m_LocViewport = glGetUniformLocation(m_Program, "uViewport");
-    m_LocClipFix = glGetUniformLocation(m_Program, "uClipFix");
-    m_LocTexture = glGetUniformLocation(m_Program, "uTexture");
-    glUseProgram(m_Program);
-    m_Gl.Program = m_Program;
-    glUniform1i(m_LocTexture, 0);
-    glUniform2f(m_LocClipFix, 1.0f, m_HasClipControl ? 0.0f : 1.0f);
-    m_Gl.ClipFix[0] = 1.0f;
-    m_Gl.ClipFix[1] = m_HasClipControl ? 0.0f : 1.0f;
 
     glGenVertexArrays(1, &m_Vao);
     glBindVertexArray(m_Vao);
@@ -396,7 +397,13 @@ CGlDevice::~CGlDevice()
     glDeleteTextures(1, &m_WhiteTexture);
     glDeleteBuffers(1, &m_StreamBuffer);
     glDeleteVertexArrays(1, &m_Vao);
-    glDeleteProgram(m_Program);
+    for (const TBuiltinProgram& program : m_Builtin)
+    {
+        if (program.Name)
+        {
+            glDeleteProgram(program.Name);
+        }
+    }
     if (m_HasClipControl)
     {
         glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
@@ -507,6 +514,52 @@ void CGlDevice::OnProgramDeleted(GLuint name)
     {
         m_EffectProgram = 0;
     }
+    if (m_Gl.EffectClipFixProgram == name)
+    {
+        m_Gl.EffectClipFixProgram = 0;
+    }
+}
+
+CGlDevice::TBuiltinProgram* CGlDevice::BuiltinProgram(bool screen, EBuiltinShading shading)
+{
+    const int shade = std::clamp(int(shading), 0, kShadingVariants - 1);
+    TBuiltinProgram& program = m_Builtin[std::size_t((screen ? kShadingVariants : 0) + shade)];
+    if (program.Name)
+    {
+        return &program;
+    }
+    if (program.Failed)
+    {
+        return nullptr;
+    }
+    const std::string defines = "#version 330 core\n#define SCREEN " +
+                                std::to_string(screen ? 1 : 0) + "\n#define SHADING " +
+                                std::to_string(shade) + "\n#define CLIP_FIX " +
+                                std::to_string(m_HasClipControl ? 0 : 1) + "\n";
+    std::string log;
+    const GLuint name = GlBuildProgram(defines + kBuiltinVertex, defines + kBuiltinFragment, log);
+    if (!name)
+    {
+        program.Failed = true;
+        Orka::DebugOutput("Error, the built-in program does not build: " + log);
+        return nullptr;
+    }
+    program.Name = name;
+    program.LocWvp = glGetUniformLocation(name, "uWorldViewProj");
+    program.LocViewport = glGetUniformLocation(name, "uViewport");
+    program.LocClipFix = glGetUniformLocation(name, "uYSign");
+    UseProgram(name);
+    const GLint texture = glGetUniformLocation(name, "uTexture");
+    if (texture >= 0)
+    {
+        glUniform1i(texture, 0);
+    }
+    if (program.LocClipFix >= 0)
+    {
+        glUniform1f(program.LocClipFix, 1.0f);
+    }
+    program.ClipFix[0] = 1.0f;
+    return &program;
 }
 
 void CGlDevice::SetEffectProgram(GLuint program, GLint clipFixLocation)
@@ -627,7 +680,7 @@ void CGlDevice::SetTransform(ETransform which, const Orka::Math::TMatrix& m)
     default:
         return;
     }
-    m_MatrixDirty = true;
+    ++m_MatrixGeneration;
 }
 
 Orka::Math::TMatrix CGlDevice::GetTransform(ETransform which) const
@@ -975,46 +1028,19 @@ bool CGlDevice::PrepareDraw(std::uint32_t stride)
         ApplyRenderStates();
     }
     const float ySign = (!m_HasClipControl && !IsBackBuffer()) ? -1.0f : 1.0f;
-    const float depthFix = m_HasClipControl ? 0.0f : 1.0f;
     if (m_EffectProgram)
     {
         UseProgram(m_EffectProgram);
-        if (m_EffectClipFix >= 0)
+        if (m_EffectClipFix >= 0 &&
+            (m_Gl.EffectClipFixProgram != m_EffectProgram || m_Gl.EffectClipFix[0] != ySign))
         {
-            glUniform2f(m_EffectClipFix, ySign, depthFix);
+            glUniform2f(m_EffectClipFix, ySign, 1.0f);
+            m_Gl.EffectClipFixProgram = m_EffectProgram;
+            m_Gl.EffectClipFix[0] = ySign;
         }
         return true;
     }
-    UseProgram(m_Program);
-    const int mode = m_Fvf == kFvfScreen ? 1 : 0;
-    if (m_Gl.Mode != mode)
-    {
-        glUniform1i(m_LocMode, mode);
-        m_Gl.Mode = mode;
-    }
-    if (mode == 0 && m_MatrixDirty)
-    {
-        const Orka::Math::TMatrix wvp = m_World * m_View * m_Projection;
-        glUniformMatrix4fv(m_LocWvp, 1, GL_TRUE, &wvp._11);
-        m_MatrixDirty = false;
-    }
-    if (mode == 1)
-    {
-        const float vp[4] = {float(m_Viewport.X), float(m_Viewport.Y),
-                             float(std::max<std::uint32_t>(1, m_Viewport.Width)),
-                             float(std::max<std::uint32_t>(1, m_Viewport.Height))};
-        if (std::memcmp(vp, m_Gl.ViewportU, sizeof(vp)) != 0)
-        {
-            glUniform4fv(m_LocViewport, 1, vp);
-            std::memcpy(m_Gl.ViewportU, vp, sizeof(vp));
-        }
-    }
-    if (m_Gl.ClipFix[0] != ySign || m_Gl.ClipFix[1] != depthFix)
-    {
-        glUniform2f(m_LocClipFix, ySign, depthFix);
-        m_Gl.ClipFix[0] = ySign;
-        m_Gl.ClipFix[1] = depthFix;
-    }
+    const bool screen = m_Fvf == kFvfScreen;
     auto* texture = static_cast<CGlTexture*>(m_Textures[0].get());
     EBuiltinShading shading = m_BuiltinShading;
     if (shading == EBuiltinShading::Auto)
@@ -1022,14 +1048,41 @@ bool CGlDevice::PrepareDraw(std::uint32_t stride)
         shading =
             texture && texture->Valid() ? EBuiltinShading::Textured : EBuiltinShading::Untextured;
     }
+    TBuiltinProgram* program = BuiltinProgram(screen, shading);
+    if (!program)
+    {
+        return false;
+    }
+    UseProgram(program->Name);
+    if (screen)
+    {
+        const float vp[4] = {float(m_Viewport.X), float(m_Viewport.Y),
+                             float(std::max<std::uint32_t>(1, m_Viewport.Width)),
+                             float(std::max<std::uint32_t>(1, m_Viewport.Height))};
+        if (std::memcmp(vp, program->Viewport, sizeof(vp)) != 0)
+        {
+            glUniform4fv(program->LocViewport, 1, vp);
+            std::memcpy(program->Viewport, vp, sizeof(vp));
+        }
+    }
+    else if (program->MatrixGeneration != m_MatrixGeneration)
+    {
+        if (m_WvpGeneration != m_MatrixGeneration)
+        {
+            m_Wvp = m_World * m_View * m_Projection;
+            m_WvpGeneration = m_MatrixGeneration;
+        }
+        glUniformMatrix4fv(program->LocWvp, 1, GL_TRUE, &m_Wvp._11);
+        program->MatrixGeneration = m_MatrixGeneration;
+    }
+    if (program->LocClipFix >= 0 && program->ClipFix[0] != ySign)
+    {
+        glUniform1f(program->LocClipFix, ySign);
+        program->ClipFix[0] = ySign;
+    }
     if (shading != EBuiltinShading::Untextured)
     {
         BindTextureUnit(0, texture && texture->Valid() ? texture->Name() : m_WhiteTexture);
-    }
-    if (m_Gl.Shading != int(shading))
-    {
-        glUniform1i(m_LocShading, int(shading));
-        m_Gl.Shading = int(shading);
     }
     return true;
 }
@@ -1069,18 +1122,27 @@ bool CGlDevice::DrawIndexedPrimitive(EPrimitive type, std::int32_t baseVertex,
     {
         return false;
     }
-    // Every index must name a vertex inside the buffer (GL would read past it).
-    const std::uint16_t* indices = ib->Lock(kLockReadOnly);
-    if (!indices)
+    // Every index must name a vertex inside the buffer (GL would read past it):
+    // the buffer's largest index settles it, else the drawn range is scanned.
+    if (ib->IsLocked())
     {
         return false;
     }
-    const std::uint16_t maxIndex =
-        *std::max_element(indices + startIndex, indices + startIndex + count);
-    ib->Unlock();
-    const std::uint64_t end =
-        std::uint64_t(m_StreamOffset) + (std::uint64_t(baseVertex) + maxIndex + 1) * m_StreamStride;
-    if (end > vb->GetSize() || !PrepareDraw(m_StreamStride))
+    const auto fits = [&](std::uint16_t maxIndex)
+    {
+        return std::uint64_t(m_StreamOffset) +
+                   (std::uint64_t(baseVertex) + maxIndex + 1) * m_StreamStride <=
+               vb->GetSize();
+    };
+    if (!fits(ib->MaxIndex()))
+    {
+        const std::uint16_t* indices = ib->Data();
+        if (!fits(*std::max_element(indices + startIndex, indices + startIndex + count)))
+        {
+            return false;
+        }
+    }
+    if (!PrepareDraw(m_StreamStride))
     {
         return false;
     }

@@ -53,11 +53,17 @@ public:
     std::uint16_t* Lock(std::uint32_t flags) override;
     bool Unlock() override;
     GLuint Name() const { return m_Name; }
+    bool IsLocked() const { return m_Locked; }
+    // The largest index of the whole buffer as uploaded, so that a draw needs
+    // no scan when every index fits.
+    std::uint16_t MaxIndex() const { return m_MaxIndex; }
+    const std::uint16_t* Data() const { return m_Data.data(); }
 
 private:
     std::shared_ptr<TGlShared> m_Shared;
     std::vector<std::uint16_t> m_Data;
     GLuint m_Name = 0;
+    std::uint16_t m_MaxIndex = 0;
     bool m_Locked = false;
     bool m_ReadOnly = false;
 };
@@ -225,7 +231,6 @@ private:
     // Dirty flags between the requested state and GL.
     bool m_StatesDirty = true;
     bool m_ViewportDirty = true;
-    bool m_MatrixDirty = true;
 
     // What GL has now (the cache).
     struct TGlCache
@@ -251,17 +256,32 @@ private:
         int ColorAttribEnabled = -1;
         int NormalAttribEnabled = -1;
         int ClipUpperLeft = -1;
-        // Built-in program uniforms last sent.
-        int Mode = -1;
-        int Shading = -1;
-        float ViewportU[4] = {-1, -1, -1, -1};
-        float ClipFix[2] = {0, 0};
+        // orka_ClipFix last sent to an effect program.
+        GLuint EffectClipFixProgram = 0;
+        float EffectClipFix[2] = {0, 0};
     } m_Gl;
 
+    // One variant of the built-in program per vertex format and shading, so
+    // that no draw pays for branches or inputs it does not use (on a software
+    // rasteriser every vertex and fragment instruction is CPU time). Built on
+    // first use; each keeps the uniform values it was last sent.
+    struct TBuiltinProgram
+    {
+        GLuint Name = 0;
+        bool Failed = false;
+        GLint LocWvp = -1, LocViewport = -1, LocClipFix = -1;
+        std::uint64_t MatrixGeneration = 0; // 0: never sent
+        float Viewport[4] = {-1, -1, -1, -1};
+        float ClipFix[2] = {0, 0};
+    };
+    static constexpr int kShadingVariants = 3;
+    TBuiltinProgram* BuiltinProgram(bool screen, EBuiltinShading shading);
+
     GLuint m_Vao = 0;
-    GLuint m_Program = 0;
-    GLint m_LocWvp = -1, m_LocMode = -1, m_LocShading = -1, m_LocViewport = -1, m_LocClipFix = -1,
-          m_LocTexture = -1;
+    std::array<TBuiltinProgram, 2 * kShadingVariants> m_Builtin{};
+    std::uint64_t m_MatrixGeneration = 1;
+    std::uint64_t m_WvpGeneration = 0;
+    Orka::Math::TMatrix m_Wvp;
     GLuint m_StreamBuffer = 0;
     std::uint32_t m_StreamCapacity = 0;
     std::uint32_t m_StreamPos = 0;

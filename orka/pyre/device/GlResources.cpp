@@ -95,6 +95,10 @@ bool CGlIndexBuffer::Unlock()
         return false;
     }
     m_Locked = false;
+    if (!m_ReadOnly)
+    {
+        m_MaxIndex = m_Data.empty() ? 0 : *std::max_element(m_Data.begin(), m_Data.end());
+    }
     if (!m_ReadOnly && m_Shared->Device)
     {
         m_Shared->Device->BindElementBuffer(m_Name);
