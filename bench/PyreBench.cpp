@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <epoxy/gl.h>
 #include <map>
 #include <memory>
@@ -57,6 +58,18 @@ SContext& Context()
 {
     static SContext context;
     return context;
+}
+
+// The engine's mesh picture of frame 0, to check that the direct GL side draws
+// the same picture (the comparison is only fair when both do the same work).
+std::vector<std::uint8_t> g_EngineMeshPicture;
+
+std::vector<std::uint8_t> ReadBackBuffer()
+{
+    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 GLuint Compile(GLenum type, const char* source)
@@ -241,6 +254,25 @@ void BM_EngineMeshBuffer(benchmark::State& state)
         ++frame;
     }
     state.SetItemsProcessed(state.iterations() * kMeshVertices);
+
+    dev.Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f);
+    if (buffer.LockForWrite())
+    {
+        TMeshVertex v;
+        for (std::uint32_t i = 0; i < kMeshVertices; ++i)
+        {
+            FillVertex(i, 0, v);
+            buffer.SetVertex(i, v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v);
+        }
+        buffer.Unlock();
+    }
+    buffer.Draw(0.0, true);
+    g_EngineMeshPicture = ReadBackBuffer();
+    std::size_t drawn = 0;
+    for (std::size_t p = 0; p < g_EngineMeshPicture.size(); p += 4)
+        drawn += g_EngineMeshPicture[p] != 0 || g_EngineMeshPicture[p + 1] != 0 ||
+                 g_EngineMeshPicture[p + 2] != 0;
+    state.counters["drawn_pixels"] = static_cast<double>(drawn);
 }
 
 void BM_DirectGlMesh(benchmark::State& state)
@@ -251,21 +283,15 @@ void BM_DirectGlMesh(benchmark::State& state)
         state.SkipWithError(c.gl.Error().c_str());
         return;
     }
+    // What the engine's picture needs (no shader, no texture): every vertex
+    // transformed by one matrix, every fragment white, depth-tested.
     const GLuint program = Link(R"(#version 330 core
 layout(location = 0) in vec3 inPos;
-layout(location = 1) in vec3 inNormal;
-layout(location = 2) in vec2 inUv;
 uniform mat4 wvp;
-out vec2 uv;
-void main() { gl_Position = vec4(inPos, 1.0) * wvp; uv = inUv; })",
-                                // What the built-in pipeline does per fragment: the
-                                // texture of stage 0 (if any) times the vertex colour.
+void main() { gl_Position = vec4(inPos, 1.0) * wvp; })",
                                 R"(#version 330 core
-uniform sampler2D tex;
-uniform int textured;
-in vec2 uv;
 out vec4 outColor;
-void main() { outColor = textured != 0 ? texture(tex, uv) : vec4(1.0); })");
+void main() { outColor = vec4(1.0); })");
     GLuint vao = 0, vbo = 0;
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -275,6 +301,7 @@ void main() { outColor = textured != 0 ? texture(tex, uv) : vec4(1.0); })");
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+    // The same 32-byte vertex layout as the engine's mesh vertices.
     for (GLuint a = 0; a < 3; ++a)
         glEnableVertexAttribArray(a);
     glUseProgram(program);
@@ -308,6 +335,21 @@ void main() { outColor = textured != 0 ? texture(tex, uv) : vec4(1.0); })");
         ++frame;
     }
     state.SetItemsProcessed(state.iterations() * kMeshVertices);
+
+    // Frame 0 again, compared with the engine's picture pixel for pixel.
+    if (!g_EngineMeshPicture.empty())
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (std::uint32_t i = 0; i < kMeshVertices; ++i)
+            FillVertex(i, 0, vertices[i]);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, kMeshVertices * sizeof(TMeshVertex), vertices.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(kMeshVertices / 3 * 3));
+        const std::vector<std::uint8_t> direct = ReadBackBuffer();
+        std::size_t differing = 0;
+        for (std::size_t p = 0; p < direct.size(); p += 4)
+            differing += std::memcmp(&direct[p], &g_EngineMeshPicture[p], 3) != 0;
+        state.counters["differing_pixels"] = static_cast<double>(differing);
+    }
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
     glDeleteProgram(program);
