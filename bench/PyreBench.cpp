@@ -5,7 +5,7 @@
 // and the frame rate of an empty editor frame at 1024x768 headless.
 // Every frame ends with glFinish so that the GPU work is counted. The goal is
 // an engine cost of at most 1.3 times the direct cost; the ratios are printed
-// after the runs.
+// after the runs (the medians with --benchmark_repetitions=N).
 
 #include "lumo/editor/Lumo.h"
 #include "orka/app/Shell.h"
@@ -410,16 +410,24 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     CRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Run names carry their settings after the given name ("/min_time:...");
+    // with --benchmark_repetitions the median of the repetitions is used.
+    auto find = [&](const std::string& name)
+    {
+        double last = 0.0;
+        for (const auto& [key, time] : reporter.times)
+        {
+            if (key.rfind(name + "/", 0) != 0)
+                continue;
+            if (key.ends_with("real_time_median"))
+                return time;
+            if (key.ends_with("real_time"))
+                last = time;
+        }
+        return last;
+    };
     auto ratio = [&](const char* engine, const char* direct)
     {
-        // Run names carry their settings after the given name ("/min_time:...").
-        auto find = [&](const std::string& name)
-        {
-            for (const auto& [key, time] : reporter.times)
-                if (key.rfind(name + "/", 0) == 0 && key.find("real_time") != std::string::npos)
-                    return time;
-            return 0.0;
-        };
         const double e = find(engine);
         const double d = find(direct);
         if (e <= 0.0 || d <= 0.0)
@@ -431,10 +439,9 @@ int main(int argc, char** argv)
     ratio("BM_EngineDrawQuad", "BM_DirectGlQuad");
     ratio("BM_EngineMeshBuffer", "BM_DirectGlMesh/0");
     ratio("BM_EngineMeshBuffer", "BM_DirectGlMesh/1");
-    for (const auto& [key, time] : reporter.times)
-        if (key.rfind("BM_EmptyEditorFrame", 0) == 0 && time > 0.0)
-            std::printf("empty editor frame 1024x768 headless: %.0f frames per second\n",
-                        1000.0 / time);
+    if (const double frame = find("BM_EmptyEditorFrame"); frame > 0.0)
+        std::printf("empty editor frame 1024x768 headless: %.0f frames per second\n",
+                    1000.0 / frame);
     Context().lumo.reset();
     benchmark::Shutdown();
     return 0;
