@@ -20,13 +20,13 @@
 #include "orka/pyre/Pyre.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/TempDir.h"
 
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Lumo;
@@ -67,30 +67,9 @@ public:
     int m_Computations = 0;
 };
 
-class CTempDir
-{
-public:
-    CTempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "drawmeshXXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_Path = pattern;
-    }
-    ~CTempDir()
-    {
-        std::error_code ec;
-        if (!m_Path.empty())
-            std::filesystem::remove_all(m_Path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (m_Path / name).string(); }
-
-private:
-    std::filesystem::path m_Path;
-};
-
 // A scene with a 4-unit box "Box01" (node frames: translation (i, 0, 0) for
 // frame i, `nodeFrames` of them) and a camera of `cameraFrames` frames.
-std::string WriteScene(const CTempDir& dir, int nodeFrames, int cameraFrames)
+std::string WriteScene(const PyreTest::CTempDir& dir, int nodeFrames, int cameraFrames)
 {
     Orka::Objects::CScene scene;
     Orka::Objects::CModel& box = Orka::Objects::AddModel(scene, "Box01");
@@ -102,7 +81,7 @@ std::string WriteScene(const CTempDir& dir, int nodeFrames, int cameraFrames)
     path.eye = [](double t) { return Vector{float(t), 0.0f, -10.0f}; };
     path.at = [](double) { return Vector{0.0f, 0.0f, 0.0f}; };
     Orka::Objects::SetCameraAnimation(scene, cameraFrames, path);
-    const std::string file = dir / "scene.qsx";
+    const std::string file = (dir / "scene.qsx").string();
     EXPECT_TRUE(Orka::Objects::WriteSceneFile(file, scene));
     return file;
 }
@@ -145,7 +124,7 @@ protected:
     PyreTest::CDebugCapture debug;
     PyreTest::CMessageCapture messages;
     std::unique_ptr<CDocument> doc = std::make_unique<CDocument>();
-    CTempDir dir;
+    PyreTest::CTempDir dir{"pyre-drawmesh"};
 };
 
 } // namespace
@@ -320,7 +299,7 @@ TEST_F(DrawEffects, ShapeWithoutACameraUsesTheBuiltInOne)
     const TMatrix view =
         Orka::Math::MatrixLookAtLH({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
     const std::string empty = WriteScene(dir, 1, 0);
-    for (const std::string& file : {empty, dir / "missing.qsx"})
+    for (const std::string& file : {empty, (dir / "missing.qsx").string()})
     {
         SCOPED_TRACE(file);
         debug.Clear();
@@ -340,7 +319,7 @@ TEST_F(DrawEffects, ShapeWithoutACameraUsesTheBuiltInOne)
     CEffect3DShape shape;
     shape.SetValue<std::string>("filename", WriteScene(dir, 1, 10));
     shape.OnStart();
-    shape.SetValue<std::string>("filename", dir / "missing.qsx");
+    shape.SetValue<std::string>("filename", (dir / "missing.qsx").string());
     shape.OnStart();
     shape.Run(0.0);
     EXPECT_EQ(pyre->GetProjection(), projection);
@@ -365,7 +344,7 @@ bool ToPixel(const Vector& p, const TMatrix& wvp, int w, int h, int& x, int& y)
 
 TEST(DemoFrame, ShowsTheSceneMeshWhereTheDefaultCameraPutsIt)
 {
-    CTempDir dir;
+    PyreTest::CTempDir dir{"pyre-drawmesh"};
     const std::string file = WriteScene(dir, 0, 0); // no node frames: the camera's world stays
     PyreTest::CGlTestContext gl(64, 48);
     ASSERT_TRUE(gl.Ok()) << gl.Error();

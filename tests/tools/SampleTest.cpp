@@ -15,6 +15,7 @@
 #include "orka/pyre/Pyre.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/TempDir.h"
 #include "tools/sample/SampleDemo.h"
 
 #include <algorithm>
@@ -24,7 +25,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Vector = Orka::Math::TVector3<float>;
@@ -44,20 +44,6 @@ std::string ReadBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class CTempDir
-{
-public:
-    CTempDir() : m_Path(fs::temp_directory_path() / ("pyre-sample-" + std::to_string(::getpid())))
-    {
-        fs::remove_all(m_Path);
-    }
-    ~CTempDir() { fs::remove_all(m_Path); }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
-};
-
 // Changes the working directory for one scope.
 class CInDirectory
 {
@@ -76,7 +62,7 @@ private:
 
 TEST(SampleDemo, GenerationGivesTheCommittedFiles)
 {
-    CTempDir dir;
+    PyreTest::CTempDir dir{"pyre-sample"};
     std::string error;
     ASSERT_TRUE(PyreSample::MakeSampleDemo(dir.Path(), &error)) << error;
     for (const std::string& file : PyreSample::SampleDemoFiles())
