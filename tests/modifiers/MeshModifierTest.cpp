@@ -13,6 +13,7 @@
 #include "orka/objects/SceneFile.h"
 #include "orka/pyre/Pyre.h"
 #include "tests/device/GlTestContext.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 using namespace Lumo;
@@ -84,31 +84,25 @@ protected:
                 {2.5f, -1.0f, -1.5f, 0.6f, 0.8f, 0.0f, 0.0f, 1.0f}};
     }
 
+    // A scene file whose only model is a unit box "Box01"; scene holds what was written.
+    static void WriteUnitBoxScene(const std::filesystem::path& file, Orka::Objects::CScene& scene)
+    {
+        Orka::Objects::AddBox(*Orka::Objects::AddModel(scene, "Box01").m_Mesh, 1, 1, 1);
+        ASSERT_TRUE(Orka::Objects::WriteSceneFile(file, scene));
+    }
+
+    // Puts a scene-file source reading `file` at the start of the mesh's chain.
+    static CMeshModifierQSX2Lumo* AddSceneSource(CLumoMesh& mesh, const std::filesystem::path& file)
+    {
+        auto* source = static_cast<CMeshModifierQSX2Lumo*>(
+            mesh.AddModifier(std::make_unique<CMeshModifierQSX2Lumo>()));
+        source->SetValue<std::string>("filename", file.string());
+        return source;
+    }
+
     PyreTest::CGlTestContext gl{16, 16};
     std::unique_ptr<Orka::Pyre::CPyre> pyre;
     CMeshBuffer input;
-};
-
-// A temporary directory removed with the fixture.
-class CTempDir
-{
-public:
-    CTempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "meshmodXXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_Path = pattern;
-    }
-    ~CTempDir()
-    {
-        std::error_code ec;
-        if (!m_Path.empty())
-            std::filesystem::remove_all(m_Path, ec);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return m_Path / name; }
-
-private:
-    std::filesystem::path m_Path;
 };
 
 } // namespace
@@ -336,7 +330,7 @@ TEST_F(MeshModifiers, TransformingModifierGivenTheEmptyBufferGivesAnEmptyOutput)
 
 TEST_F(MeshModifiers, SceneSourceCopiesTheFirstModelOfThatName)
 {
-    CTempDir dir;
+    PyreTest::CTempDir dir{"pyre-meshmod"};
     const std::filesystem::path file = dir / "scene.qsx";
     {
         Orka::Objects::CScene scene;
@@ -384,11 +378,10 @@ TEST_F(MeshModifiers, SceneSourceCopiesTheFirstModelOfThatName)
 
 TEST_F(MeshModifiers, SceneSourceWithUnknownObjectOrDamagedFile)
 {
-    CTempDir dir;
+    PyreTest::CTempDir dir{"pyre-meshmod"};
     const std::filesystem::path file = dir / "scene.qsx";
     Orka::Objects::CScene scene;
-    Orka::Objects::AddBox(*Orka::Objects::AddModel(scene, "Box01").m_Mesh, 1, 1, 1);
-    ASSERT_TRUE(Orka::Objects::WriteSceneFile(file, scene));
+    ASSERT_NO_FATAL_FAILURE(WriteUnitBoxScene(file, scene));
 
     CMeshModifierQSX2Lumo source;
     source.SetValue<std::string>("filename", file.string());
@@ -410,16 +403,13 @@ TEST_F(MeshModifiers, SceneSourceWithUnknownObjectOrDamagedFile)
 
 TEST_F(MeshModifiers, DocumentMeshRunsItsChainOncePerFrame)
 {
-    CTempDir dir;
+    PyreTest::CTempDir dir{"pyre-meshmod"};
     const std::filesystem::path file = dir / "scene.qsx";
     Orka::Objects::CScene scene;
-    Orka::Objects::AddBox(*Orka::Objects::AddModel(scene, "Box01").m_Mesh, 1, 1, 1);
-    ASSERT_TRUE(Orka::Objects::WriteSceneFile(file, scene));
+    ASSERT_NO_FATAL_FAILURE(WriteUnitBoxScene(file, scene));
 
     CLumoMesh mesh;
-    auto* source = static_cast<CMeshModifierQSX2Lumo*>(
-        mesh.AddModifier(std::make_unique<CMeshModifierQSX2Lumo>()));
-    source->SetValue<std::string>("filename", file.string());
+    CMeshModifierQSX2Lumo* source = AddSceneSource(mesh, file);
     source->SetValue<std::string>("object", "Box01");
     auto* deform = mesh.AddModifier(std::make_unique<CMeshModifierDeform>());
 
@@ -440,16 +430,13 @@ TEST_F(MeshModifiers, DocumentMeshRunsItsChainOncePerFrame)
 
 TEST_F(MeshModifiers, ChainThatYieldsTheEmptyBufferStopsDrawingUntilEvaluated)
 {
-    CTempDir dir;
+    PyreTest::CTempDir dir{"pyre-meshmod"};
     const std::filesystem::path file = dir / "scene.qsx";
     Orka::Objects::CScene scene;
-    Orka::Objects::AddBox(*Orka::Objects::AddModel(scene, "Box01").m_Mesh, 1, 1, 1);
-    ASSERT_TRUE(Orka::Objects::WriteSceneFile(file, scene));
+    ASSERT_NO_FATAL_FAILURE(WriteUnitBoxScene(file, scene));
 
     CLumoMesh mesh;
-    auto* source = static_cast<CMeshModifierQSX2Lumo*>(
-        mesh.AddModifier(std::make_unique<CMeshModifierQSX2Lumo>()));
-    source->SetValue<std::string>("filename", file.string());
+    CMeshModifierQSX2Lumo* source = AddSceneSource(mesh, file);
     source->SetValue<std::string>("object", "Nothing");
     mesh.Draw(0.0, false);
     EXPECT_EQ(mesh.m_Result, &Orka::Pyre::GetEmptyMeshBuffer());
