@@ -1,24 +1,13 @@
 #include "orka/app/Clock.h"
 #include "orka/app/FrameWriter.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <vector>
-
-#define STBI_ONLY_PNG
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace fs = std::filesystem;
 
@@ -47,13 +36,7 @@ TEST(WallClock, StartsNearZeroAndNeverGoesBack)
 class FrameWriterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Dir = fs::temp_directory_path() / ("pyre-frames-" + std::to_string(::getpid()));
-        fs::remove_all(m_Dir);
-    }
-    void TearDown() override { fs::remove_all(m_Dir); }
-    fs::path m_Dir;
+    PyreTest::CTempDir m_Dir{"pyre-frames"};
 };
 
 TEST_F(FrameWriterTest, WritesNumberedFramesThatReadBack)
@@ -69,21 +52,18 @@ TEST_F(FrameWriterTest, WritesNumberedFramesThatReadBack)
     EXPECT_TRUE(fs::exists(m_Dir / "nested/out/frame-00000.png"));
     EXPECT_FALSE(fs::exists(m_Dir / "nested/out/frame-00000.png.part"));
 
-    int w = 0, h = 0, n = 0;
-    const std::string second = (m_Dir / "nested/out/frame-00001.png").string();
-    unsigned char* data = stbi_load(second.c_str(), &w, &h, &n, 0);
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(w, 4);
-    EXPECT_EQ(h, 2);
-    EXPECT_EQ(n, 3);
-    EXPECT_EQ(std::vector<std::uint8_t>(data, data + rgb.size()), rgb);
-    stbi_image_free(data);
+    PyreTest::TPngImage second;
+    ASSERT_TRUE(PyreTest::ReadPng(m_Dir / "nested/out/frame-00001.png", second));
+    EXPECT_EQ(second.width, 4);
+    EXPECT_EQ(second.height, 2);
+    EXPECT_EQ(second.channels, 3);
+    EXPECT_EQ(second.pixels, rgb);
     EXPECT_EQ(Orka::App::CFrameWriter::FrameName(123456), "frame-123456.png");
 }
 
 TEST_F(FrameWriterTest, FailureKeepsTheOlderFileAndSaysWhy)
 {
-    fs::create_directories(m_Dir);
+    fs::create_directories(m_Dir.Path());
     const fs::path target = m_Dir / "keep.png";
     {
         std::ofstream(target) << "older";

@@ -7,26 +7,15 @@
 #include "lumo/editor/Lumo.h"
 #include "orka/app/Clock.h"
 #include "orka/pyre/PyreResource.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-#define STBI_ONLY_PNG
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 using namespace Orka::App;
 using namespace Orka::Pyre::Device;
@@ -198,13 +187,6 @@ TEST(EditorFrame, DemoClockStartsAtTheFirstFrameAndEndsAfterMain)
 class HeadlessRun : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Dir = fs::temp_directory_path() / ("pyre-run-" + std::to_string(::getpid()));
-        fs::remove_all(m_Dir);
-    }
-    void TearDown() override { fs::remove_all(m_Dir); }
-
     // Start-up messages (no "demo.dem" here) are not part of these tests.
     PyreTest::CMessageCapture m_Messages;
 
@@ -215,7 +197,7 @@ protected:
         return lumo.Run(!options.windowed);
     }
 
-    fs::path m_Dir;
+    PyreTest::CTempDir m_Dir{"pyre-run"};
 };
 
 TEST_F(HeadlessRun, WritesEveryFrameOfTheWholeBackBuffer)
@@ -232,12 +214,14 @@ TEST_F(HeadlessRun, WritesEveryFrameOfTheWholeBackBuffer)
         EXPECT_TRUE(fs::exists(m_Dir / "out" / name)) << name;
     EXPECT_FALSE(fs::exists(m_Dir / "out/frame-00003.png"));
 
-    int w = 0, h = 0, n = 0;
-    unsigned char* rgba = stbi_load((m_Dir / "out/frame-00002.png").c_str(), &w, &h, &n, 4);
-    EXPECT_EQ(n, 3); // the back buffer's colour, without its alpha
-    ASSERT_NE(rgba, nullptr);
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 720);
+    PyreTest::TPngImage image;
+    const bool read = PyreTest::ReadPng(m_Dir / "out/frame-00002.png", image, 4);
+    EXPECT_EQ(image.channels, 3); // the back buffer's colour, without its alpha
+    ASSERT_TRUE(read);
+    EXPECT_EQ(image.width, 1280);
+    EXPECT_EQ(image.height, 720);
+    const int w = image.width;
+    const std::vector<std::uint8_t>& rgba = image.pixels;
     auto grey = [&](int x, int y) { return rgba[(y * w + x) * 4] == 0x96; };
     auto black = [&](int x, int y) { return rgba[(y * w + x) * 4] == 0; };
     EXPECT_TRUE(black(0, 0));
@@ -246,7 +230,6 @@ TEST_F(HeadlessRun, WritesEveryFrameOfTheWholeBackBuffer)
     EXPECT_TRUE(grey(1159, 719));
     EXPECT_TRUE(black(1160, 360));
     EXPECT_TRUE(black(1279, 719));
-    stbi_image_free(rgba);
 }
 
 TEST_F(HeadlessRun, EndsWithZeroAfterTheLengthOfMain)
@@ -264,7 +247,7 @@ TEST_F(HeadlessRun, EndsWithZeroAfterTheLengthOfMain)
 
 TEST_F(HeadlessRun, AFrameFolderThatCannotBeMadeFailsTheRun)
 {
-    fs::create_directories(m_Dir);
+    fs::create_directories(m_Dir.Path());
     {
         std::FILE* f = std::fopen((m_Dir / "file").c_str(), "w");
         ASSERT_NE(f, nullptr);

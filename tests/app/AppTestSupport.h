@@ -1,0 +1,25 @@
+#pragma once
+// Shared helpers of the application tests: reading back the PNG files the
+// frame writer and headless runs produce.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace PyreTest
+{
+
+struct TPngImage
+{
+    int width = 0;
+    int height = 0;
+    int channels = 0;                 // as stored in the file
+    std::vector<std::uint8_t> pixels; // rows top first, `wanted` channels a pixel (0: as stored)
+};
+
+// Reads a PNG file into image. wanted converts every pixel to that many
+// channels (1 to 4); 0 keeps the file's own. False when the file cannot be
+// read or is not a PNG.
+bool ReadPng(const std::filesystem::path& path, TPngImage& image, int wanted = 0);
+
+} // namespace PyreTest
