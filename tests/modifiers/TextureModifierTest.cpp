@@ -7,6 +7,7 @@
 #include "lumo/modifiers/TextureModifierEmptyTexture.h"
 #include "lumo/modifiers/TextureModifierFile.h"
 #include "lumo/modifiers/TextureModifierRenderTarget.h"
+#include "orka/app/FrameWriter.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/TextureMap.h"
@@ -19,18 +20,6 @@
 #include <memory>
 #include <unistd.h>
 #include <vector>
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 using namespace Lumo;
 using Orka::Pyre::CPyre;
@@ -160,7 +149,8 @@ protected:
         std::vector<std::uint8_t> rgb;
         for (int i = 0; i < w * h; ++i)
             rgb.insert(rgb.end(), {r, g, b});
-        EXPECT_NE(stbi_write_png(file.c_str(), w, h, 3, rgb.data(), w * 3), 0);
+        EXPECT_TRUE(Orka::App::WritePng(file, static_cast<std::uint32_t>(w),
+                                        static_cast<std::uint32_t>(h), 3, rgb.data()));
         files.push_back(file);
         return file.string();
     }
