@@ -101,6 +101,9 @@ protected:
     }
 
     PyreTest::CGlTestContext gl{16, 16};
+    // Where a test writes its scene file; removed after each test.
+    PyreTest::CTempDir dir{"pyre-meshmod"};
+    const std::filesystem::path sceneFile = dir / "scene.qsx";
     std::unique_ptr<Orka::Pyre::CPyre> pyre;
     CMeshBuffer input;
 };
@@ -330,8 +333,6 @@ TEST_F(MeshModifiers, TransformingModifierGivenTheEmptyBufferGivesAnEmptyOutput)
 
 TEST_F(MeshModifiers, SceneSourceCopiesTheFirstModelOfThatName)
 {
-    PyreTest::CTempDir dir{"pyre-meshmod"};
-    const std::filesystem::path file = dir / "scene.qsx";
     {
         Orka::Objects::CScene scene;
         Orka::Objects::CModel& box = Orka::Objects::AddModel(scene, "Box01");
@@ -344,14 +345,14 @@ TEST_F(MeshModifiers, SceneSourceCopiesTheFirstModelOfThatName)
         Orka::Objects::AddBox(*twin.m_Mesh, 5.0f, 5.0f, 5.0f);
         Orka::Objects::CModel& torus = Orka::Objects::AddModel(scene, "Torus");
         Orka::Objects::AddTorus(*torus.m_Mesh, 2.0f, 0.5f, 8, 6);
-        ASSERT_TRUE(Orka::Objects::WriteSceneFile(file, scene));
+        ASSERT_TRUE(Orka::Objects::WriteSceneFile(sceneFile, scene));
     }
     Orka::Objects::CScene scene;
-    ASSERT_TRUE(Orka::Objects::ReadSceneFile(file, scene));
+    ASSERT_TRUE(Orka::Objects::ReadSceneFile(sceneFile, scene));
     const auto& model = (*scene.m_Models)[0];
 
     CMeshModifierQSX2Lumo source;
-    source.SetValue<std::string>("filename", file.string());
+    source.SetValue<std::string>("filename", sceneFile.string());
     source.SetValue<std::string>("object", "Box01");
     CMeshBuffer* out = source.Apply(&input);
     ASSERT_EQ(out, &source.m_Output);
@@ -363,7 +364,7 @@ TEST_F(MeshModifiers, SceneSourceCopiesTheFirstModelOfThatName)
     EXPECT_EQ(out->GetFrames(), *model.m_Matrices);
 
     // Same names: no file access, even when the file is gone.
-    std::filesystem::remove(file);
+    std::filesystem::remove(sceneFile);
     source.ResetComputed();
     EXPECT_EQ(source.Apply(&input), &source.m_Output);
     EXPECT_EQ(Read(source.m_Output).size(), vertices.size());
@@ -378,13 +379,11 @@ TEST_F(MeshModifiers, SceneSourceCopiesTheFirstModelOfThatName)
 
 TEST_F(MeshModifiers, SceneSourceWithUnknownObjectOrDamagedFile)
 {
-    PyreTest::CTempDir dir{"pyre-meshmod"};
-    const std::filesystem::path file = dir / "scene.qsx";
     Orka::Objects::CScene scene;
-    ASSERT_NO_FATAL_FAILURE(WriteUnitBoxScene(file, scene));
+    ASSERT_NO_FATAL_FAILURE(WriteUnitBoxScene(sceneFile, scene));
 
     CMeshModifierQSX2Lumo source;
-    source.SetValue<std::string>("filename", file.string());
+    source.SetValue<std::string>("filename", sceneFile.string());
     source.SetValue<std::string>("object", "box01"); // names match exactly
     EXPECT_EQ(source.Apply(&input), &Orka::Pyre::GetEmptyMeshBuffer());
     EXPECT_EQ(source.m_Output.GetVertexCount(), 0u);
@@ -393,8 +392,8 @@ TEST_F(MeshModifiers, SceneSourceWithUnknownObjectOrDamagedFile)
     EXPECT_EQ(source.Apply(&input), &source.m_Output);
 
     // A truncated file: whatever could be read, and no crash.
-    const auto size = std::filesystem::file_size(file);
-    std::filesystem::resize_file(file, size / 2);
+    const auto size = std::filesystem::file_size(sceneFile);
+    std::filesystem::resize_file(sceneFile, size / 2);
     source.SetValue<std::string>("object", "Box01");
     source.ResetComputed();
     CMeshBuffer* out = source.Apply(&input);
@@ -403,13 +402,11 @@ TEST_F(MeshModifiers, SceneSourceWithUnknownObjectOrDamagedFile)
 
 TEST_F(MeshModifiers, DocumentMeshRunsItsChainOncePerFrame)
 {
-    PyreTest::CTempDir dir{"pyre-meshmod"};
-    const std::filesystem::path file = dir / "scene.qsx";
     Orka::Objects::CScene scene;
-    ASSERT_NO_FATAL_FAILURE(WriteUnitBoxScene(file, scene));
+    ASSERT_NO_FATAL_FAILURE(WriteUnitBoxScene(sceneFile, scene));
 
     CLumoMesh mesh;
-    CMeshModifierQSX2Lumo* source = AddSceneSource(mesh, file);
+    CMeshModifierQSX2Lumo* source = AddSceneSource(mesh, sceneFile);
     source->SetValue<std::string>("object", "Box01");
     auto* deform = mesh.AddModifier(std::make_unique<CMeshModifierDeform>());
 
@@ -430,13 +427,11 @@ TEST_F(MeshModifiers, DocumentMeshRunsItsChainOncePerFrame)
 
 TEST_F(MeshModifiers, ChainThatYieldsTheEmptyBufferStopsDrawingUntilEvaluated)
 {
-    PyreTest::CTempDir dir{"pyre-meshmod"};
-    const std::filesystem::path file = dir / "scene.qsx";
     Orka::Objects::CScene scene;
-    ASSERT_NO_FATAL_FAILURE(WriteUnitBoxScene(file, scene));
+    ASSERT_NO_FATAL_FAILURE(WriteUnitBoxScene(sceneFile, scene));
 
     CLumoMesh mesh;
-    CMeshModifierQSX2Lumo* source = AddSceneSource(mesh, file);
+    CMeshModifierQSX2Lumo* source = AddSceneSource(mesh, sceneFile);
     source->SetValue<std::string>("object", "Nothing");
     mesh.Draw(0.0, false);
     EXPECT_EQ(mesh.m_Result, &Orka::Pyre::GetEmptyMeshBuffer());
