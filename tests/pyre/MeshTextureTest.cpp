@@ -1,6 +1,7 @@
 // Meshes, the vertex store and engine textures on a real device, and the
 // texture map's sharing by file name.
 
+#include "orka/app/FrameWriter.h"
 #include "orka/math/Transform.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/Mesh.h"
@@ -14,18 +15,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 using namespace Orka::Pyre;
 using namespace Orka::Pyre::Device;
@@ -225,7 +214,7 @@ TEST_F(MeshRender, TextureLoadsOnRestoreAndDrawsThroughTheSceneTexture)
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("pyre-tex-" + std::to_string(::getpid()) + ".png");
     const unsigned char red[2 * 2 * 3] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
-    ASSERT_NE(stbi_write_png(file.c_str(), 2, 2, 3, red, 6), 0);
+    ASSERT_TRUE(Orka::App::WritePng(file, 2, 2, 3, red));
 
     CTexture* texture = pyre->LoadTexture(file.string());
     EXPECT_EQ(texture->GetDeviceTexture(), nullptr); // nothing loaded yet

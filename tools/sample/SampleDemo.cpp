@@ -7,24 +7,12 @@
 #include "lumo/document/SceneImport.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
+#include "orka/app/FrameWriter.h"
 #include "orka/math/Transform.h"
 #include "orka/objects/SceneBuilder.h"
 #include "orka/objects/SceneFile.h"
 #include "orka/patterns/VariableDescription.h"
 #include "orka/system/MessageBox.h"
-
-// The frame writer of the engine keeps its own private copy of the writer.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include <cmath>
 #include <cstdint>
@@ -70,18 +58,8 @@ bool WriteImage(const fs::path& path, int size, const FTexel& texel, std::string
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             texel(x, y, &pixels[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 3]);
-    // Write beside the target and rename, so a failed write keeps an older file.
-    const fs::path temporary = fs::path(path).concat(".tmp");
-    if (!stbi_write_png(temporary.c_str(), size, size, 3, pixels.data(), size * 3))
-        return Fail(error, "cannot write " + temporary.string());
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec)
-    {
-        fs::remove(temporary, ec);
-        return Fail(error, "cannot write " + path.string());
-    }
-    return true;
+    return Orka::App::WritePng(path, std::uint32_t(size), std::uint32_t(size), 3, pixels.data(),
+                               error);
 }
 
 // Warm checks with a soft vignette on each square.
