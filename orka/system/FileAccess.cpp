@@ -1,0 +1,160 @@
+#include "orka/system/FileAccess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace Orka
+{
+namespace
+{
+struct SLoadErrors
+{
+    std::mutex mutex;
+    std::set<std::pair<std::string, std::string>> reported;
+    LoadErrorSink sink = nullptr;
+    void* context = nullptr;
+};
+
+SLoadErrors& LoadErrors()
+{
+    static SLoadErrors errors;
+    return errors;
+}
+} // namespace
+
+std::optional<std::string> CheckRegularFile(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+    {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::string("file doesn't exist");
+        return std::string(std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode))
+        return std::string("not a file");
+    return std::nullopt;
+}
+
+std::string FormatByteLimit(std::uint64_t bytes)
+{
+    if (bytes >= (1ull << 30) && bytes % (1ull << 30) == 0)
+        return std::to_string(bytes >> 30) + " GiB";
+    if (bytes >= (1ull << 20) && bytes % (1ull << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= (1ull << 10) && bytes % (1ull << 10) == 0)
+        return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
+                     std::string& error)
+{
+    bytes.clear();
+    // O_NONBLOCK keeps a FIFO that slipped in between the checks from
+    // blocking the open; the descriptor is checked again with fstat.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+    {
+        error = (errno == ENOENT || errno == ENOTDIR) ? std::string("file doesn't exist")
+                                                      : std::string(std::strerror(errno));
+        return false;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        error = "not a file";
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const std::string tooLarge = "larger than the limit of " + FormatByteLimit(limit);
+    if (static_cast<std::uint64_t>(info.st_size) > limit)
+    {
+        ::close(fd);
+        error = tooLarge;
+        return false;
+    }
+    // The reported size is only a hint for the first allocation; the buffer
+    // grows as data really arrives (a file may shrink or grow meanwhile).
+    constexpr std::size_t chunk = 1 << 16;
+    std::vector<char> data;
+    data.reserve(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size) + 1, 64u << 20));
+    for (;;)
+    {
+        if (data.size() > limit)
+        {
+            ::close(fd);
+            error = tooLarge;
+            return false;
+        }
+        const std::size_t used = data.size();
+        data.resize(used + chunk);
+        const ssize_t got = ::read(fd, data.data() + used, chunk);
+        if (got < 0)
+        {
+            if (errno == EINTR)
+            {
+                data.resize(used);
+                continue;
+            }
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        data.resize(used + static_cast<std::size_t>(got));
+        if (got == 0)
+            break;
+    }
+    ::close(fd);
+    if (data.size() > limit)
+    {
+        error = tooLarge;
+        return false;
+    }
+    bytes = std::move(data);
+    return true;
+}
+
+void ReportLoadError(std::string_view file, std::string_view reason)
+{
+    SLoadErrors& errors = LoadErrors();
+    std::lock_guard<std::mutex> lock(errors.mutex);
+    if (!errors.reported.emplace(std::string(file), std::string(reason)).second)
+        return;
+    std::string line;
+    line.reserve(file.size() + reason.size() + 3);
+    line.append(file).append(": ").append(reason).append("\n");
+    if (errors.sink)
+        errors.sink(line, errors.context);
+    else
+    {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+void SetLoadErrorSink(LoadErrorSink sink, void* context)
+{
+    SLoadErrors& errors = LoadErrors();
+    std::lock_guard<std::mutex> lock(errors.mutex);
+    errors.sink = sink;
+    errors.context = context;
+    errors.reported.clear();
+}
+
+} // namespace Orka

@@ -1,0 +1,47 @@
+#pragma once
+// Checked access to the files a demo names: only regular files are opened,
+// reads never allocate beyond what has actually arrived, every kind of file
+// has a documented size limit, and a file that cannot be loaded is reported
+// once on standard error, naming the file and the reason.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orka
+{
+
+// Size limits per kind of file, in bytes.
+inline constexpr std::uint64_t DemoFileLimit = 256ull << 20;  // demo files
+inline constexpr std::uint64_t SceneFileLimit = 512ull << 20; // QSX scene files
+inline constexpr std::uint64_t EffectFileLimit = 16ull << 20; // effect (.fx) files
+inline constexpr std::uint64_t ImageFileLimit = 256ull << 20; // image files
+
+// Why a path cannot be read as a file, or nothing when it is a regular file
+// that can be opened: "file doesn't exist", "not a file" (directory, FIFO,
+// device, socket), or the system's reason ("Permission denied", ...).
+std::optional<std::string> CheckRegularFile(const std::string& path);
+
+// Reads the whole regular file into bytes, growing the buffer only as data
+// arrives and refusing files longer than limit ("larger than the limit of
+// 256 MiB"). On failure returns false, leaves bytes empty and sets error.
+bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
+                     std::string& error);
+
+// "256 MiB", "16 KiB", "100 bytes": a limit as the messages print it.
+std::string FormatByteLimit(std::uint64_t bytes);
+
+// Reports a demo resource that cannot be loaded as one line on standard error,
+// "<file>: <reason>", once per file and reason for the life of the process
+// (a device reset that tries again does not repeat it). Independent of the
+// debug output, which keeps its own lines.
+void ReportLoadError(std::string_view file, std::string_view reason);
+
+// Replaces where load errors go (tests capture them); an empty function
+// restores standard error. Also forgets which errors were already reported.
+using LoadErrorSink = void (*)(std::string_view line, void* context);
+void SetLoadErrorSink(LoadErrorSink sink, void* context);
+
+} // namespace Orka
