@@ -12,6 +12,17 @@ namespace
 
 namespace Device = Orka::Pyre::Device;
 
+// The engine texture every instance returns. A device loss releases the
+// shared image, so the next application starts again as on first use; a reset
+// without a loss keeps it (it survives resets like a managed texture), so the
+// next application grows the image it already has.
+class CGrownTexture : public Orka::Pyre::CTexture
+{
+public:
+    void OnRestoreDevice() override { SetExtents(1.0f, 1.0f, 0.0f); }
+    void OnLostDevice() override;
+};
+
 // Process-wide state shared by every instance, made on first use.
 struct TSharedImage
 {
@@ -20,15 +31,21 @@ struct TSharedImage
     Device::IDevice* device = nullptr;
     // Set once the texture exists and holds its first image.
     bool created = false;
-    // A device resource: a device loss releases its device texture, and the
-    // next application then starts again as on first use.
-    Orka::Pyre::CTexture wrapper;
+    CGrownTexture wrapper;
 };
 
 TSharedImage& Shared()
 {
     static TSharedImage shared;
     return shared;
+}
+
+void CGrownTexture::OnLostDevice()
+{
+    TSharedImage& shared = Shared();
+    shared.texture.reset();
+    shared.created = false;
+    m_DeviceTexture.reset();
 }
 
 constexpr std::uint32_t Grey(std::uint32_t g)

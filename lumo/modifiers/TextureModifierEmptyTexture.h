@@ -31,6 +31,7 @@ public:
     // Advances the shared image by one step (input ignored) and returns the
     // shared wrapper texture. The first use, and the first use after a device
     // loss released the image, makes a new image instead: blue with one seed.
+    // A device reset that no loss preceded keeps the image growing.
     Orka::Pyre::CTexture* ApplyTexture(Orka::Pyre::CTexture* input) override;
 
     // The shared wrapper (an engine texture with no file name).

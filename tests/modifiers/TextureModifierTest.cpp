@@ -456,3 +456,24 @@ TEST(TextureModifierTypes, CreatedByRegisteredNameWithTheirNames)
         EXPECT_TRUE(m->GetVariables<int>().empty());
     }
 }
+
+TEST_F(TextureModifiers, GrownTextureKeepsGrowingAfterAResetWithoutALoss)
+{
+    CTextureModifierEmptyTexture modifier;
+    // Start from a fresh first image, whatever earlier tests left.
+    Orka::Pyre::LoseAllResources();
+    Orka::Pyre::RestoreAllResources();
+    EngineTexture* result = modifier.ApplyTexture(nullptr);
+    ASSERT_NE(result->GetDeviceTexture(), nullptr);
+    TGrowthModel model;
+    model.pixels = ReadTexture(*result);
+
+    // The reset right after start-up, a window resize: no loss before it.
+    Orka::Pyre::RestoreAllResources();
+    const unsigned seed = SeedWithRestart(false);
+    std::srand(seed);
+    EXPECT_EQ(modifier.ApplyTexture(nullptr), result);
+    std::srand(seed);
+    model.Step();
+    EXPECT_EQ(CountDifferent(ReadTexture(*result), model.pixels), 0u);
+}
