@@ -16,7 +16,13 @@
 #include "lumo/effects/EffectClearScreen.h"
 #include "lumo/effects/EffectDrawGroup.h"
 #include "lumo/effects/EffectDrawMesh.h"
+#include "lumo/effects/EffectDrawVisual.h"
+#include "lumo/effects/EffectFlicker.h"
+#include "lumo/effects/EffectMaze.h"
+#include "lumo/effects/EffectParallax.h"
+#include "lumo/effects/EffectParticle.h"
 #include "lumo/effects/EffectShader.h"
+#include "lumo/effects/EffectTiledTransition.h"
 #include "lumo/modifiers/MeshModifierCacheVertices.h"
 #include "lumo/modifiers/MeshModifierDeform.h"
 #include "lumo/modifiers/MeshModifierQSX2Lumo.h"
@@ -33,12 +39,18 @@ namespace PyreApp
 
 struct CStartupBuilders
 {
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffect3DShape> m_3DShape;         // 1
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectCamera> m_Camera;           // 4
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectShader> m_Shader;           // 5
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawMesh> m_DrawMesh;       // 6
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawGroup> m_DrawGroup;     // 7
-    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectClearScreen> m_ClearScreen; // 9
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffect3DShape> m_3DShape;                 // 1
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawVisual> m_DrawVisual;           // 2
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectTiledTransition> m_TiledTransition; // 3
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectCamera> m_Camera;                   // 4
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectShader> m_Shader;                   // 5
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawMesh> m_DrawMesh;               // 6
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawGroup> m_DrawGroup;             // 7
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectClearScreen> m_ClearScreen;         // 9
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectParticle> m_Particle;               // 10
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectFlicker> m_Flicker;                 // 11
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectParallax> m_Parallax;               // 12
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectMaze> m_Maze;                       // 13
     Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierEmptyTexture>
         m_EmptyTexture;                                                                  // 14
     Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierFile> m_File; // 15
