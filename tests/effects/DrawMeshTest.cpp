@@ -20,6 +20,7 @@
 #include "orka/pyre/Pyre.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/Projection.h"
 #include "tests/support/TempDir.h"
 
 #include <cmath>
@@ -325,23 +326,6 @@ TEST_F(DrawEffects, ShapeWithoutACameraUsesTheBuiltInOne)
     EXPECT_EQ(pyre->GetProjection(), projection);
 }
 
-namespace
-{
-
-// A point through world, view and projection to pixel coordinates of a
-// w x h viewport (row 0 at the top).
-bool ToPixel(const Vector& p, const TMatrix& wvp, int w, int h, int& x, int& y)
-{
-    const Orka::Math::TVector4 c = Orka::Math::Transform({p.x, p.y, p.z, 1.0f}, wvp);
-    if (c.w <= 0.0f)
-        return false;
-    x = static_cast<int>((c.x / c.w * 0.5f + 0.5f) * float(w));
-    y = static_cast<int>((0.5f - c.y / c.w * 0.5f) * float(h));
-    return x >= 0 && x < w && y >= 0 && y < h;
-}
-
-} // namespace
-
 TEST(DemoFrame, ShowsTheSceneMeshWhereTheDefaultCameraPutsIt)
 {
     PyreTest::CTempDir dir{"pyre-drawmesh"};
@@ -393,7 +377,8 @@ TEST(DemoFrame, ShowsTheSceneMeshWhereTheDefaultCameraPutsIt)
     for (const Probe& p : probes)
     {
         int x = 0, y = 0;
-        ASSERT_TRUE(ToPixel(p.point, wvp, 64, 48, x, y));
+        ASSERT_TRUE(PyreTest::ToPixel(p.point, wvp, 64, 48, x, y));
+        ASSERT_TRUE(PyreTest::InViewport(x, y, 64, 48));
         SCOPED_TRACE(::testing::Message()
                      << p.point.x << "," << p.point.y << " -> " << x << "," << y);
         EXPECT_EQ(img.At(std::uint32_t(x), std::uint32_t(y)) & 0xFFFFFF, p.colour);

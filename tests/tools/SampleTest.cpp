@@ -15,6 +15,7 @@
 #include "orka/pyre/Pyre.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/Projection.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleDemo.h"
 
@@ -102,19 +103,6 @@ namespace
 
 constexpr std::uint32_t kGrey = 0x969696;
 
-// A point through world, view and projection to pixel coordinates of a
-// w x h viewport (row 0 at the top).
-bool ToPixel(const Vector& p, const Orka::Math::TMatrix& viewProjection, int w, int h, int& x,
-             int& y)
-{
-    const Orka::Math::TVector4 c = Orka::Math::Transform({p.x, p.y, p.z, 1.0f}, viewProjection);
-    if (c.w <= 0.0f)
-        return false;
-    x = static_cast<int>((c.x / c.w * 0.5f + 0.5f) * float(w));
-    y = static_cast<int>((0.5f - c.y / c.w * 0.5f) * float(h));
-    return true;
-}
-
 int CountNonGrey(const Orka::Pyre::Device::TImage& img, int x0, int y0, int x1, int y1)
 {
     int count = 0;
@@ -173,7 +161,7 @@ TEST(SampleDemo, FramesShowTheSceneTheFlashAndTheTwistedMesh)
     {
         const float* v = mesh->GetVertex(i);
         int x = 0, y = 0;
-        ASSERT_TRUE(ToPixel({v[0], v[1], v[2]}, wvp, w, h, x, y));
+        ASSERT_TRUE(PyreTest::ToPixel({v[0], v[1], v[2]}, wvp, w, h, x, y));
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
     mesh->Unlock();

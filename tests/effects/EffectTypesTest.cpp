@@ -1,0 +1,97 @@
+// The effect types the player registers at start-up: their order in the
+// factory, and a demo file holding one effect of each type that loads and
+// saves back byte for byte.
+
+#include "app/Builders.h"
+#include "lumo/document/Document.h"
+#include "lumo/document/Group.h"
+#include "orka/objects/Archive.h"
+#include "orka/patterns/Builder.h"
+#include "tests/support/Capture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace Lumo;
+
+namespace
+{
+
+const std::vector<std::string> kEffectTypes = {
+    "Lumo::CEffect3DShape",   "Lumo::CEffectDrawVisual", "Lumo::CEffectTiledTransition",
+    "Lumo::CEffectCamera",    "Lumo::CEffectShader",     "Lumo::CEffectDrawMesh",
+    "Lumo::CEffectDrawGroup", "Lumo::CEffectBass",       "Lumo::CEffectClearScreen",
+    "Lumo::CEffectParticle",  "Lumo::CEffectFlicker",    "Lumo::CEffectParallax",
+    "Lumo::CEffectMaze"};
+
+// The effect types of the last builders registered: `count` of them.
+std::vector<std::string> LastRegistered(std::size_t count)
+{
+    const std::vector<std::string> all = Orka::Patterns::IBuilder<IEffect>::GetRegisteredNames();
+    return {all.end() - std::ptrdiff_t(std::min(count, all.size())), all.end()};
+}
+
+std::string Save(const CDocument& document)
+{
+    std::string bytes;
+    Orka::Objects::CArchiveWriter out(bytes);
+    EXPECT_TRUE(document.WriteDemo(out));
+    return bytes;
+}
+
+// One effect of each type in "main", each with a value that is not its
+// default, saved, loaded into a new document and saved again.
+void ExpectByteExactRoundTrip(const std::vector<std::string>& types)
+{
+    PyreTest::CDebugCapture quiet;
+    PyreTest::CMessageCapture messages;
+    CDocument doc;
+    for (std::size_t i = 0; i < types.size(); ++i)
+    {
+        IEffect* effect = doc.CreateEffect(types[i], "e" + std::to_string(i), "main",
+                                           double(i) * 0.5, double(i) + 4.0, int(i % 8));
+        ASSERT_NE(effect, nullptr) << types[i];
+        if (!effect->GetVariables<float>().empty())
+            effect->GetVariables<float>().front().m_Value = 0.375f;
+        if (!effect->GetVariables<std::string>().empty())
+            effect->GetVariables<std::string>().back().m_Value = "name" + std::to_string(i);
+    }
+    const std::string bytes = Save(doc);
+
+    CDocument loaded;
+    ASSERT_EQ(loaded.LoadDemo(bytes.data(), bytes.size()), ELoadResult::Complete);
+    const CGroup* main = loaded.FindGroup("main");
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->m_Effects.size(), types.size());
+    for (std::size_t i = 0; i < types.size(); ++i)
+        EXPECT_EQ(main->m_Effects[i]->m_TypeName, types[i]);
+    EXPECT_EQ(Save(loaded), bytes);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+} // namespace
+
+TEST(EffectTypes, StartUpRegistersTheEffectsInTheirFixedOrder)
+{
+    std::vector<std::string> present = kEffectTypes;
+    std::erase(present, "Lumo::CEffectBass"); // registered by the music effect's branch
+    const PyreApp::CStartupBuilders builders{};
+    EXPECT_EQ(LastRegistered(present.size()), present);
+}
+
+TEST(EffectTypes, DemoFileWithEveryRegisteredEffectTypeRoundTrips)
+{
+    const PyreApp::CStartupBuilders builders{};
+    std::vector<std::string> present = kEffectTypes;
+    std::erase(present, "Lumo::CEffectBass");
+    ExpectByteExactRoundTrip(present);
+}
+
+// Enabled once the music effect is registered.
+TEST(EffectTypes, DISABLED_FactoryHoldsAllThirteenEffectTypesAndTheyRoundTrip)
+{
+    const PyreApp::CStartupBuilders builders{};
+    EXPECT_EQ(LastRegistered(kEffectTypes.size()), kEffectTypes);
+    ExpectByteExactRoundTrip(kEffectTypes);
+}
