@@ -13,6 +13,7 @@
 #include "orka/objects/SceneFile.h"
 #include "orka/patterns/VariableDescription.h"
 #include "orka/system/MessageBox.h"
+#include "tools/sample/SampleEffects.h"
 
 #include <cmath>
 #include <cstdint>
@@ -48,10 +49,8 @@ bool Fail(std::string* error, const std::string& text)
 
 // [SECTION] texture images
 
-using FTexel = std::function<void(int x, int y, std::uint8_t* rgb)>;
+} // namespace
 
-// Writes a size x size RGB PNG. The bytes depend only on the texels: the
-// encoder has no time stamps or other varying fields.
 bool WriteImage(const fs::path& path, int size, const FTexel& texel, std::string* error)
 {
     std::vector<std::uint8_t> pixels(std::size_t(size) * std::size_t(size) * 3);
@@ -61,6 +60,9 @@ bool WriteImage(const fs::path& path, int size, const FTexel& texel, std::string
     return Orka::App::WritePng(path, std::uint32_t(size), std::uint32_t(size), 3, pixels.data(),
                                error);
 }
+
+namespace
+{
 
 // Warm checks with a soft vignette on each square.
 void CheckerTexel(int x, int y, std::uint8_t* rgb)
@@ -258,14 +260,14 @@ bool BuildDemo(std::string* error)
     deform->SetValue("noise", 0.04f);
 
     IEffect* camera =
-        document.CreateEffect("Lumo::CEffectCamera", "camera", "main", kSceneEnd, kDemoLength, 0);
+        document.CreateEffect("Lumo::CEffectCamera", "camera", "main", kSceneEnd, kTwisterEnd, 0);
     // Striped first, so that the twist reads well; then the grown texture.
     IEffect* stripes =
         document.CreateEffect("Lumo::CEffectShader", "stripes", "main", kSceneEnd, kGrowStart, 1);
     IEffect* shader =
-        document.CreateEffect("Lumo::CEffectShader", "shade", "main", kGrowStart, kDemoLength, 1);
+        document.CreateEffect("Lumo::CEffectShader", "shade", "main", kGrowStart, kTwisterEnd, 1);
     IEffect* draw = document.CreateEffect("Lumo::CEffectDrawMesh", "twister", "main", kSceneEnd,
-                                          kDemoLength, 2);
+                                          kTwisterEnd, 2);
     if (!camera || !stripes || !shader || !draw)
         return Fail(error, "cannot create the effects of the second half");
     camera->SetValue("Position", Vector{0.0f, 2.0f, kTwisterCameraZ});
@@ -281,6 +283,9 @@ bool BuildDemo(std::string* error)
     draw->SetValue("parametric_position", 1);
     Bind(*draw, "position", ".path.v");
     Bind(*draw, "yawpitchroll", ".spin.MakeVector");
+
+    if (!AddEffectSections(document, error))
+        return false;
 
     if (!document.SaveDemo(kDemoFile))
         return Fail(error, "cannot write " + std::string(kDemoFile));
@@ -316,7 +321,11 @@ private:
 
 std::vector<std::string> SampleDemoFiles()
 {
-    return {kCheckerFile, kStripesFile, kSceneFile, kTwisterFile, kDemoFile};
+    std::vector<std::string> files = {kCheckerFile, kStripesFile, kSceneFile, kTwisterFile};
+    for (const std::string& file : EffectSampleFiles())
+        files.push_back(file);
+    files.push_back(kDemoFile);
+    return files;
 }
 
 bool MakeSampleDemo(const fs::path& directory, std::string* error)
@@ -339,7 +348,7 @@ bool MakeSampleDemo(const fs::path& directory, std::string* error)
         { messages.append(caption).append(": ").append(text).append("\n"); });
     const bool ok = WriteImage(kCheckerFile, 128, CheckerTexel, error) &&
                     WriteImage(kStripesFile, 128, StripesTexel, error) && WriteMainScene(error) &&
-                    WriteTwisterScene(error) && BuildDemo(error);
+                    WriteTwisterScene(error) && WriteEffectFiles(error) && BuildDemo(error);
     Orka::SetMessageBoxHandler(std::move(previous));
     if (ok && !messages.empty())
         return Fail(error, "the document refused a step:\n" + messages);
