@@ -1,7 +1,7 @@
 // The bundled sample demo: a fresh generation gives exactly the committed
 // files, the demo loads completely with the player's types, and frames played
 // through the engine show the scene, the flash and the twisted mesh where the
-// camera puts it.
+// camera puts it, then the image, particle and maze sections.
 
 #include "app/Builders.h"
 #include "lumo/document/Document.h"
@@ -18,6 +18,7 @@
 #include "tests/support/Projection.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleDemo.h"
+#include "tools/sample/SampleEffects.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -176,6 +177,55 @@ TEST(SampleDemo, FramesShowTheSceneTheFlashAndTheTwistedMesh)
     const int inside = CountNonGrey(img, x0 - 1, y0 - 1, x1 + 1, y1 + 1);
     EXPECT_GT(inside, (x1 - x0 + 1) * (y1 - y0 + 1) / 4);
     EXPECT_EQ(CountNonGrey(img, 0, 0, w - 1, h - 1), inside);
+    EXPECT_TRUE(messages.Messages().empty());
+    lumo.SetDevice(nullptr);
+}
+
+TEST(SampleDemo, FramesShowTheImageParticleAndMazeSections)
+{
+    const PyreApp::CStartupBuilders builders{};
+    CInDirectory sampleDir(SampleDirectory());
+    constexpr int w = 160, h = 120;
+    PyreTest::CGlTestContext gl(w, h);
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    PyreTest::CMessageCapture messages;
+    PyreTest::CDebugCapture debug;
+    Lumo::CLumo lumo;
+    lumo.SetDevice(gl.Device());
+    Orka::App::ShellDeviceCreated(lumo);
+    Orka::App::ShellDeviceReset(lumo);
+    ASSERT_NE(lumo.m_Document.FindMesh("block"), nullptr) << "demo.dem did not load";
+    ASSERT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
+
+    auto frameAt = [&](double t)
+    {
+        EXPECT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), t), 0);
+        return gl.Device()->ReadPixels();
+    };
+    using namespace PyreSample;
+    // The skyline covers the frame; the title, half faded in, differs from
+    // the skyline alone in the title's rectangle.
+    const auto title = frameAt(kTitleStart + 1.0);
+    EXPECT_EQ(CountNonGrey(title, 0, 0, w - 1, h - 1), w * h);
+    const auto skyline = frameAt(kParallaxStart + 1.0);
+    EXPECT_EQ(CountNonGrey(skyline, 0, 0, w - 1, h - 1), w * h);
+    EXPECT_NE(title.At(w / 2, h / 2), skyline.At(w / 2, h / 2));
+    // The flicker's rectangle always covers the middle.
+    EXPECT_EQ(CountNonGrey(frameAt(kFlickerStart + 1.0), w / 4, h / 4, 3 * w / 4, 3 * h / 4),
+              (w / 2 + 1) * (h / 2 + 1));
+    // The tiled transition: the same picture in every quarter.
+    const auto tiles = frameAt(kTilesStart + 1.0);
+    for (std::uint32_t y = 0; y < h / 2; y += 7)
+        for (std::uint32_t x = 0; x < w / 2; x += 7)
+            ASSERT_EQ(tiles.At(x, y), tiles.At(x + w / 2, y + h / 2)) << x << "," << y;
+    // Particles and the maze draw in the middle and leave the corners grey.
+    for (double t : {kParticlesStart + 2.0, kMazeStart + 2.0})
+    {
+        SCOPED_TRACE(t);
+        const auto frame = frameAt(t);
+        EXPECT_GT(CountNonGrey(frame, 0, 0, w - 1, h - 1), w * h / 20);
+        EXPECT_EQ(CountNonGrey(frame, 0, 0, 3, 3), 0);
+    }
     EXPECT_TRUE(messages.Messages().empty());
     lumo.SetDevice(nullptr);
 }
