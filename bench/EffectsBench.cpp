@@ -11,6 +11,7 @@
 // hardly affects the ratio.
 
 #include "app/Builders.h"
+#include "bench/EditorContext.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
@@ -48,27 +49,25 @@ constexpr double kWindow = 1000.0;
 
 // One offscreen context for the whole run, the editor over it, and a demo
 // whose scenes play one after the other.
-struct SContext
+struct SBuilders
 {
     const PyreApp::CStartupBuilders builders{};
-    PyreTest::CGlTestContext gl{kWidth, kHeight};
-    std::unique_ptr<Lumo::CLumo> lumo;
+};
+
+struct SContext : SBuilders, PyreBench::SEditorContext
+{
     Orka::Pyre::CTexture image;
     Lumo::CEffectParticle* particles = nullptr;
     std::string error;
 
-    SContext()
+    // The types are registered before the editor loads its (missing) demo.
+    SContext() : SEditorContext(kWidth, kHeight)
     {
-        if (!gl.Ok())
+        if (!lumo)
         {
             error = gl.Error();
             return;
         }
-        Orka::SetMessageBoxHandler([](std::string_view, std::string_view) {});
-        lumo = std::make_unique<Lumo::CLumo>();
-        lumo->SetDevice(gl.Device());
-        Orka::App::ShellDeviceCreated(*lumo);
-        Orka::App::ShellDeviceReset(*lumo);
         if (!Build(lumo->m_Document))
             error = "the benchmark demo could not be built";
         // The first frame sets the demo's time origin.

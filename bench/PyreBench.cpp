@@ -12,6 +12,7 @@
 // engine frame and a direct frame alternately and report the ratio of their
 // median frame times, which such changes affect far less.
 
+#include "bench/EditorContext.h"
 #include "lumo/editor/Lumo.h"
 #include "orka/app/Shell.h"
 #include "orka/pyre/MeshBuffer.h"
@@ -44,21 +45,9 @@ constexpr std::uint32_t kHeight = 768;
 
 // One offscreen context for the whole run, with the editor application (and
 // so the engine) over its device.
-struct SContext
+struct SContext : PyreBench::SEditorContext
 {
-    PyreTest::CGlTestContext gl{kWidth, kHeight};
-    std::unique_ptr<Lumo::CLumo> lumo;
-
-    SContext()
-    {
-        if (!gl.Ok())
-            return;
-        Orka::SetMessageBoxHandler([](std::string_view, std::string_view) {});
-        lumo = std::make_unique<Lumo::CLumo>();
-        lumo->SetDevice(gl.Device());
-        Orka::App::ShellDeviceCreated(*lumo);
-        Orka::App::ShellDeviceReset(*lumo);
-    }
+    SContext() : SEditorContext(kWidth, kHeight) {}
 };
 
 SContext& Context()

@@ -115,24 +115,46 @@ int CountNonGrey(const Orka::Pyre::Device::TImage& img, int x0, int y0, int x1, 
 
 } // namespace
 
-TEST(SampleDemo, FramesShowTheSceneTheFlashAndTheTwistedMesh)
+namespace
 {
+
+// The sample played by the editor as the player does, in its own directory.
+class SamplePlayback : public ::testing::Test
+{
+protected:
+    static constexpr int w = 160, h = 120; // 4:3, so the grey area fills the frame
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.Ok()) << gl.Error();
+        lumo.SetDevice(gl.Device());
+        Orka::App::ShellDeviceCreated(lumo);
+        Orka::App::ShellDeviceReset(lumo);
+        ASSERT_NE(lumo.m_Document.FindMesh("twister"), nullptr) << "demo.dem did not load";
+        // The first frame sets the demo's time origin.
+        ASSERT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
+    }
+    void TearDown() override { lumo.SetDevice(nullptr); }
+
+    // The frame at demo time t.
+    Orka::Pyre::Device::TImage FrameAt(double t)
+    {
+        EXPECT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), t), 0);
+        return gl.Device()->ReadPixels();
+    }
+
     const PyreApp::CStartupBuilders builders{};
-    CInDirectory sampleDir(SampleDirectory());
-    constexpr int w = 160, h = 120; // 4:3, so the grey area fills the frame
-    PyreTest::CGlTestContext gl(w, h);
-    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    CInDirectory sampleDir{SampleDirectory()};
+    PyreTest::CGlTestContext gl{w, h};
     PyreTest::CMessageCapture messages;
     PyreTest::CDebugCapture debug;
     Lumo::CLumo lumo;
-    lumo.SetDevice(gl.Device());
-    Orka::App::ShellDeviceCreated(lumo);
-    Orka::App::ShellDeviceReset(lumo);
-    ASSERT_NE(lumo.m_Document.FindMesh("twister"), nullptr) << "demo.dem did not load";
+};
 
-    // The first frame sets the demo's time origin.
-    ASSERT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
+} // namespace
 
+TEST_F(SamplePlayback, FramesShowTheSceneTheFlashAndTheTwistedMesh)
+{
     // The imported scene: its floor and models cover much of the frame.
     ASSERT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), 5.0), 0);
     const Orka::Pyre::Device::TImage scene = gl.Device()->ReadPixels();
@@ -178,43 +200,23 @@ TEST(SampleDemo, FramesShowTheSceneTheFlashAndTheTwistedMesh)
     EXPECT_GT(inside, (x1 - x0 + 1) * (y1 - y0 + 1) / 4);
     EXPECT_EQ(CountNonGrey(img, 0, 0, w - 1, h - 1), inside);
     EXPECT_TRUE(messages.Messages().empty());
-    lumo.SetDevice(nullptr);
 }
 
-TEST(SampleDemo, FramesShowTheImageParticleAndMazeSections)
+TEST_F(SamplePlayback, FramesShowTheImageParticleAndMazeSections)
 {
-    const PyreApp::CStartupBuilders builders{};
-    CInDirectory sampleDir(SampleDirectory());
-    constexpr int w = 160, h = 120;
-    PyreTest::CGlTestContext gl(w, h);
-    ASSERT_TRUE(gl.Ok()) << gl.Error();
-    PyreTest::CMessageCapture messages;
-    PyreTest::CDebugCapture debug;
-    Lumo::CLumo lumo;
-    lumo.SetDevice(gl.Device());
-    Orka::App::ShellDeviceCreated(lumo);
-    Orka::App::ShellDeviceReset(lumo);
-    ASSERT_NE(lumo.m_Document.FindMesh("block"), nullptr) << "demo.dem did not load";
-    ASSERT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
-
-    auto frameAt = [&](double t)
-    {
-        EXPECT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), t), 0);
-        return gl.Device()->ReadPixels();
-    };
     using namespace PyreSample;
     // The skyline covers the frame; the title, half faded in, differs from
     // the skyline alone in the title's rectangle.
-    const auto title = frameAt(kTitleStart + 1.0);
+    const auto title = FrameAt(kTitleStart + 1.0);
     EXPECT_EQ(CountNonGrey(title, 0, 0, w - 1, h - 1), w * h);
-    const auto skyline = frameAt(kParallaxStart + 1.0);
+    const auto skyline = FrameAt(kParallaxStart + 1.0);
     EXPECT_EQ(CountNonGrey(skyline, 0, 0, w - 1, h - 1), w * h);
     EXPECT_NE(title.At(w / 2, h / 2), skyline.At(w / 2, h / 2));
     // The flicker's rectangle always covers the middle.
-    EXPECT_EQ(CountNonGrey(frameAt(kFlickerStart + 1.0), w / 4, h / 4, 3 * w / 4, 3 * h / 4),
+    EXPECT_EQ(CountNonGrey(FrameAt(kFlickerStart + 1.0), w / 4, h / 4, 3 * w / 4, 3 * h / 4),
               (w / 2 + 1) * (h / 2 + 1));
     // The tiled transition: the same picture in every quarter.
-    const auto tiles = frameAt(kTilesStart + 1.0);
+    const auto tiles = FrameAt(kTilesStart + 1.0);
     for (std::uint32_t y = 0; y < h / 2; y += 7)
         for (std::uint32_t x = 0; x < w / 2; x += 7)
             ASSERT_EQ(tiles.At(x, y), tiles.At(x + w / 2, y + h / 2)) << x << "," << y;
@@ -222,10 +224,9 @@ TEST(SampleDemo, FramesShowTheImageParticleAndMazeSections)
     for (double t : {kParticlesStart + 2.0, kMazeStart + 2.0})
     {
         SCOPED_TRACE(t);
-        const auto frame = frameAt(t);
+        const auto frame = FrameAt(t);
         EXPECT_GT(CountNonGrey(frame, 0, 0, w - 1, h - 1), w * h / 20);
         EXPECT_EQ(CountNonGrey(frame, 0, 0, 3, 3), 0);
     }
     EXPECT_TRUE(messages.Messages().empty());
-    lumo.SetDevice(nullptr);
 }
