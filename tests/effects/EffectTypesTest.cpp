@@ -1,12 +1,13 @@
 // The effect types the player registers at start-up: their order in the
-// factory, and a demo file holding one effect of each type that loads and
-// saves back byte for byte.
+// factory, the parameters of the newer types, and a demo file holding one
+// effect of each type that loads and saves back byte for byte.
 
 #include "app/Builders.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "orka/objects/Archive.h"
 #include "orka/patterns/Builder.h"
+#include "orka/patterns/Parametrizable.h"
 #include "tests/support/Capture.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,22 @@ std::vector<std::string> LastRegistered(std::size_t count)
 {
     const std::vector<std::string> all = Orka::Patterns::IBuilder<IEffect>::GetRegisteredNames();
     return {all.end() - std::ptrdiff_t(std::min(count, all.size())), all.end()};
+}
+
+// "kind name=value" for every parameter, kind by kind in the fixed order.
+std::string Describe(Orka::Patterns::CParametrizable& object)
+{
+    std::string out;
+    auto add = [&out](const char* kind, const auto& variables)
+    {
+        for (const auto& v : variables)
+            out += std::string(kind) + " " + v.GetName() + "=" + v.GetText() + "\n";
+    };
+    add("float", object.GetVariables<float>());
+    add("int", object.GetVariables<int>());
+    add("bool", object.GetVariables<bool>());
+    add("string", object.GetVariables<std::string>());
+    return out;
 }
 
 std::string Save(const CDocument& document)
@@ -86,6 +103,43 @@ TEST(EffectTypes, DemoFileWithEveryRegisteredEffectTypeRoundTrips)
     std::vector<std::string> present = kEffectTypes;
     std::erase(present, "Lumo::CEffectBass");
     ExpectByteExactRoundTrip(present);
+}
+
+TEST(EffectTypes, ParametersInRegistrationOrderWithTheirDefaults)
+{
+    PyreTest::CDebugCapture quiet;
+    const PyreApp::CStartupBuilders builders{};
+    CDocument doc;
+    struct Case
+    {
+        const char* type;
+        const char* parameters;
+    };
+    const Case cases[] = {
+        {"Lumo::CEffectDrawVisual",
+         "float x1=0\nfloat y1=0\nfloat x2=1\nfloat y2=1\nfloat startfade=0\nfloat endfade=1\n"
+         "bool dofade=0\nbool isin=0\nstring texture=0\n"},
+        {"Lumo::CEffectFlicker",
+         "float xa1=0.1\nfloat ya1=0.1\nfloat xa2=0.9\nfloat ya2=0.9\nfloat xb1=-0.1\n"
+         "float yb1=-0.1\nfloat xb2=1.1\nfloat yb2=1.1\nfloat changetime=0.1\nint "
+         "textures=2\nstring textureA=null\n"
+         "string textureB=null\nstring textureC=null\nstring textureD=null\n"},
+        {"Lumo::CEffectParallax", "float speed=1\nstring textureID=null\n"},
+        {"Lumo::CEffectTiledTransition", ""},
+        {"Lumo::CEffectParticle",
+         "float size=5\nfloat laps=5\nfloat radius=1\nfloat excentricity=0.1\nfloat cycle=1\n"
+         "int type=2\nint particles=200\nstring mesh_id=QSX_fenna_sting\n"},
+        {"Lumo::CEffectMaze", "string meshID=QSX_box_box01\nstring meshID2=QSX_box_box01\n"
+                              "string textureID1=null\nstring textureID2=null\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        IEffect* effect = doc.CreateEffect(c.type, c.type, "main", 0, 1, 0);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->m_TypeName, c.type);
+        EXPECT_EQ(Describe(*effect), c.parameters);
+    }
 }
 
 // Enabled once the music effect is registered.

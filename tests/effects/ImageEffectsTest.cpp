@@ -1,14 +1,12 @@
-// The image effects on the software rasteriser: their parameters, the fade's
-// blend factor seen in a drawn pixel, the flicker's random rectangles and
-// texture choices, the parallax quads (a negative speed covers the screen
-// too) and the tiled transition's four copies of the scene texture.
+// The image effects on the software rasteriser: the fade's blend factor seen in a drawn pixel, the
+// flicker's random rectangles and texture choices, the parallax quads (a negative speed covers the
+// screen too) and the tiled transition's four copies of the scene texture.
 
 #include "lumo/effects/EffectDrawVisual.h"
 #include "lumo/effects/EffectFlicker.h"
 #include "lumo/effects/EffectParallax.h"
 #include "lumo/effects/EffectTiledTransition.h"
 #include "lumo/modifiers/MeshModifier.h"
-#include "orka/patterns/Parametrizable.h"
 #include "tests/effects/EffectFixture.h"
 #include "tests/support/TestMeshes.h"
 
@@ -25,22 +23,6 @@ using PyreTest::NearRgb;
 namespace
 {
 
-// "kind name=value" for every parameter, kind by kind in the fixed order.
-std::string Describe(Orka::Patterns::CParametrizable& object)
-{
-    std::string out;
-    auto add = [&out](const char* kind, const auto& variables)
-    {
-        for (const auto& v : variables)
-            out += std::string(kind) + " " + v.GetName() + "=" + v.GetText() + "\n";
-    };
-    add("float", object.GetVariables<float>());
-    add("int", object.GetVariables<int>());
-    add("bool", object.GetVariables<bool>());
-    add("string", object.GetVariables<std::string>());
-    return out;
-}
-
 class ImageEffects : public PyreTest::CEffectFixture
 {
 protected:
@@ -56,35 +38,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(ImageEffects, ParametersInRegistrationOrderWithTheirDefaults)
-{
-    struct Case
-    {
-        const char* type;
-        const char* parameters;
-    };
-    const Case cases[] = {
-        {"Lumo::CEffectDrawVisual",
-         "float x1=0\nfloat y1=0\nfloat x2=1\nfloat y2=1\nfloat startfade=0\nfloat endfade=1\n"
-         "bool dofade=0\nbool isin=0\nstring texture=0\n"},
-        {"Lumo::CEffectFlicker",
-         "float xa1=0.1\nfloat ya1=0.1\nfloat xa2=0.9\nfloat ya2=0.9\nfloat xb1=-0.1\n"
-         "float yb1=-0.1\nfloat xb2=1.1\nfloat yb2=1.1\nfloat changetime=0.1\nint "
-         "textures=2\nstring textureA=null\n"
-         "string textureB=null\nstring textureC=null\nstring textureD=null\n"},
-        {"Lumo::CEffectParallax", "float speed=1\nstring textureID=null\n"},
-        {"Lumo::CEffectTiledTransition", ""},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.type);
-        IEffect* effect = doc->CreateEffect(c.type, c.type, "main", 0, 1, 0);
-        ASSERT_NE(effect, nullptr);
-        EXPECT_EQ(effect->m_TypeName, c.type);
-        EXPECT_EQ(Describe(*effect), c.parameters);
-    }
-}
 
 TEST_F(ImageEffects, DrawVisualFadesWithABlendFactorSeenInThePixel)
 {
