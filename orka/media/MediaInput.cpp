@@ -10,6 +10,7 @@ extern "C"
 }
 
 #include <cctype>
+#include <filesystem>
 #include <mutex>
 
 namespace Orka::Media
@@ -43,6 +44,12 @@ AVFormatContext* OpenLocalInput(const std::string& path, std::string& error)
     if (auto reason = CheckRegularFile(path))
     {
         error = *reason;
+        return nullptr;
+    }
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) == 0 && !ec)
+    {
+        error = "empty file";
         return nullptr;
     }
     AVDictionary* options = nullptr;
