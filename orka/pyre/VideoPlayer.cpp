@@ -37,12 +37,19 @@ struct CVideoPlayer::SShared
 {
     std::mutex mutex;
     std::condition_variable wake;
-    double target = -Never;     // fixed step: the video time the render thread wants
-    double validUntil = -Never; // the staged frame stands for video times below this
+    double target = -Never; // fixed step: the video time the render thread wants
+    // The frame shown (front), its time, and the time of the frame after it.
+    std::vector<std::uint8_t> front; // texels, texture layout
     double stagedTime = -1.0;
-    std::vector<std::uint8_t> front; // texels of the newest frame, texture layout
-    std::uint64_t serial = 0;        // counts the frames staged
-    bool ended = false;
+    double validUntil = -Never;
+    std::uint64_t serial = 0; // counts the frames shown
+    // The next frame, converted ahead by the decoder; the render thread
+    // shows it when it is due.
+    std::vector<std::uint8_t> ready;
+    double readyTime = 0.0;
+    double readyNext = Never;
+    bool hasReady = false;
+    bool ended = false; // the decoder has no more frames
     bool quit = false;
     std::thread thread;
 };
@@ -228,6 +235,7 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
     decoder->dib.assign(DibPitch(m_Width) * m_Height, 0);
     decoder->back.assign(texels, 0);
     m_Shared->front.assign(texels, 0);
+    m_Shared->ready.assign(texels, 0);
     m_Decoder = std::move(decoder);
     return true;
 }
@@ -237,6 +245,7 @@ void CVideoPlayer::Start(double clockTime, bool fixedStep)
     if (!m_Decoder || m_Shared->thread.joinable())
         return;
     m_Start = clockTime;
+    m_WallStart = std::chrono::steady_clock::now();
     m_FixedStep = fixedStep;
     m_Shared->thread = std::thread([this] { Decode(); });
 }
@@ -245,71 +254,118 @@ void CVideoPlayer::Decode()
 {
     SDecoder& d = *m_Decoder;
     SShared& s = *m_Shared;
-    const auto wallStart = std::chrono::steady_clock::now();
-    auto wallTime = [&]
-    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(); };
-    double pendingTime = 0.0;
+    // The frame to hand over next (pending), and the one after it (next, read
+    // ahead to know how long the pending one stands and whether it is late).
+    double pendingTime = 0.0, nextTime = 0.0;
     bool havePending = d.DecodeNext(d.pending, pendingTime);
+    bool haveNext = false, lookedAhead = false, prepared = false, convertedOk = false;
     std::unique_lock lock(s.mutex);
     while (!s.quit)
     {
         if (!havePending)
         {
             s.ended = true;
-            s.validUntil = Never;
             s.wake.notify_all();
             s.wake.wait(lock, [&] { return s.quit; });
             break;
         }
-        const double target = m_FixedStep ? s.target : wallTime();
-        if (pendingTime > target)
+        if (!lookedAhead)
         {
-            // Not due yet: the staged frame stands until then.
-            s.validUntil = pendingTime;
-            s.wake.notify_all();
-            if (m_FixedStep)
-                s.wake.wait(lock);
-            else
-                s.wake.wait_for(lock, std::chrono::duration<double>(pendingTime - target));
+            lock.unlock();
+            haveNext = d.DecodeNext(d.next, nextTime);
+            lock.lock();
+            lookedAhead = true;
             continue;
         }
-        lock.unlock();
-        // The pending frame is due. When the one after it is due as well, the
-        // pending one is late and dropped without converting it.
-        double nextTime = 0.0;
-        const bool haveNext = d.DecodeNext(d.next, nextTime);
-        const double now = m_FixedStep ? target : wallTime();
-        const bool late = haveNext && nextTime <= now;
-        const bool converted = !late && d.Convert(m_Width, m_Height, m_Layout);
-        av_frame_unref(d.pending);
-        std::swap(d.pending, d.next);
-        lock.lock();
-        if (converted)
+        const double target = m_FixedStep ? s.target : WallTime();
+        if (haveNext && nextTime <= target)
         {
-            std::swap(s.front, d.back);
-            ++s.serial;
-            s.stagedTime = pendingTime;
+            // The frame after the pending one is due already: the pending
+            // one is late and is dropped unconverted.
+            std::swap(d.pending, d.next);
+            pendingTime = nextTime;
+            lookedAhead = prepared = false;
+            continue;
         }
-        s.validUntil = haveNext ? nextTime : Never;
-        s.wake.notify_all();
+        if (!prepared)
+        {
+            lock.unlock();
+            convertedOk = d.Convert(m_Width, m_Height, m_Layout);
+            lock.lock();
+            prepared = true;
+            continue;
+        }
+        if (s.hasReady)
+        {
+            // The render thread has not taken the last one yet. With the wall
+            // clock it is replaced once the frame after it is due (it would
+            // only be shown late); with a fixed step it is waited for.
+            if (m_FixedStep)
+            {
+                s.wake.wait(lock);
+                continue;
+            }
+            const double now = WallTime();
+            if (s.readyNext > now)
+            {
+                s.wake.wait_for(lock, std::chrono::duration<double>(s.readyNext - now));
+                continue;
+            }
+            s.hasReady = false;
+        }
+        if (convertedOk)
+        {
+            std::swap(s.ready, d.back);
+            s.readyTime = pendingTime;
+            s.readyNext = haveNext ? nextTime : Never;
+            s.hasReady = true;
+            s.wake.notify_all();
+        }
+        std::swap(d.pending, d.next);
         pendingTime = nextTime;
         havePending = haveNext;
+        lookedAhead = prepared = false;
     }
+}
+
+double CVideoPlayer::WallTime() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_WallStart).count();
 }
 
 bool CVideoPlayer::HasNewFrame(double clockTime)
 {
     SShared& s = *m_Shared;
     std::unique_lock lock(s.mutex);
-    if (m_FixedStep && s.thread.joinable())
+    if (!s.thread.joinable())
+        return false;
+    const double videoTime = m_FixedStep ? clockTime - m_Start : WallTime();
+    if (m_FixedStep && videoTime > s.target)
     {
-        const double videoTime = clockTime - m_Start;
-        if (videoTime > s.target)
+        s.target = videoTime;
+        s.wake.notify_all();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + MaxWait;
+    while (true)
+    {
+        if (s.hasReady && s.readyTime <= videoTime)
         {
-            s.target = videoTime;
+            // Due: show it, and let the decoder prepare the one after it.
+            std::swap(s.front, s.ready);
+            s.stagedTime = s.readyTime;
+            s.validUntil = s.readyNext;
+            s.hasReady = false;
+            ++s.serial;
             s.wake.notify_all();
+            continue;
         }
-        s.wake.wait_for(lock, MaxWait, [&] { return s.validUntil > videoTime || s.ended; });
+        // With the wall clock, what is not ready now is late; with a fixed
+        // step, the frame due at this time is waited for.
+        if (!m_FixedStep || s.validUntil > videoTime || (s.ended && !s.hasReady) ||
+            (s.hasReady && s.readyTime > videoTime))
+            break;
+        if (s.wake.wait_until(lock, deadline) == std::cv_status::timeout)
+            break;
     }
     return s.serial != m_CopiedSerial;
 }

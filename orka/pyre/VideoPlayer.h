@@ -13,6 +13,7 @@
 
 #include "orka/pyre/VideoFrames.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,8 @@ private:
     struct SShared;
     struct SDecoder;
     void Decode();
+    // Seconds since Start by the steady clock.
+    double WallTime() const;
 
     std::unique_ptr<SDecoder> m_Decoder; // the decoding thread's
     std::unique_ptr<SShared> m_Shared;   // under its mutex
@@ -64,6 +67,7 @@ private:
     std::uint32_t m_Width = 0;
     std::uint32_t m_Height = 0;
     double m_Start = 0.0;
+    std::chrono::steady_clock::time_point m_WallStart;
     bool m_FixedStep = false;
     std::uint64_t m_CopiedSerial = 0;
     double m_ShownTime = -1.0;
