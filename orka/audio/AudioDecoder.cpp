@@ -100,26 +100,17 @@ bool CAudioDecoder::Open(const std::string& path, std::string& error)
         error = "unsupported audio format";
         return false;
     }
-    state->codec = avcodec_alloc_context3(decoder);
+    state->codec =
+        Media::OpenStreamDecoder(state->format, state->stream, decoder, 0, "audio", error);
+    if (!state->codec)
+        return false;
     state->packet = av_packet_alloc();
     state->frame = av_frame_alloc();
-    if (!state->codec || !state->packet || !state->frame)
+    if (!state->packet || !state->frame)
     {
         error = "out of memory";
         return false;
     }
-    int rc = avcodec_parameters_to_context(state->codec, parameters);
-    if (rc >= 0)
-        rc = avcodec_open2(state->codec, decoder, nullptr);
-    if (rc < 0)
-    {
-        error = "cannot decode audio: " + Media::ErrorText(rc);
-        return false;
-    }
-    // Only the audio stream's packets are wanted.
-    for (unsigned i = 0; i < state->format->nb_streams; ++i)
-        if (static_cast<int>(i) != state->stream)
-            state->format->streams[i]->discard = AVDISCARD_ALL;
     m_State = std::move(state);
     m_Path = path;
     m_Position = 0;

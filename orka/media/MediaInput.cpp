@@ -4,6 +4,7 @@
 
 extern "C"
 {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
@@ -71,6 +72,31 @@ AVFormatContext* OpenLocalInput(const std::string& path, std::string& error)
         return nullptr;
     }
     return format;
+}
+
+AVCodecContext* OpenStreamDecoder(AVFormatContext* format, int stream, const AVCodec* codec,
+                                  int threads, const char* what, std::string& error)
+{
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context)
+    {
+        error = "out of memory";
+        return nullptr;
+    }
+    int rc = avcodec_parameters_to_context(context, format->streams[stream]->codecpar);
+    context->thread_count = threads;
+    if (rc >= 0)
+        rc = avcodec_open2(context, codec, nullptr);
+    if (rc < 0)
+    {
+        error = std::string("cannot decode ") + what + ": " + ErrorText(rc);
+        avcodec_free_context(&context);
+        return nullptr;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (static_cast<int>(i) != stream)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    return context;
 }
 
 void CloseInput(AVFormatContext*& format)

@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct AVCodec;
+struct AVCodecContext;
 struct AVFormatContext;
 
 namespace Orka::Media
@@ -17,6 +19,12 @@ namespace Orka::Media
 // sets error to a short reason ("file doesn't exist", "not a file", "invalid
 // data found when processing input", ...).
 AVFormatContext* OpenLocalInput(const std::string& path, std::string& error);
+
+// Opens a decoder for one stream of an opened input (threads 0: FFmpeg's
+// choice) and makes the input drop every other stream's packets. Null with
+// "cannot decode <what>: <reason>" on failure.
+AVCodecContext* OpenStreamDecoder(AVFormatContext* format, int stream, const AVCodec* codec,
+                                  int threads, const char* what, std::string& error);
 
 // Closes what OpenLocalInput returned (null is fine) and sets it to null.
 void CloseInput(AVFormatContext*& format);

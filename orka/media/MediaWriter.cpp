@@ -67,16 +67,27 @@ public:
 
     const AVOutputFormat* Format() const { return m_Format->oformat; }
 
-    // Opens the encoder set up in codec (which the file then owns), adds its
-    // stream and writes the header.
-    bool Start(AVCodecContext* codec, const AVCodec* encoder, std::string& error)
+    // The encoder for id, owned by the file, for the caller to set up before
+    // Start; null with a reason when there is none.
+    AVCodecContext* CreateEncoder(AVCodecID id, std::string& error)
     {
-        m_Codec = codec;
-        codec->flags |= AV_CODEC_FLAG_BITEXACT;
-        m_Format->flags |= AVFMT_FLAG_BITEXACT;
-        if (m_Format->oformat->flags & AVFMT_GLOBALHEADER)
-            codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        int rc = avcodec_open2(codec, encoder, nullptr);
+        m_Encoder = avcodec_find_encoder(id);
+        if (!m_Encoder)
+        {
+            error = "no encoder for this file type";
+            return nullptr;
+        }
+        m_Codec = avcodec_alloc_context3(m_Encoder);
+        if (!m_Codec)
+            error = "out of memory";
+        return m_Codec;
+    }
+
+    // Opens the encoder, adds its stream and writes the header.
+    bool Start(std::string& error)
+    {
+        AVCodecContext* codec = m_Codec;
+        int rc = avcodec_open2(codec, m_Encoder, nullptr);
         if (rc < 0)
             return Fail(error, "cannot open the encoder", rc);
         m_Stream = avformat_new_stream(m_Format, nullptr);
@@ -140,6 +151,7 @@ private:
     std::string m_Path;
     std::string m_Temporary;
     AVFormatContext* m_Format = nullptr;
+    const AVCodec* m_Encoder = nullptr;
     AVCodecContext* m_Codec = nullptr;
     AVStream* m_Stream = nullptr;
     AVPacket* m_Packet = nullptr;
@@ -171,18 +183,10 @@ bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::s
     COutputFile file;
     if (!file.Create(path, error))
         return false;
-    const AVCodec* encoder = avcodec_find_encoder(file.Format()->audio_codec);
-    if (!encoder)
-    {
-        error = "no audio encoder for this file type";
-        return false;
-    }
-    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    AVCodecContext* codec = file.CreateEncoder(file.Format()->audio_codec, error);
     if (!codec)
-    {
-        error = "out of memory";
         return false;
-    }
+    const AVCodec* encoder = codec->codec;
     codec->sample_fmt = FirstSupported(encoder->sample_fmts, AV_SAMPLE_FMT_S16,
                                        [](AVSampleFormat f) { return f == AV_SAMPLE_FMT_S16; });
     codec->sample_rate = encoder->supported_samplerates
@@ -192,7 +196,7 @@ bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::s
     codec->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
     codec->bit_rate = bitRate;
     codec->time_base = AVRational{1, codec->sample_rate};
-    if (!file.Start(codec, encoder, error))
+    if (!file.Start(error))
         return false;
 
     // Resample everything into a queue, then hand the encoder whole frames.
@@ -287,18 +291,9 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
     if (id != AV_CODEC_ID_VP8 && id != AV_CODEC_ID_VP9 &&
         avformat_query_codec(file.Format(), AV_CODEC_ID_MPEG4, FF_COMPLIANCE_NORMAL) == 1)
         id = AV_CODEC_ID_MPEG4;
-    const AVCodec* encoder = avcodec_find_encoder(id);
-    if (!encoder)
-    {
-        error = "no video encoder for this file type";
-        return false;
-    }
-    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    AVCodecContext* codec = file.CreateEncoder(id, error);
     if (!codec)
-    {
-        error = "out of memory";
         return false;
-    }
     codec->width = width;
     codec->height = height;
     codec->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -309,7 +304,7 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
     codec->flags |= AV_CODEC_FLAG_QSCALE;
     codec->global_quality = FF_QP2LAMBDA * 3;
     codec->bit_rate = 4'000'000;
-    if (!file.Start(codec, encoder, error))
+    if (!file.Start(error))
         return false;
 
     SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height,

@@ -201,27 +201,19 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
         error = "unsupported video size";
         return false;
     }
-    decoder->codec = avcodec_alloc_context3(codec);
+    // One thread: frames come out as soon as they are decoded.
+    decoder->codec =
+        Media::OpenStreamDecoder(decoder->format, decoder->stream, codec, 1, "video", error);
+    if (!decoder->codec)
+        return false;
     decoder->packet = av_packet_alloc();
     decoder->pending = av_frame_alloc();
     decoder->next = av_frame_alloc();
-    if (!decoder->codec || !decoder->packet || !decoder->pending || !decoder->next)
+    if (!decoder->packet || !decoder->pending || !decoder->next)
     {
         error = "out of memory";
         return false;
     }
-    int rc = avcodec_parameters_to_context(decoder->codec, parameters);
-    decoder->codec->thread_count = 1;
-    if (rc >= 0)
-        rc = avcodec_open2(decoder->codec, codec, nullptr);
-    if (rc < 0)
-    {
-        error = "cannot decode video: " + Media::ErrorText(rc);
-        return false;
-    }
-    for (unsigned i = 0; i < decoder->format->nb_streams; ++i)
-        if (static_cast<int>(i) != decoder->stream)
-            decoder->format->streams[i]->discard = AVDISCARD_ALL;
     decoder->timeBase = stream->time_base;
     const AVRational rate = av_guess_frame_rate(decoder->format, stream, nullptr);
     if (rate.num > 0 && rate.den > 0)

@@ -1,6 +1,7 @@
 #include "orka/audio/AudioDecoder.h"
 
 #include "orka/media/MediaWriter.h"
+#include "tests/audio/Samples.h"
 #include "tests/support/TempDir.h"
 
 #include <arpa/inet.h>
@@ -18,19 +19,6 @@ namespace
 {
 
 using Orka::Audio::CAudioDecoder;
-
-// Stereo 16-bit samples whose every frame is distinct, so that any position
-// error shows as a wrong value (for lossless formats).
-std::vector<std::int16_t> RampSamples(int frames)
-{
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * 2);
-    for (int i = 0; i < frames; ++i)
-    {
-        samples[2 * i] = static_cast<std::int16_t>(i % 30000 + 1);
-        samples[2 * i + 1] = static_cast<std::int16_t>(-(i % 30000) - 1);
-    }
-    return samples;
-}
 
 // A 440 Hz tone, left and right in opposite phase.
 std::vector<std::int16_t> ToneSamples(int frames)
@@ -85,7 +73,7 @@ protected:
 
 TEST_F(AudioDecoderTest, WavSamplesArriveUnchangedAndSeeksAreExact)
 {
-    const auto samples = RampSamples(3 * 44100);
+    const auto samples = PyreTest::RampSamples(3 * 44100);
     CAudioDecoder decoder;
     std::string error;
     ASSERT_TRUE(decoder.Open(Write("ramp.wav", samples), error)) << error;

@@ -2,6 +2,7 @@
 
 #include "orka/audio/AudioOutput.h"
 #include "orka/media/MediaWriter.h"
+#include "tests/audio/Samples.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 
@@ -20,24 +21,12 @@ namespace
 
 using namespace Orka::Audio;
 
-// Stereo samples whose every frame is distinct and non-zero.
-std::vector<std::int16_t> RampSamples(int frames)
-{
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * 2);
-    for (int i = 0; i < frames; ++i)
-    {
-        samples[2 * i] = static_cast<std::int16_t>(i % 30000 + 1);
-        samples[2 * i + 1] = static_cast<std::int16_t>(-(i % 30000) - 1);
-    }
-    return samples;
-}
-
 class MusicStreamTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_Samples = RampSamples(3 * 44100);
+        m_Samples = PyreTest::RampSamples(3 * 44100);
         m_File = (m_Dir / "ramp.wav").string();
         std::string error;
         ASSERT_TRUE(
