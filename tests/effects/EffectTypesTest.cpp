@@ -89,22 +89,6 @@ void ExpectByteExactRoundTrip(const std::vector<std::string>& types)
 
 } // namespace
 
-TEST(EffectTypes, StartUpRegistersTheEffectsInTheirFixedOrder)
-{
-    std::vector<std::string> present = kEffectTypes;
-    std::erase(present, "Lumo::CEffectBass"); // registered by the music effect's branch
-    const PyreApp::CStartupBuilders builders{};
-    EXPECT_EQ(LastRegistered(present.size()), present);
-}
-
-TEST(EffectTypes, DemoFileWithEveryRegisteredEffectTypeRoundTrips)
-{
-    const PyreApp::CStartupBuilders builders{};
-    std::vector<std::string> present = kEffectTypes;
-    std::erase(present, "Lumo::CEffectBass");
-    ExpectByteExactRoundTrip(present);
-}
-
 TEST(EffectTypes, ParametersInRegistrationOrderWithTheirDefaults)
 {
     PyreTest::CDebugCapture quiet;
@@ -142,8 +126,7 @@ TEST(EffectTypes, ParametersInRegistrationOrderWithTheirDefaults)
     }
 }
 
-// Enabled once the music effect is registered.
-TEST(EffectTypes, DISABLED_FactoryHoldsAllThirteenEffectTypesAndTheyRoundTrip)
+TEST(EffectTypes, FactoryHoldsAllThirteenEffectTypesAndTheyRoundTrip)
 {
     const PyreApp::CStartupBuilders builders{};
     EXPECT_EQ(LastRegistered(kEffectTypes.size()), kEffectTypes);

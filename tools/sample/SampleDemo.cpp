@@ -14,6 +14,7 @@
 #include "orka/patterns/VariableDescription.h"
 #include "orka/system/MessageBox.h"
 #include "tools/sample/SampleEffects.h"
+#include "tools/sample/SampleMedia.h"
 
 #include <cmath>
 #include <cstdint>
@@ -284,7 +285,7 @@ bool BuildDemo(std::string* error)
     Bind(*draw, "position", ".path.v");
     Bind(*draw, "yawpitchroll", ".spin.MakeVector");
 
-    if (!AddEffectSections(document, error))
+    if (!AddMusicAndVideo(document, error) || !AddEffectSections(document, error))
         return false;
 
     if (!document.SaveDemo(kDemoFile))
@@ -348,7 +349,8 @@ bool MakeSampleDemo(const fs::path& directory, std::string* error)
         { messages.append(caption).append(": ").append(text).append("\n"); });
     const bool ok = WriteImage(kCheckerFile, 128, CheckerTexel, error) &&
                     WriteImage(kStripesFile, 128, StripesTexel, error) && WriteMainScene(error) &&
-                    WriteTwisterScene(error) && WriteEffectFiles(error) && BuildDemo(error);
+                    WriteTwisterScene(error) && WriteEffectFiles(error) &&
+                    WriteMediaFiles(error) && BuildDemo(error);
     Orka::SetMessageBoxHandler(std::move(previous));
     if (ok && !messages.empty())
         return Fail(error, "the document refused a step:\n" + messages);
