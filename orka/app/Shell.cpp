@@ -261,6 +261,9 @@ int CApplication::Run(bool fullScreen)
             }
         }
         window.SwapBuffers();
+        // Nothing else throttles a headless run: keep the driver at most two
+        // frames behind, so memory stays flat and a rendered frame is drawn.
+        device->FinishFrame(2);
         ++frames;
         progress.Frame(frames, writer ? writer->GetFramesWritten() : 0, time);
         clock->Advance();

@@ -16,6 +16,7 @@
 #include "tests/device/GlTestContext.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WorkingDirectory.h"
 #include "tools/sample/SampleDemo.h"
 
 #include <algorithm>
@@ -32,31 +33,11 @@ using Vector = Orka::Math::TVector3<float>;
 namespace
 {
 
-fs::path SampleDirectory()
-{
-    const char* source = std::getenv("PYRE_SOURCE_DIR");
-    return fs::path(source ? source : ".") / "samples" / "demo";
-}
-
 std::string ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// Changes the working directory for one scope.
-class CInDirectory
-{
-public:
-    explicit CInDirectory(const fs::path& directory) : m_Previous(fs::current_path())
-    {
-        fs::current_path(directory);
-    }
-    ~CInDirectory() { fs::current_path(m_Previous); }
-
-private:
-    fs::path m_Previous;
-};
 
 } // namespace
 
@@ -71,7 +52,7 @@ TEST(SampleDemo, GenerationGivesTheCommittedFiles)
         const std::string fresh = ReadBytes(dir.Path() / file);
         ASSERT_FALSE(fresh.empty());
         // Regenerate with: build/tools/makesample samples/demo
-        EXPECT_TRUE(fresh == ReadBytes(SampleDirectory() / file))
+        EXPECT_TRUE(fresh == ReadBytes(PyreTest::SampleDemoDirectory() / file))
             << "samples/demo/" << file << " differs from a fresh generation";
     }
     // Nothing is left half written.
@@ -82,7 +63,7 @@ TEST(SampleDemo, GenerationGivesTheCommittedFiles)
 TEST(SampleDemo, LoadsCompletelyWithThePlayersTypes)
 {
     const PyreApp::CStartupBuilders builders{};
-    CInDirectory sampleDir(SampleDirectory());
+    PyreTest::CInDirectory sampleDir(PyreTest::SampleDemoDirectory());
     PyreTest::CMessageCapture messages;
     Lumo::CDocument document;
     ASSERT_EQ(document.LoadDemo("demo.dem"), Lumo::ELoadResult::Complete);
@@ -129,7 +110,7 @@ int CountNonGrey(const Orka::Pyre::Device::TImage& img, int x0, int y0, int x1, 
 TEST(SampleDemo, FramesShowTheSceneTheFlashAndTheTwistedMesh)
 {
     const PyreApp::CStartupBuilders builders{};
-    CInDirectory sampleDir(SampleDirectory());
+    PyreTest::CInDirectory sampleDir(PyreTest::SampleDemoDirectory());
     constexpr int w = 160, h = 120; // 4:3, so the grey area fills the frame
     PyreTest::CGlTestContext gl(w, h);
     ASSERT_TRUE(gl.Ok()) << gl.Error();
