@@ -8,6 +8,7 @@
 
 #include "orka/math/Matrix.h"
 #include "orka/pyre/device/Font.h"
+#include "orka/pyre/device/ReadBack.h"
 #include "orka/pyre/device/Resources.h"
 #include "orka/pyre/device/ShaderEffect.h"
 #include "orka/pyre/device/Types.h"
@@ -74,6 +75,9 @@ public:
     virtual void ResetBackBuffer(std::uint32_t width, std::uint32_t height) = 0;
     // Reads the current render target back.
     virtual TImage ReadPixels() = 0;
+    // A queue that reads render targets back without waiting for the frame
+    // (see ReadBack.h); null when the backend has none (use ReadPixels).
+    virtual std::unique_ptr<IReadBackQueue> CreateReadBackQueue() { return nullptr; }
 
     // [SECTION] frames in flight
     // Ends a frame for the driver: puts a fence behind it and waits until at

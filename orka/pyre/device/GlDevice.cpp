@@ -785,6 +785,14 @@ void CGlDevice::ResetBackBuffer(std::uint32_t width, std::uint32_t height)
     }
 }
 
+TSurfaceDesc CGlDevice::BindTargetForReading(bool& bottomFirst)
+{
+    BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
+                                   : m_DefaultFramebuffer);
+    bottomFirst = IsBackBuffer();
+    return GetRenderTargetDesc();
+}
+
 void CGlDevice::FinishFrame(std::uint32_t maxFramesInFlight)
 {
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

@@ -140,6 +140,7 @@ public:
     TSurfaceDesc GetBackBufferDesc() const override;
     void ResetBackBuffer(std::uint32_t width, std::uint32_t height) override;
     TImage ReadPixels() override;
+    std::unique_ptr<IReadBackQueue> CreateReadBackQueue() override;
     void FinishFrame(std::uint32_t maxFramesInFlight) override;
     VertexBufferPtr CreateVertexBuffer(std::uint32_t bytes) override;
     IndexBufferPtr CreateIndexBuffer(std::uint32_t indexCount) override;
@@ -186,6 +187,9 @@ public:
         m_StatesDirty = true;
     }
     void SetBuiltinShading(EBuiltinShading shading) { m_BuiltinShading = shading; }
+    // Binds the current render target for reading and says its size and
+    // whether GL holds its rows bottom first (the back buffer).
+    TSurfaceDesc BindTargetForReading(bool& bottomFirst);
 
 private:
     struct TAttribState
