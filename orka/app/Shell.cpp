@@ -7,6 +7,8 @@
 #include "orka/app/GLWindow.h"
 #include "orka/app/Progress.h"
 #include "orka/app/StopSignal.h"
+#include "orka/app/VideoRecorder.h"
+#include "orka/audio/MusicStart.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/pyre/device/GlDevice.h"
 #include "orka/system/MessageBox.h"
@@ -94,15 +96,38 @@ private:
 
 // Frames a fixed-step run is expected to render: those at k / fps up to the
 // play length (the first past it ends the run), or the frame limit.
-std::uint64_t ExpectedFrames(const SRunOptions& options, double playLength)
+std::uint64_t ExpectedFrames(double fps, std::uint64_t limit, double playLength)
 {
     std::uint64_t frames = 0;
-    if (options.fps > 0.0 && playLength > 0.0)
-        frames = static_cast<std::uint64_t>(std::floor(playLength * options.fps + 1e-9)) + 1;
-    if (options.frames != 0 && (frames == 0 || options.frames < frames))
-        frames = options.frames;
+    if (fps > 0.0 && playLength > 0.0)
+        frames = static_cast<std::uint64_t>(std::floor(playLength * fps + 1e-9)) + 1;
+    if (limit != 0 && (frames == 0 || limit < frames))
+        frames = limit;
     return frames;
 }
+
+// Installs a music start listener for one scope.
+class CMusicStartGuard
+{
+public:
+    explicit CMusicStartGuard(Orka::Audio::MusicStartListener listener)
+        : m_Previous(Orka::Audio::SetMusicStartListener(std::move(listener)))
+    {
+    }
+    ~CMusicStartGuard() { Restore(); }
+    void Restore()
+    {
+        if (m_Active)
+            Orka::Audio::SetMusicStartListener(std::move(m_Previous));
+        m_Active = false;
+    }
+    CMusicStartGuard(const CMusicStartGuard&) = delete;
+    CMusicStartGuard& operator=(const CMusicStartGuard&) = delete;
+
+private:
+    Orka::Audio::MusicStartListener m_Previous;
+    bool m_Active = true;
+};
 
 bool IsAltEnter(const SDL_Event& e)
 {
@@ -168,10 +193,38 @@ int CApplication::Run(bool fullScreen)
         }
         sinks.push_back(std::move(writer));
     }
+    // Recording needs the fixed-step clock: frame k is at k / fps in the video.
+    const double fps = options.fps > 0.0 ? options.fps : options.recordPath.empty() ? 0.0 : 30.0;
+    CVideoRecorder* recorder = nullptr;
+    if (!options.recordPath.empty())
+    {
+        auto video = std::make_unique<CVideoRecorder>();
+        TRecordOptions record;
+        record.Path = options.recordPath;
+        record.Width = deviceOptions.BackBufferWidth;
+        record.Height = deviceOptions.BackBufferHeight;
+        record.Fps = fps;
+        record.Crf = options.crf;
+        std::string error;
+        if (!video->Open(record, error))
+        {
+            PrintLine("pyre: " + error);
+            return 1;
+        }
+        recorder = video.get();
+        sinks.push_back(std::move(video));
+    }
+    // The music the demo starts goes into the recording from the frame it
+    // starts in.
+    std::uint64_t frames = 0;
+    CMusicStartGuard music(recorder ? Orka::Audio::MusicStartListener(
+                                          [recorder, &frames](const std::string& file, double at)
+                                          { recorder->AddMusic(file, at, frames); })
+                                    : Orka::Audio::MusicStartListener());
 
     std::unique_ptr<IClock> clock;
-    if (options.fps > 0.0)
-        clock = std::make_unique<CFixedStepClock>(options.fps);
+    if (fps > 0.0)
+        clock = std::make_unique<CFixedStepClock>(fps);
     else
         clock = std::make_unique<CWallClock>();
 
@@ -199,8 +252,7 @@ int CApplication::Run(bool fullScreen)
         pipeline.emplace(*device, std::move(sinks));
     CStopSignal stopSignal;
     CProgress progress(window.IsHeadless());
-    progress.SetExpected(ExpectedFrames(options, GetPlayLength()), GetPlayLength());
-    std::uint64_t frames = 0;
+    progress.SetExpected(ExpectedFrames(fps, options.frames, GetPlayLength()), GetPlayLength());
     double firstTime = 0.0;
     bool running = true;
     bool isFullScreen = windowOptions.FullScreen;
@@ -277,6 +329,7 @@ int CApplication::Run(bool fullScreen)
         progress.Done(fmt::format(
             "pyre: {} frames rendered headless; none written (use --png DIR or --record FILE)",
             frames));
+    music.Restore(); // the recorder goes with the pipeline
     pipeline.reset();
 
     ShellDeviceLost(*this);
