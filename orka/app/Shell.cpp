@@ -9,6 +9,7 @@
 #include "orka/app/StopSignal.h"
 #include "orka/app/VideoRecorder.h"
 #include "orka/audio/MusicStart.h"
+#include "orka/pyre/FrameClock.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/pyre/device/GlDevice.h"
 #include "orka/system/MessageBox.h"
@@ -53,6 +54,7 @@ void ShellDeviceDestroyed(CApplication& /*app*/)
 int ShellFrameRender(CApplication& app, Orka::Pyre::Device::IDevice& device, double time)
 {
     using namespace Orka::Pyre::Device;
+    Orka::Pyre::SetFrameClock({time, app.GetRunOptions().fps > 0.0});
     device.Clear(kClearTarget | kClearZBuffer, 0x000000FF, 1.0f);
     app.OnFrameUpdate(time);
     if (!device.BeginScene())
@@ -194,7 +196,9 @@ int CApplication::Run(bool fullScreen)
         sinks.push_back(std::move(writer));
     }
     // Recording needs the fixed-step clock: frame k is at k / fps in the video.
-    const double fps = options.fps > 0.0 ? options.fps : options.recordPath.empty() ? 0.0 : 30.0;
+    if (!options.recordPath.empty() && options.fps <= 0.0)
+        m_RunOptions.fps = 30.0;
+    const double fps = options.fps;
     CVideoRecorder* recorder = nullptr;
     if (!options.recordPath.empty())
     {

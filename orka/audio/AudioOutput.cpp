@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Orka::Audio
@@ -58,9 +59,9 @@ void Callback(void*, Uint8* stream, int length)
 
 } // namespace
 
-void SetOutputMode(EOutputMode mode)
+EOutputMode SetOutputMode(EOutputMode mode)
 {
-    Output().mode = mode;
+    return std::exchange(Output().mode, mode);
 }
 
 bool InitialiseOutput()

@@ -31,8 +31,9 @@ enum class EOutputMode
     Silent  // never a device
 };
 
-// Chooses how the next InitialiseOutput decides; Auto by default.
-void SetOutputMode(EOutputMode mode);
+// Chooses how the next InitialiseOutput decides (Auto by default); returns
+// the previous choice.
+EOutputMode SetOutputMode(EOutputMode mode);
 
 // Opens the output once (later calls return the first answer until
 // ShutdownOutput). True when a device plays or the run is silent by choice

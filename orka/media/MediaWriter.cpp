@@ -72,6 +72,8 @@ public:
     bool Start(AVCodecContext* codec, const AVCodec* encoder, std::string& error)
     {
         m_Codec = codec;
+        codec->flags |= AV_CODEC_FLAG_BITEXACT;
+        m_Format->flags |= AVFMT_FLAG_BITEXACT;
         if (m_Format->oformat->flags & AVFMT_GLOBALHEADER)
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         int rc = avcodec_open2(codec, encoder, nullptr);
@@ -163,7 +165,7 @@ struct SFrame
 } // namespace
 
 bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::size_t frames,
-                    std::string& error)
+                    std::string& error, int bitRate)
 {
     constexpr int Rate = 44100;
     COutputFile file;
@@ -188,7 +190,7 @@ bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::s
                                               [](int rate) { return rate == Rate; })
                              : Rate;
     codec->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
-    codec->bit_rate = 192000;
+    codec->bit_rate = bitRate;
     codec->time_base = AVRational{1, codec->sample_rate};
     if (!file.Start(codec, encoder, error))
         return false;

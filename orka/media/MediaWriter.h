@@ -15,9 +15,12 @@ namespace Orka::Media
 // Encodes interleaved 16-bit stereo samples at 44100 Hz. The extension picks
 // the format: ".mp3", ".wav", ".flac", ".ogg" (Vorbis), ".opus" and the
 // others FFmpeg knows, each with its usual codec (resampled when the codec
-// needs another rate, as Opus does).
+// needs another rate, as Opus does), at bitRate bits per second where the
+// codec has one. Both writers ask FFmpeg for bit-exact output (no version
+// strings, no random identifiers), so one FFmpeg build writes the same bytes
+// on every run.
 bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::size_t frames,
-                    std::string& error);
+                    std::string& error, int bitRate = 192000);
 
 // Draws frame `index` into rgb: width·height pixels of R, G, B bytes, top row first.
 using VideoFrameFunction = std::function<void(int index, std::uint8_t* rgb)>;
