@@ -135,6 +135,9 @@ struct CVideoRecorder::TState
         return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF || Fail(error, "encoding failed", rc);
     }
 
+    // Opens the encoder and adds its stream; null (and error) on failure.
+    AVStream* AddStream(AVCodecContext* codec, const AVCodec* encoder, const char* kind,
+                        std::string& error);
     bool OpenVideo(std::string& error);
     bool OpenAudio(std::string& error);
     void StartMusic(const TMusicStart& start);
@@ -145,6 +148,33 @@ struct CVideoRecorder::TState
 CVideoRecorder::CVideoRecorder() : m(std::make_unique<TState>()) {}
 
 CVideoRecorder::~CVideoRecorder() = default;
+
+AVStream* CVideoRecorder::TState::AddStream(AVCodecContext* codec, const AVCodec* encoder,
+                                            const char* kind, std::string& error)
+{
+    if (Format->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int rc = avcodec_open2(codec, encoder, nullptr);
+    if (rc < 0)
+    {
+        Fail(error, fmt::format("cannot open the {} encoder", kind), rc);
+        return nullptr;
+    }
+    AVStream* stream = avformat_new_stream(Format, nullptr);
+    if (!stream)
+    {
+        Fail(error, "out of memory");
+        return nullptr;
+    }
+    stream->time_base = codec->time_base;
+    rc = avcodec_parameters_from_context(stream->codecpar, codec);
+    if (rc < 0)
+    {
+        Fail(error, fmt::format("cannot set up the {} stream", kind), rc);
+        return nullptr;
+    }
+    return stream;
+}
 
 bool CVideoRecorder::TState::OpenVideo(std::string& error)
 {
@@ -187,24 +217,15 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
         Video->gop_size = std::max(1, static_cast<int>(std::lround(Options.Fps * 2)));
         Video->max_b_frames = 0;
     }
-    if (Format->oformat->flags & AVFMT_GLOBALHEADER)
-        Video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int rc = avcodec_open2(Video, encoder, nullptr);
-    if (rc < 0)
-        return Fail(error, "cannot open the video encoder", rc);
-    VideoStream = avformat_new_stream(Format, nullptr);
+    VideoStream = AddStream(Video, encoder, "video", error);
     if (!VideoStream)
-        return Fail(error, "out of memory");
-    VideoStream->time_base = Video->time_base;
+        return false;
     VideoStream->avg_frame_rate = Video->framerate;
-    rc = avcodec_parameters_from_context(VideoStream->codecpar, Video);
-    if (rc < 0)
-        return Fail(error, "cannot set up the video stream", rc);
 
     Picture->format = Video->pix_fmt;
     Picture->width = Video->width;
     Picture->height = Video->height;
-    rc = av_frame_get_buffer(Picture, 0);
+    const int rc = av_frame_get_buffer(Picture, 0);
     if (rc < 0)
         return Fail(error, "out of memory", rc);
     Scaler =
@@ -240,17 +261,8 @@ bool CVideoRecorder::TState::OpenAudio(std::string& error)
     Audio->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
     Audio->bit_rate = 192'000;
     Audio->time_base = AVRational{1, kRate};
-    if (Format->oformat->flags & AVFMT_GLOBALHEADER)
-        Audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int rc = avcodec_open2(Audio, encoder, nullptr);
-    if (rc < 0)
-        return Fail(error, "cannot open the audio encoder", rc);
-    AudioStream = avformat_new_stream(Format, nullptr);
-    if (!AudioStream)
-        return Fail(error, "out of memory");
-    AudioStream->time_base = Audio->time_base;
-    rc = avcodec_parameters_from_context(AudioStream->codecpar, Audio);
-    return rc >= 0 || Fail(error, "cannot set up the audio stream", rc);
+    AudioStream = AddStream(Audio, encoder, "audio", error);
+    return AudioStream != nullptr;
 }
 
 bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
