@@ -9,9 +9,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-dev mesa-utils
   libfreetype-dev libfontconfig-dev fonts-liberation2
-  libstb-dev libfmt-dev libcli11-dev
+  libstb-dev libfmt-dev libcli11-dev libdeflate-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  xvfb xauth
+  xvfb xauth time
 )
 
 missing=()

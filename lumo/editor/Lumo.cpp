@@ -67,6 +67,12 @@ int CLumo::OnFrameRender(double time)
     return 0;
 }
 
+double CLumo::GetPlayLength() const
+{
+    double length = 0.0;
+    return GetMainLength(length) ? length : 0.0;
+}
+
 bool CLumo::GetMainLength(double& length) const
 {
     length = kDefaultMainLength;

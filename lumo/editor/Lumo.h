@@ -24,6 +24,8 @@ public:
     int OnFrameRender(double time) override;
     // Builds the editor's controls and loads "demo.dem".
     void OnCreateDevice() override;
+    // The length of "main" (the demo ends after it).
+    double GetPlayLength() const override;
 
     // The current demo time in seconds, written by every frame.
     double m_DemoTime = 0.0;

@@ -35,6 +35,9 @@ public:
     virtual void OnAppRButtonDown(float /*x*/, float /*y*/) {}
     virtual void OnAppRButtonUp(float /*x*/, float /*y*/) {}
     virtual void OnAppMouseMove(float /*x*/, float /*y*/) {}
+    // How long the application plays by its own clock, in seconds, when it
+    // ends by itself; 0 when it does not say. Sizes a render's progress.
+    virtual double GetPlayLength() const { return 0.0; }
 
     // Opens the window (or the offscreen context) and the device and runs the
     // frame loop until the window closes, the frame limit is reached or an

@@ -53,6 +53,11 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
         ->check(CLI::PositiveNumber);
     app.add_option("--png", line.run.pngDirectory,
                    "write every rendered frame as DIR/frame-00000.png, ...");
+    app.add_option("--record", line.run.recordPath,
+                   "encode the frames and the music into a video file (.mp4, .mkv); implies "
+                   "--fps 30 unless given and --headless unless a window is asked for");
+    app.add_option("--crf", line.run.crf, "quality of the recorded video, 0-51 (lower is better)")
+        ->check(CLI::Range(0, 51));
     app.add_option("-C", line.directory, "change to DIR before anything else");
     app.add_flag("--debug", line.debug, "print the debug output to standard error");
     app.add_flag("--trace", line.trace, "print the archive trace on standard output");
@@ -87,6 +92,13 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
         result.exitCode = 2;
         result.message = "pyre: --size wants WxH, for example 1280x720 (got \"" + size + "\")\n";
         return result;
+    }
+    if (!line.run.recordPath.empty())
+    {
+        if (line.run.fps == 0.0)
+            line.run.fps = 30.0;
+        if (!line.run.windowed && !line.run.editor)
+            line.run.headless = true;
     }
     return result;
 }

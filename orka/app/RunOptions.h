@@ -25,6 +25,11 @@ struct SRunOptions
     std::uint64_t frames = 0;
     // Write every rendered frame as PNG into this folder; empty means none.
     std::string pngDirectory;
+    // Record the frames and the music into this video file; empty means none.
+    // Recording runs on the fixed-step clock (30 frames per second when fps is 0).
+    std::string recordPath;
+    // Quality of the recorded video (lower is better); negative: the default.
+    int crf = -1;
 };
 
 } // namespace Orka::App

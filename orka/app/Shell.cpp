@@ -2,20 +2,25 @@
 
 #include "orka/app/Application.h"
 #include "orka/app/Clock.h"
+#include "orka/app/FramePipeline.h"
 #include "orka/app/FrameWriter.h"
 #include "orka/app/GLWindow.h"
+#include "orka/app/Progress.h"
+#include "orka/app/StopSignal.h"
+#include "orka/app/VideoRecorder.h"
+#include "orka/audio/MusicStart.h"
 #include "orka/pyre/FrameClock.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/pyre/device/GlDevice.h"
 #include "orka/system/MessageBox.h"
 
 #include <SDL2/SDL.h>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fmt/format.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,28 +96,39 @@ private:
     Orka::MessageBoxHandler m_Previous;
 };
 
-// Reports a long headless render on standard error about once a second.
-class CProgress
+// Frames a fixed-step run is expected to render: those at k / fps up to the
+// play length (the first past it ends the run), or the frame limit.
+std::uint64_t ExpectedFrames(double fps, std::uint64_t limit, double playLength)
+{
+    std::uint64_t frames = 0;
+    if (fps > 0.0 && playLength > 0.0)
+        frames = static_cast<std::uint64_t>(std::floor(playLength * fps + 1e-9)) + 1;
+    if (limit != 0 && (frames == 0 || limit < frames))
+        frames = limit;
+    return frames;
+}
+
+// Installs a music start listener for one scope.
+class CMusicStartGuard
 {
 public:
-    explicit CProgress(bool enabled) : m_Enabled(enabled), m_Last(Clock::now()) {}
-
-    void Frame(std::uint64_t frames, std::uint64_t written, double time)
+    explicit CMusicStartGuard(Orka::Audio::MusicStartListener listener)
+        : m_Previous(Orka::Audio::SetMusicStartListener(std::move(listener)))
     {
-        if (!m_Enabled)
-            return;
-        const auto now = Clock::now();
-        if (now - m_Last < std::chrono::seconds(1))
-            return;
-        m_Last = now;
-        PrintLine(fmt::format("pyre: {} frames rendered, {} written, demo time {:.2f} s", frames,
-                              written, time));
     }
+    ~CMusicStartGuard() { Restore(); }
+    void Restore()
+    {
+        if (m_Active)
+            Orka::Audio::SetMusicStartListener(std::move(m_Previous));
+        m_Active = false;
+    }
+    CMusicStartGuard(const CMusicStartGuard&) = delete;
+    CMusicStartGuard& operator=(const CMusicStartGuard&) = delete;
 
 private:
-    using Clock = std::chrono::steady_clock;
-    bool m_Enabled;
-    Clock::time_point m_Last;
+    Orka::Audio::MusicStartListener m_Previous;
+    bool m_Active = true;
 };
 
 bool IsAltEnter(const SDL_Event& e)
@@ -167,21 +183,52 @@ int CApplication::Run(bool fullScreen)
         return 1;
     }
 
-    std::unique_ptr<CFrameWriter> writer;
+    std::vector<std::unique_ptr<IFrameSink>> sinks;
     if (!options.pngDirectory.empty())
     {
-        writer = std::make_unique<CFrameWriter>(options.pngDirectory);
+        auto writer = std::make_unique<CFrameWriter>(options.pngDirectory);
         std::string error;
         if (!writer->Prepare(&error))
         {
             PrintLine("pyre: " + error);
             return 1;
         }
+        sinks.push_back(std::move(writer));
     }
+    // Recording needs the fixed-step clock: frame k is at k / fps in the video.
+    if (!options.recordPath.empty() && options.fps <= 0.0)
+        m_RunOptions.fps = 30.0;
+    const double fps = options.fps;
+    CVideoRecorder* recorder = nullptr;
+    if (!options.recordPath.empty())
+    {
+        auto video = std::make_unique<CVideoRecorder>();
+        TRecordOptions record;
+        record.Path = options.recordPath;
+        record.Width = deviceOptions.BackBufferWidth;
+        record.Height = deviceOptions.BackBufferHeight;
+        record.Fps = fps;
+        record.Crf = options.crf;
+        std::string error;
+        if (!video->Open(record, error))
+        {
+            PrintLine("pyre: " + error);
+            return 1;
+        }
+        recorder = video.get();
+        sinks.push_back(std::move(video));
+    }
+    // The music the demo starts goes into the recording from the frame it
+    // starts in.
+    std::uint64_t frames = 0;
+    CMusicStartGuard music(recorder ? Orka::Audio::MusicStartListener(
+                                          [recorder, &frames](const std::string& file, double at)
+                                          { recorder->AddMusic(file, at, frames); })
+                                    : Orka::Audio::MusicStartListener());
 
     std::unique_ptr<IClock> clock;
-    if (options.fps > 0.0)
-        clock = std::make_unique<CFixedStepClock>(options.fps);
+    if (fps > 0.0)
+        clock = std::make_unique<CFixedStepClock>(fps);
     else
         clock = std::make_unique<CWallClock>();
 
@@ -203,13 +250,18 @@ int CApplication::Run(bool fullScreen)
         ShellDeviceReset(*this);
     };
 
+    const bool writesFrames = !sinks.empty();
+    std::optional<CFramePipeline> pipeline;
+    if (writesFrames)
+        pipeline.emplace(*device, std::move(sinks));
+    CStopSignal stopSignal;
     CProgress progress(window.IsHeadless());
-    std::uint64_t frames = 0;
+    progress.SetExpected(ExpectedFrames(fps, options.frames, GetPlayLength()), GetPlayLength());
+    double firstTime = 0.0;
     bool running = true;
     bool isFullScreen = windowOptions.FullScreen;
     int result = 0;
-    std::string writeError;
-    std::vector<std::uint8_t> rgb;
+    int stoppedBy = 0;
     while (running)
     {
         SDL_Event event;
@@ -240,48 +292,59 @@ int CApplication::Run(bool fullScreen)
             break;
 
         const double time = clock->Now();
+        if (frames == 0)
+            firstTime = time;
         ShellFrameRender(*this, *device, time);
         if (m_ExitRequested)
             break;
-        if (writer)
+        if (pipeline && !pipeline->Capture(frames, time))
         {
-            device->SetRenderTarget(nullptr);
-            const TImage image = device->ReadPixels();
-            // The picture is the colour; the back buffer's alpha is not part of it.
-            rgb.resize(static_cast<std::size_t>(image.Width) * image.Height * 3);
-            for (std::size_t i = 0, n = rgb.size() / 3; i < n && i * 4 + 2 < image.Rgba.size(); ++i)
-            {
-                rgb[i * 3 + 0] = image.Rgba[i * 4 + 0];
-                rgb[i * 3 + 1] = image.Rgba[i * 4 + 1];
-                rgb[i * 3 + 2] = image.Rgba[i * 4 + 2];
-            }
-            if (!writer->WriteFrame(image.Width, image.Height, 3, rgb.data(), &writeError))
-            {
-                PrintLine("pyre: " + writeError);
-                result = 1;
-                break;
-            }
+            result = 1;
+            break;
         }
         window.SwapBuffers();
+        // Nothing else throttles a headless run: keep the driver at most two
+        // frames behind, so memory stays flat and a rendered frame is drawn.
+        device->FinishFrame(2);
         ++frames;
-        progress.Frame(frames, writer ? writer->GetFramesWritten() : 0, time);
+        progress.Frame(frames, time - firstTime);
         clock->Advance();
         if (options.frames != 0 && frames >= options.frames)
             break;
+        // A stop request ends the run here, between frames, with the output
+        // finished as far as it got.
+        stoppedBy = CStopSignal::Received();
+        if (stoppedBy != 0)
+            break;
     }
 
-    if (writer)
-        PrintLine(fmt::format("pyre: {} frames written to {}", writer->GetFramesWritten(),
-                              std::filesystem::absolute(writer->GetDirectory()).string()));
-    else if (window.IsHeadless())
-        PrintLine(
-            fmt::format("pyre: {} frames rendered headless; none written (use --png DIR)", frames));
+    if (pipeline && !pipeline->Finish(result == 0))
+    {
+        progress.Done("pyre: " + pipeline->GetError());
+        result = 1;
+    }
+    else if (stoppedBy != 0)
+        progress.Done(fmt::format("pyre: stopped by {} after {} frames",
+                                  CStopSignal::Name(stoppedBy), frames));
+    if (pipeline && result == 0)
+        for (const std::string& line : pipeline->Summaries())
+            progress.Done("pyre: " + line);
+    else if (!writesFrames && window.IsHeadless())
+        progress.Done(fmt::format(
+            "pyre: {} frames rendered headless; none written (use --png DIR or --record FILE)",
+            frames));
+    music.Restore(); // the recorder goes with the pipeline
+    pipeline.reset();
 
     ShellDeviceLost(*this);
     ShellDeviceDestroyed(*this);
     SetDevice(nullptr);
     device.reset();
-    return m_ExitRequested ? m_ExitCode : result;
+    if (result != 0)
+        return result;
+    if (stoppedBy != 0)
+        return 128 + stoppedBy;
+    return m_ExitRequested ? m_ExitCode : 0;
 }
 
 } // namespace Orka::App

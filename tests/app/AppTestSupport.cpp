@@ -1,5 +1,13 @@
 #include "tests/app/AppTestSupport.h"
 
+#include "orka/media/MediaInput.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #define STBI_ONLY_PNG
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -28,6 +36,31 @@ bool ReadPng(const std::filesystem::path& path, TPngImage& image, int wanted)
                                          static_cast<std::size_t>(perPixel));
     stbi_image_free(data);
     return true;
+}
+
+std::vector<TMediaStream> ProbeMedia(const std::filesystem::path& path)
+{
+    std::string error;
+    AVFormatContext* format = Orka::Media::OpenLocalInput(path.string(), error);
+    std::vector<TMediaStream> streams;
+    if (format == nullptr)
+        return streams;
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+    {
+        const AVCodecParameters* p = format->streams[i]->codecpar;
+        const char* type = av_get_media_type_string(p->codec_type);
+        streams.push_back({type ? type : "?", avcodec_get_name(p->codec_id), 0});
+    }
+    AVPacket* packet = av_packet_alloc();
+    while (packet && av_read_frame(format, packet) >= 0)
+    {
+        if (packet->stream_index >= 0 && std::size_t(packet->stream_index) < streams.size())
+            ++streams[std::size_t(packet->stream_index)].packets;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    Orka::Media::CloseInput(format);
+    return streams;
 }
 
 } // namespace PyreTest

@@ -1,9 +1,10 @@
 #pragma once
-// Shared helpers of the application tests: reading back the PNG files the
-// frame writer and headless runs produce.
+// Shared helpers of the application tests: reading back the PNG files and
+// the videos that headless runs produce.
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace PyreTest
@@ -21,5 +22,16 @@ struct TPngImage
 // channels (1 to 4); 0 keeps the file's own. False when the file cannot be
 // read or is not a PNG.
 bool ReadPng(const std::filesystem::path& path, TPngImage& image, int wanted = 0);
+
+struct TMediaStream
+{
+    std::string type;  // "video", "audio", ...
+    std::string codec; // "h264", "aac", ...
+    int packets = 0;   // packets demuxed from the file
+};
+
+// The streams of a media file, in file order, as FFmpeg reads them back;
+// empty when the file cannot be opened.
+std::vector<TMediaStream> ProbeMedia(const std::filesystem::path& path);
 
 } // namespace PyreTest

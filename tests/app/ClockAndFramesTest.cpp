@@ -43,20 +43,32 @@ TEST_F(FrameWriterTest, WritesNumberedFramesThatReadBack)
 {
     Orka::App::CFrameWriter writer(m_Dir / "nested" / "out");
     ASSERT_TRUE(writer.Prepare());
-    std::vector<std::uint8_t> rgb(4 * 2 * 3);
-    for (std::size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = static_cast<std::uint8_t>(i * 10);
-    ASSERT_TRUE(writer.WriteFrame(4, 2, 3, rgb.data()));
-    ASSERT_TRUE(writer.WriteFrame(4, 2, 3, rgb.data()));
+    // Frames may arrive in any order; each keeps its own number.
+    Orka::App::TFrame frame;
+    frame.Image.Width = 5;
+    frame.Image.Height = 3;
+    for (std::size_t i = 0; i < 5 * 3 * 4; ++i)
+        frame.Image.Rgba.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    std::string error;
+    for (std::uint64_t index : {1u, 0u})
+    {
+        frame.Index = index;
+        ASSERT_TRUE(writer.Write(frame, error)) << error;
+    }
     EXPECT_EQ(writer.GetFramesWritten(), 2u);
     EXPECT_TRUE(fs::exists(m_Dir / "nested/out/frame-00000.png"));
     EXPECT_FALSE(fs::exists(m_Dir / "nested/out/frame-00000.png.part"));
 
+    // The colour of every pixel, without the alpha.
     PyreTest::TPngImage second;
     ASSERT_TRUE(PyreTest::ReadPng(m_Dir / "nested/out/frame-00001.png", second));
-    EXPECT_EQ(second.width, 4);
-    EXPECT_EQ(second.height, 2);
+    EXPECT_EQ(second.width, 5);
+    EXPECT_EQ(second.height, 3);
     EXPECT_EQ(second.channels, 3);
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i < frame.Image.Rgba.size(); ++i)
+        if (i % 4 != 3)
+            rgb.push_back(frame.Image.Rgba[i]);
     EXPECT_EQ(second.pixels, rgb);
     EXPECT_EQ(Orka::App::CFrameWriter::FrameName(123456), "frame-123456.png");
 }

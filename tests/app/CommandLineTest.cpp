@@ -37,19 +37,41 @@ TEST(CommandLine, DefaultsAreTheSystemsOwnBehaviour)
     EXPECT_TRUE(r.commandLine.directory.empty());
 }
 
+TEST(CommandLine, RecordImpliesTheFixedClockAndHeadlessUnlessAWindowIsAsked)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        double fps;
+        bool headless;
+    };
+    const Case cases[] = {
+        {{"--record", "a.mp4"}, 30.0, true},
+        {{"--record", "a.mp4", "--fps", "60"}, 60.0, true},
+        {{"--record", "a.mkv", "--windowed"}, 30.0, false},
+        {{"--record", "a.mkv", "--editor"}, 30.0, false},
+    };
+    for (const Case& c : cases)
+    {
+        const auto r = ParseCommandLine(c.args, "1.0");
+        ASSERT_TRUE(r.proceed) << r.message;
+        EXPECT_EQ(r.commandLine.run.recordPath, c.args[1]);
+        EXPECT_EQ(r.commandLine.run.fps, c.fps) << c.args.back();
+        EXPECT_EQ(r.commandLine.run.headless, c.headless) << c.args.back();
+        EXPECT_LT(r.commandLine.run.crf, 0);
+    }
+    EXPECT_EQ(ParseCommandLine({"--record", "a.mp4", "--crf", "18"}, "1.0").commandLine.run.crf,
+              18);
+}
+
 TEST(CommandLine, BadInputStopsWithAMessageAndNonZeroCode)
 {
-    const std::vector<std::vector<std::string>> bad = {{"--size", "1280"},
-                                                       {"--size", "0x720"},
-                                                       {"--size", "12x34x5"},
-                                                       {"--size", "-5x7"},
-                                                       {"--size", "99999x10"},
-                                                       {"--fps", "0"},
-                                                       {"--fps", "abc"},
-                                                       {"--frames", "0"},
-                                                       {"--frames", "-1"},
-                                                       {"--bogus"},
-                                                       {"stray"}};
+    const std::vector<std::vector<std::string>> bad = {
+        {"--size", "1280"}, {"--size", "0x720"},    {"--size", "12x34x5"},
+        {"--size", "-5x7"}, {"--size", "99999x10"}, {"--fps", "0"},
+        {"--fps", "abc"},   {"--frames", "0"},      {"--frames", "-1"},
+        {"--crf", "52"},    {"--crf", "-1"},        {"--bogus"},
+        {"stray"}};
     for (const auto& args : bad)
     {
         const auto r = ParseCommandLine(args, "1.0");

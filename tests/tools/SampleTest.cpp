@@ -17,6 +17,7 @@
 #include "tests/support/Capture.h"
 #include "tests/support/Projection.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WorkingDirectory.h"
 #include "tools/sample/SampleDemo.h"
 #include "tools/sample/SampleEffects.h"
 
@@ -34,31 +35,11 @@ using Vector = Orka::Math::TVector3<float>;
 namespace
 {
 
-fs::path SampleDirectory()
-{
-    const char* source = std::getenv("PYRE_SOURCE_DIR");
-    return fs::path(source ? source : ".") / "samples" / "demo";
-}
-
 std::string ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// Changes the working directory for one scope.
-class CInDirectory
-{
-public:
-    explicit CInDirectory(const fs::path& directory) : m_Previous(fs::current_path())
-    {
-        fs::current_path(directory);
-    }
-    ~CInDirectory() { fs::current_path(m_Previous); }
-
-private:
-    fs::path m_Previous;
-};
 
 } // namespace
 
@@ -73,7 +54,7 @@ TEST(SampleDemo, GenerationGivesTheCommittedFiles)
         const std::string fresh = ReadBytes(dir.Path() / file);
         ASSERT_FALSE(fresh.empty());
         // Regenerate with: build/tools/makesample samples/demo
-        EXPECT_TRUE(fresh == ReadBytes(SampleDirectory() / file))
+        EXPECT_TRUE(fresh == ReadBytes(PyreTest::SampleDemoDirectory() / file))
             << "samples/demo/" << file << " differs from a fresh generation";
     }
     // Nothing is left half written.
@@ -84,7 +65,7 @@ TEST(SampleDemo, GenerationGivesTheCommittedFiles)
 TEST(SampleDemo, LoadsCompletelyWithThePlayersTypes)
 {
     const PyreApp::CStartupBuilders builders{};
-    CInDirectory sampleDir(SampleDirectory());
+    PyreTest::CInDirectory sampleDir(PyreTest::SampleDemoDirectory());
     PyreTest::CMessageCapture messages;
     Lumo::CDocument document;
     ASSERT_EQ(document.LoadDemo("demo.dem"), Lumo::ELoadResult::Complete);
@@ -144,7 +125,7 @@ protected:
     }
 
     const PyreApp::CStartupBuilders builders{};
-    CInDirectory sampleDir{SampleDirectory()};
+    PyreTest::CInDirectory sampleDir{PyreTest::SampleDemoDirectory()};
     PyreTest::CGlTestContext gl{w, h};
     PyreTest::CMessageCapture messages;
     PyreTest::CDebugCapture debug;

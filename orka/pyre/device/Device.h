@@ -8,11 +8,13 @@
 
 #include "orka/math/Matrix.h"
 #include "orka/pyre/device/Font.h"
+#include "orka/pyre/device/ReadBack.h"
 #include "orka/pyre/device/Resources.h"
 #include "orka/pyre/device/ShaderEffect.h"
 #include "orka/pyre/device/Types.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +75,17 @@ public:
     virtual void ResetBackBuffer(std::uint32_t width, std::uint32_t height) = 0;
     // Reads the current render target back.
     virtual TImage ReadPixels() = 0;
+    // A queue that reads render targets back without waiting for the frame
+    // (see ReadBack.h); null when the backend has none (use ReadPixels).
+    virtual std::unique_ptr<IReadBackQueue> CreateReadBackQueue() { return nullptr; }
+
+    // [SECTION] frames in flight
+    // Ends a frame for the driver: puts a fence behind it and waits until at
+    // most maxFramesInFlight frames, this one included, are still queued. A
+    // driver that nothing throttles (no display to swap to) would otherwise
+    // queue work without bound; after this call, every frame but the newest
+    // ones has really been drawn.
+    virtual void FinishFrame(std::uint32_t /*maxFramesInFlight*/) {}
 
     // [SECTION] geometry
     virtual VertexBufferPtr CreateVertexBuffer(std::uint32_t bytes) = 0;

@@ -386,6 +386,10 @@ bool CGlDevice::Init(std::string& error)
 CGlDevice::~CGlDevice()
 {
     m_Shared->Device = nullptr;
+    for (GLsync fence : m_FrameFences)
+    {
+        glDeleteSync(fence);
+    }
     m_Textures = {};
     m_RenderTarget.reset();
     m_Stream.reset();
@@ -778,6 +782,49 @@ void CGlDevice::ResetBackBuffer(std::uint32_t width, std::uint32_t height)
         m_Viewport = {0, 0, m_BackWidth, m_BackHeight, 0.0f, 1.0f};
         m_Scissor = {0, 0, std::int32_t(m_BackWidth), std::int32_t(m_BackHeight)};
         m_ViewportDirty = true;
+    }
+}
+
+TSurfaceDesc CGlDevice::BindTargetForReading(bool& bottomFirst)
+{
+    BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
+                                   : m_DefaultFramebuffer);
+    bottomFirst = IsBackBuffer();
+    return GetRenderTargetDesc();
+}
+
+void CGlDevice::FinishFrame(std::uint32_t maxFramesInFlight)
+{
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (fence)
+    {
+        m_FrameFences.push_back(fence);
+    }
+    const std::size_t keep = std::max<std::uint32_t>(1, maxFramesInFlight) - 1;
+    while (m_FrameFences.size() > keep)
+    {
+        GlWaitSync(m_FrameFences.front());
+        glDeleteSync(m_FrameFences.front());
+        m_FrameFences.pop_front();
+    }
+}
+
+bool GlWaitSync(GLsync fence)
+{
+    constexpr GLuint64 kSlice = 100'000'000; // ns per wait
+    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+    for (;;)
+    {
+        const GLenum status = glClientWaitSync(fence, flags, kSlice);
+        if (status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED)
+        {
+            return true;
+        }
+        if (status == GL_WAIT_FAILED)
+        {
+            return false;
+        }
+        flags = 0;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <epoxy/gl.h>
 #include <memory>
 #include <string>
@@ -139,6 +140,8 @@ public:
     TSurfaceDesc GetBackBufferDesc() const override;
     void ResetBackBuffer(std::uint32_t width, std::uint32_t height) override;
     TImage ReadPixels() override;
+    std::unique_ptr<IReadBackQueue> CreateReadBackQueue() override;
+    void FinishFrame(std::uint32_t maxFramesInFlight) override;
     VertexBufferPtr CreateVertexBuffer(std::uint32_t bytes) override;
     IndexBufferPtr CreateIndexBuffer(std::uint32_t indexCount) override;
     void SetFVF(std::uint32_t fvf) override;
@@ -184,6 +187,9 @@ public:
         m_StatesDirty = true;
     }
     void SetBuiltinShading(EBuiltinShading shading) { m_BuiltinShading = shading; }
+    // Binds the current render target for reading and says its size and
+    // whether GL holds its rows bottom first (the back buffer).
+    TSurfaceDesc BindTargetForReading(bool& bottomFirst);
 
 private:
     struct TAttribState
@@ -286,12 +292,18 @@ private:
     std::uint32_t m_StreamCapacity = 0;
     std::uint32_t m_StreamPos = 0;
     GLuint m_WhiteTexture = 0;
+    // One fence per frame still queued in the driver, oldest first.
+    std::deque<GLsync> m_FrameFences;
 };
 
 // Factories of the effect and font implementations.
 ShaderEffectPtr CreateGlShaderEffect(CGlDevice& device, std::string_view text,
                                      std::string_view sourceName);
 FontPtr CreateGlFont(CGlDevice& device, int height, int weight, std::string_view faceName);
+
+// Waits until the fence is passed (flushing the commands before it). False
+// when the driver reports a failure.
+bool GlWaitSync(GLsync fence);
 
 // Compiles and links a program; on failure returns 0 and appends the log.
 GLuint GlBuildProgram(const std::string& vertexSource, const std::string& fragmentSource,

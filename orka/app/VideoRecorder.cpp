@@ -1,0 +1,482 @@
+#include "orka/app/VideoRecorder.h"
+
+#include "orka/audio/AudioDecoder.h"
+#include "orka/media/MediaInput.h"
+#include "orka/system/DebugOutput.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fmt/format.h>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+namespace Orka::App
+{
+namespace
+{
+
+constexpr int kRate = Orka::Audio::OutputRate;
+constexpr int kChannels = Orka::Audio::OutputChannels;
+
+struct TMusicStart
+{
+    std::string File;
+    double StreamSeconds = 0.0;
+    std::uint64_t Frame = 0;
+};
+
+// One music file being mixed in: its decoder stands at the sample that
+// belongs at output sample Next.
+struct TTrack
+{
+    std::string File;
+    std::unique_ptr<Orka::Audio::CAudioDecoder> Decoder;
+    std::int64_t Next = 0;
+};
+
+// The sample formats we can fill from 16-bit stereo, best first.
+bool IsFillable(AVSampleFormat format)
+{
+    return format == AV_SAMPLE_FMT_FLTP || format == AV_SAMPLE_FMT_FLT ||
+           format == AV_SAMPLE_FMT_S16 || format == AV_SAMPLE_FMT_S16P;
+}
+
+} // namespace
+
+struct CVideoRecorder::TState
+{
+    TRecordOptions Options;
+    std::string Temporary;
+    AVFormatContext* Format = nullptr;
+    AVCodecContext* Video = nullptr;
+    AVCodecContext* Audio = nullptr;
+    AVStream* VideoStream = nullptr;
+    AVStream* AudioStream = nullptr;
+    AVFrame* Picture = nullptr;
+    AVFrame* Sound = nullptr;
+    AVPacket* Packet = nullptr;
+    SwsContext* Scaler = nullptr;
+    bool HeaderWritten = false;
+    bool Finished = false;
+
+    // Audio: samples mixed and not yet encoded (interleaved stereo), the
+    // output sample the mix has reached, the next audio frame's pts.
+    std::vector<std::int16_t> Mixed;
+    std::int64_t MixedUpTo = 0;
+    std::int64_t AudioPts = 0;
+    std::vector<TTrack> Tracks;
+    std::vector<std::int16_t> Scratch;
+
+    std::mutex MusicMutex;
+    std::vector<TMusicStart> Music;
+
+    std::uint64_t FramesWritten = 0;
+
+    ~TState()
+    {
+        sws_freeContext(Scaler);
+        av_frame_free(&Picture);
+        av_frame_free(&Sound);
+        av_packet_free(&Packet);
+        avcodec_free_context(&Video);
+        avcodec_free_context(&Audio);
+        if (Format)
+        {
+            if (Format->pb)
+                avio_closep(&Format->pb);
+            avformat_free_context(Format);
+        }
+        if (!Finished && !Temporary.empty())
+        {
+            std::error_code ec;
+            std::filesystem::remove(Temporary, ec);
+        }
+    }
+
+    // The first output sample of frame k.
+    std::int64_t SampleOfFrame(std::uint64_t frame) const
+    {
+        return std::llround(static_cast<double>(frame) * kRate / Options.Fps);
+    }
+
+    bool Fail(std::string& error, const std::string& what, int code = 0) const
+    {
+        error = fmt::format("cannot record to {}: {}", Options.Path, what);
+        if (code < 0)
+            error += ": " + Orka::Media::ErrorText(code);
+        return false;
+    }
+
+    // Sends frame (null: flush) and writes every packet that comes out.
+    bool Encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, std::string& error)
+    {
+        int rc = avcodec_send_frame(codec, frame);
+        if (rc < 0)
+            return Fail(error, "encoding failed", rc);
+        while ((rc = avcodec_receive_packet(codec, Packet)) >= 0)
+        {
+            av_packet_rescale_ts(Packet, codec->time_base, stream->time_base);
+            Packet->stream_index = stream->index;
+            rc = av_interleaved_write_frame(Format, Packet);
+            if (rc < 0)
+                return Fail(error, "writing failed", rc);
+        }
+        return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF || Fail(error, "encoding failed", rc);
+    }
+
+    // Opens the encoder and adds its stream; null (and error) on failure.
+    AVStream* AddStream(AVCodecContext* codec, const AVCodec* encoder, const char* kind,
+                        std::string& error);
+    bool OpenVideo(std::string& error);
+    bool OpenAudio(std::string& error);
+    void StartMusic(const TMusicStart& start);
+    void MixUpTo(std::int64_t end);
+    bool EncodeAudio(bool last, std::string& error);
+};
+
+CVideoRecorder::CVideoRecorder() : m(std::make_unique<TState>()) {}
+
+CVideoRecorder::~CVideoRecorder() = default;
+
+AVStream* CVideoRecorder::TState::AddStream(AVCodecContext* codec, const AVCodec* encoder,
+                                            const char* kind, std::string& error)
+{
+    if (Format->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int rc = avcodec_open2(codec, encoder, nullptr);
+    if (rc < 0)
+    {
+        Fail(error, fmt::format("cannot open the {} encoder", kind), rc);
+        return nullptr;
+    }
+    AVStream* stream = avformat_new_stream(Format, nullptr);
+    if (!stream)
+    {
+        Fail(error, "out of memory");
+        return nullptr;
+    }
+    stream->time_base = codec->time_base;
+    rc = avcodec_parameters_from_context(stream->codecpar, codec);
+    if (rc < 0)
+    {
+        Fail(error, fmt::format("cannot set up the {} stream", kind), rc);
+        return nullptr;
+    }
+    return stream;
+}
+
+bool CVideoRecorder::TState::OpenVideo(std::string& error)
+{
+    const AVCodec* encoder = nullptr;
+    if (avformat_query_codec(Format->oformat, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1)
+        encoder = avcodec_find_encoder_by_name("libx264");
+    if (!encoder)
+        encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (!encoder)
+        return Fail(error, "no video encoder (neither libx264 nor MPEG-4) in this FFmpeg");
+    Video = avcodec_alloc_context3(encoder);
+    Picture = av_frame_alloc();
+    if (!Video || !Picture)
+        return Fail(error, "out of memory");
+    // yuv420p halves both sides of the colour planes: the size must be even.
+    Video->width = static_cast<int>(std::max<std::uint32_t>(2, Options.Width & ~1u));
+    Video->height = static_cast<int>(std::max<std::uint32_t>(2, Options.Height & ~1u));
+    Video->pix_fmt = AV_PIX_FMT_YUV420P;
+    Video->framerate = av_d2q(Options.Fps, 1'000'000);
+    Video->time_base = av_inv_q(Video->framerate);
+    Video->sample_aspect_ratio = AVRational{1, 1};
+    // What swscale's RGB to YUV conversion produces.
+    Video->colorspace = AVCOL_SPC_SMPTE170M;
+    Video->color_primaries = AVCOL_PRI_SMPTE170M;
+    Video->color_trc = AVCOL_TRC_SMPTE170M;
+    Video->color_range = AVCOL_RANGE_MPEG;
+    const int crf = Options.Crf >= 0 ? Options.Crf : kDefaultCrf;
+    if (encoder->id == AV_CODEC_ID_H264)
+    {
+        // Fast enough to record faster than real time on a small machine;
+        // the rate factor keeps the quality.
+        av_opt_set(Video->priv_data, "preset", "veryfast", 0);
+        av_opt_set_double(Video->priv_data, "crf", crf, 0);
+    }
+    else
+    {
+        // MPEG-4 part 2 has no rate factor: a fixed quantiser from the same scale.
+        Video->flags |= AV_CODEC_FLAG_QSCALE;
+        Video->global_quality = FF_QP2LAMBDA * std::clamp((crf + 2) / 5, 1, 31);
+        Video->gop_size = std::max(1, static_cast<int>(std::lround(Options.Fps * 2)));
+        Video->max_b_frames = 0;
+    }
+    VideoStream = AddStream(Video, encoder, "video", error);
+    if (!VideoStream)
+        return false;
+    VideoStream->avg_frame_rate = Video->framerate;
+
+    Picture->format = Video->pix_fmt;
+    Picture->width = Video->width;
+    Picture->height = Video->height;
+    const int rc = av_frame_get_buffer(Picture, 0);
+    if (rc < 0)
+        return Fail(error, "out of memory", rc);
+    Scaler =
+        sws_getContext(Video->width, Video->height, AV_PIX_FMT_RGBA, Video->width, Video->height,
+                       AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    return Scaler != nullptr || Fail(error, "cannot convert the pixels");
+}
+
+bool CVideoRecorder::TState::OpenAudio(std::string& error)
+{
+    const AVCodec* encoder = nullptr;
+    if (avformat_query_codec(Format->oformat, AV_CODEC_ID_AAC, FF_COMPLIANCE_NORMAL) == 1)
+        encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!encoder && Format->oformat->audio_codec != AV_CODEC_ID_NONE)
+        encoder = avcodec_find_encoder(Format->oformat->audio_codec);
+    if (!encoder)
+        return Fail(error, "no audio encoder for this file type");
+    Audio = avcodec_alloc_context3(encoder);
+    Sound = av_frame_alloc();
+    if (!Audio || !Sound)
+        return Fail(error, "out of memory");
+    Audio->sample_fmt = AV_SAMPLE_FMT_NONE;
+    for (const AVSampleFormat* f = encoder->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (IsFillable(*f))
+        {
+            Audio->sample_fmt = *f;
+            break;
+        }
+    if (Audio->sample_fmt == AV_SAMPLE_FMT_NONE)
+        return Fail(error,
+                    fmt::format("the {} encoder takes no sample format we make", encoder->name));
+    Audio->sample_rate = kRate;
+    Audio->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+    Audio->bit_rate = 192'000;
+    Audio->time_base = AVRational{1, kRate};
+    AudioStream = AddStream(Audio, encoder, "audio", error);
+    return AudioStream != nullptr;
+}
+
+bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
+{
+    m->Options = options;
+    // Encoder statistics and warnings are not for the user; failures are
+    // reported here, in one line.
+    av_log_set_level(AV_LOG_FATAL);
+    if (!(options.Fps > 0.0) || options.Width < 2 || options.Height < 2)
+        return m->Fail(error, "bad frame size or rate");
+    const AVOutputFormat* format = av_guess_format(nullptr, options.Path.c_str(), nullptr);
+    if (!format || format->video_codec == AV_CODEC_ID_NONE || (format->flags & AVFMT_NOFILE))
+        return m->Fail(error, "unknown video file type (use .mp4 or .mkv)");
+    // Our own output file, by name: "file:" keeps FFmpeg from reading the name
+    // as another protocol ("pipe:", a URL).
+    m->Temporary = options.Path + ".part";
+    const std::string url = "file:" + m->Temporary;
+    if (avformat_alloc_output_context2(&m->Format, format, nullptr, url.c_str()) < 0 || !m->Format)
+        return m->Fail(error, "out of memory");
+    m->Packet = av_packet_alloc();
+    if (!m->Packet)
+        return m->Fail(error, "out of memory");
+    if (!m->OpenVideo(error) || !m->OpenAudio(error))
+        return false;
+
+    int rc = avio_open(&m->Format->pb, url.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0)
+    {
+        m->Temporary.clear(); // nothing was created
+        return m->Fail(error, Orka::Media::ErrorText(rc));
+    }
+    AVDictionary* muxerOptions = nullptr;
+    if (std::string_view(format->name).find("mp4") != std::string_view::npos ||
+        std::string_view(format->name).find("mov") != std::string_view::npos)
+        av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+    rc = avformat_write_header(m->Format, &muxerOptions);
+    av_dict_free(&muxerOptions);
+    if (rc < 0)
+        return m->Fail(error, "cannot write the header", rc);
+    m->HeaderWritten = true;
+    return true;
+}
+
+void CVideoRecorder::AddMusic(const std::string& file, double streamSeconds, std::uint64_t frame)
+{
+    std::lock_guard lock(m->MusicMutex);
+    m->Music.push_back({file, streamSeconds, frame});
+}
+
+void CVideoRecorder::TState::StartMusic(const TMusicStart& start)
+{
+    TTrack track;
+    track.File = start.File;
+    track.Next = SampleOfFrame(start.Frame);
+    track.Decoder = std::make_unique<Orka::Audio::CAudioDecoder>();
+    std::string reason;
+    if (!track.Decoder->Open(start.File, reason))
+    {
+        Orka::DebugOutput(fmt::format("recording without the music {}: {}\n", start.File, reason));
+        return;
+    }
+    track.Decoder->SeekFrame(std::llround(std::max(0.0, start.StreamSeconds) * kRate));
+    // A new start of the same file takes over from the old one.
+    std::erase_if(Tracks, [&](const TTrack& t) { return t.File == start.File; });
+    Tracks.push_back(std::move(track));
+}
+
+void CVideoRecorder::TState::MixUpTo(std::int64_t end)
+{
+    if (end <= MixedUpTo)
+        return;
+    const std::size_t begin = Mixed.size();
+    Mixed.resize(begin + static_cast<std::size_t>(end - MixedUpTo) * kChannels, 0);
+    for (TTrack& track : Tracks)
+    {
+        const std::int64_t from = std::max(track.Next, MixedUpTo);
+        if (from >= end)
+            continue;
+        const auto frames = static_cast<std::size_t>(end - from);
+        Scratch.resize(frames * kChannels);
+        const std::size_t got = track.Decoder->Read(Scratch.data(), frames);
+        std::int16_t* out = &Mixed[begin + static_cast<std::size_t>(from - MixedUpTo) * kChannels];
+        for (std::size_t i = 0; i < got * kChannels; ++i)
+            out[i] = static_cast<std::int16_t>(std::clamp(out[i] + Scratch[i], -32768, 32767));
+        track.Next = end;
+    }
+    MixedUpTo = end;
+}
+
+bool CVideoRecorder::TState::EncodeAudio(bool last, std::string& error)
+{
+    const bool variable = Audio->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
+    const int frameSize = Audio->frame_size > 0 && !variable ? Audio->frame_size : 1024;
+    const bool smallLast = variable || (Audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
+    std::size_t used = 0;
+    const std::size_t available = Mixed.size() / kChannels;
+    while (available - used >= static_cast<std::size_t>(frameSize) || (last && used < available))
+    {
+        const int count = static_cast<int>(std::min<std::size_t>(frameSize, available - used));
+        av_frame_unref(Sound);
+        Sound->nb_samples = smallLast ? count : frameSize;
+        Sound->format = Audio->sample_fmt;
+        Sound->sample_rate = Audio->sample_rate;
+        av_channel_layout_copy(&Sound->ch_layout, &Audio->ch_layout);
+        int rc = av_frame_get_buffer(Sound, 0);
+        if (rc < 0)
+            return Fail(error, "out of memory", rc);
+        av_samples_set_silence(Sound->extended_data, 0, Sound->nb_samples, kChannels,
+                               Audio->sample_fmt);
+        const std::int16_t* in = &Mixed[used * kChannels];
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < kChannels; ++c)
+            {
+                const std::int16_t s = in[i * kChannels + c];
+                switch (Audio->sample_fmt)
+                {
+                case AV_SAMPLE_FMT_FLTP:
+                    reinterpret_cast<float*>(Sound->extended_data[c])[i] = s / 32768.0f;
+                    break;
+                case AV_SAMPLE_FMT_FLT:
+                    reinterpret_cast<float*>(Sound->data[0])[i * kChannels + c] = s / 32768.0f;
+                    break;
+                case AV_SAMPLE_FMT_S16P:
+                    reinterpret_cast<std::int16_t*>(Sound->extended_data[c])[i] = s;
+                    break;
+                default:
+                    reinterpret_cast<std::int16_t*>(Sound->data[0])[i * kChannels + c] = s;
+                    break;
+                }
+            }
+        Sound->pts = AudioPts;
+        AudioPts += count;
+        used += static_cast<std::size_t>(count);
+        if (!Encode(Audio, AudioStream, Sound, error))
+            return false;
+    }
+    Mixed.erase(Mixed.begin(), Mixed.begin() + static_cast<std::ptrdiff_t>(used * kChannels));
+    return true;
+}
+
+bool CVideoRecorder::Write(const TFrame& frame, std::string& error)
+{
+    if (!m->HeaderWritten)
+        return m->Fail(error, "not open");
+    std::vector<TMusicStart> starts;
+    {
+        std::lock_guard lock(m->MusicMutex);
+        auto due =
+            std::stable_partition(m->Music.begin(), m->Music.end(),
+                                  [&](const TMusicStart& s) { return s.Frame <= frame.Index; });
+        starts.assign(m->Music.begin(), due);
+        m->Music.erase(m->Music.begin(), due);
+    }
+    for (const TMusicStart& start : starts)
+        m->StartMusic(start);
+
+    const Orka::Pyre::Device::TImage& image = frame.Image;
+    if (image.Width < static_cast<std::uint32_t>(m->Video->width) ||
+        image.Height < static_cast<std::uint32_t>(m->Video->height) ||
+        image.Rgba.size() < std::size_t(image.Width) * image.Height * 4)
+        return m->Fail(error, "the frame size changed while recording");
+    int rc = av_frame_make_writable(m->Picture);
+    if (rc < 0)
+        return m->Fail(error, "out of memory", rc);
+    const std::uint8_t* source[1] = {image.Rgba.data()};
+    const int stride[1] = {static_cast<int>(image.Width) * 4};
+    sws_scale(m->Scaler, source, stride, 0, m->Video->height, m->Picture->data,
+              m->Picture->linesize);
+    m->Picture->pts = static_cast<std::int64_t>(frame.Index);
+    if (!m->Encode(m->Video, m->VideoStream, m->Picture, error))
+        return false;
+
+    // The sound that plays during this frame.
+    m->MixUpTo(m->SampleOfFrame(frame.Index + 1));
+    if (!m->EncodeAudio(false, error))
+        return false;
+    ++m->FramesWritten;
+    return true;
+}
+
+bool CVideoRecorder::Finish(bool complete, std::string& error)
+{
+    if (!m->HeaderWritten || m->Finished)
+        return !complete || m->Finished;
+    if (!complete)
+        return true; // the state's destructor removes the temporary file
+    if (!m->EncodeAudio(true, error) || !m->Encode(m->Video, m->VideoStream, nullptr, error) ||
+        !m->Encode(m->Audio, m->AudioStream, nullptr, error))
+        return false;
+    int rc = av_write_trailer(m->Format);
+    if (rc < 0)
+        return m->Fail(error, "cannot finish the file", rc);
+    rc = avio_closep(&m->Format->pb);
+    if (rc < 0)
+        return m->Fail(error, "cannot finish the file", rc);
+    std::error_code ec;
+    std::filesystem::rename(m->Temporary, m->Options.Path, ec);
+    if (ec)
+        return m->Fail(error, ec.message());
+    m->Finished = true;
+    return true;
+}
+
+std::string CVideoRecorder::Summary() const
+{
+    const double seconds = static_cast<double>(m->FramesWritten) / m->Options.Fps;
+    return fmt::format("{} frames ({:.2f} s) recorded to {} ({}, {})", m->FramesWritten, seconds,
+                       std::filesystem::absolute(m->Options.Path).string(), GetVideoCodecName(),
+                       m->Audio ? m->Audio->codec->name : "no audio");
+}
+
+std::string CVideoRecorder::GetVideoCodecName() const
+{
+    return m->Video ? avcodec_get_name(m->Video->codec_id) : "";
+}
+
+} // namespace Orka::App

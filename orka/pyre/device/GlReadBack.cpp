@@ -1,0 +1,139 @@
+// Read-back through pixel-pack buffers: glReadPixels into a buffer object is
+// queued like a draw, and a fence behind it says when the pixels are there.
+// Buffers are reused once their pixels were taken.
+
+#include "orka/pyre/device/GlInternal.h"
+
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace Orka::Pyre::Device
+{
+namespace
+{
+
+class CGlReadBackQueue final : public IReadBackQueue
+{
+public:
+    explicit CGlReadBackQueue(std::shared_ptr<TGlShared> shared) : m_Shared(std::move(shared)) {}
+
+    ~CGlReadBackQueue() override
+    {
+        if (!m_Shared->Device)
+        {
+            return; // the context went with the device
+        }
+        for (const TCopy& copy : m_Pending)
+        {
+            glDeleteSync(copy.Fence);
+            glDeleteBuffers(1, &copy.Buffer);
+        }
+        for (const TBuffer& buffer : m_Free)
+        {
+            glDeleteBuffers(1, &buffer.Name);
+        }
+    }
+
+    void Push() override
+    {
+        CGlDevice* device = m_Shared->Device;
+        if (!device)
+        {
+            return;
+        }
+        TCopy copy;
+        const TSurfaceDesc desc = device->BindTargetForReading(copy.BottomFirst);
+        copy.Width = desc.Width;
+        copy.Height = desc.Height;
+        const GLsizeiptr bytes = GLsizeiptr(copy.Width) * copy.Height * 4;
+        TBuffer buffer;
+        if (!m_Free.empty())
+        {
+            buffer = m_Free.back();
+            m_Free.pop_back();
+        }
+        else
+        {
+            glGenBuffers(1, &buffer.Name);
+        }
+        copy.Buffer = buffer.Name;
+        copy.Bytes = bytes;
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, copy.Buffer);
+        // New storage only when the size changes (a back-buffer resize): the
+        // driver clears every new allocation.
+        if (buffer.Bytes != bytes)
+        {
+            glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+        }
+        glReadPixels(0, 0, GLsizei(copy.Width), GLsizei(copy.Height), GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        copy.Fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        m_Pending.push_back(copy);
+    }
+
+    std::size_t Size() const override { return m_Pending.size(); }
+
+    bool Pop(TImage& image) override
+    {
+        if (m_Pending.empty() || !m_Shared->Device)
+        {
+            return false;
+        }
+        const TCopy copy = m_Pending.front();
+        m_Pending.pop_front();
+        GlWaitSync(copy.Fence);
+        glDeleteSync(copy.Fence);
+
+        image.Width = copy.Width;
+        image.Height = copy.Height;
+        const std::size_t row = std::size_t(copy.Width) * 4;
+        image.Rgba.resize(row * copy.Height);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, copy.Buffer);
+        const auto* data = static_cast<const std::uint8_t*>(glMapBufferRange(
+            GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(image.Rgba.size()), GL_MAP_READ_BIT));
+        bool ok = data != nullptr;
+        if (ok)
+        {
+            for (std::uint32_t y = 0; y < copy.Height; ++y)
+            {
+                const std::uint32_t from = copy.BottomFirst ? copy.Height - 1 - y : y;
+                std::memcpy(&image.Rgba[y * row], data + from * row, row);
+            }
+            ok = glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
+        }
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        m_Free.push_back({copy.Buffer, copy.Bytes});
+        return ok;
+    }
+
+private:
+    struct TBuffer
+    {
+        GLuint Name = 0;
+        GLsizeiptr Bytes = 0;
+    };
+    struct TCopy
+    {
+        GLuint Buffer = 0;
+        GLsizeiptr Bytes = 0;
+        GLsync Fence = nullptr;
+        std::uint32_t Width = 0;
+        std::uint32_t Height = 0;
+        bool BottomFirst = false;
+    };
+
+    std::shared_ptr<TGlShared> m_Shared;
+    std::deque<TCopy> m_Pending;
+    std::vector<TBuffer> m_Free;
+};
+
+} // namespace
+
+std::unique_ptr<IReadBackQueue> CGlDevice::CreateReadBackQueue()
+{
+    return std::make_unique<CGlReadBackQueue>(m_Shared);
+}
+
+} // namespace Orka::Pyre::Device
