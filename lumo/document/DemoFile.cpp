@@ -20,11 +20,13 @@
 #include "orka/objects/Archive.h"
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/Serializer.h"
+#include "orka/system/AtomicFile.h"
 #include "orka/system/DebugOutput.h"
+#include "orka/system/FileAccess.h"
 #include "orka/system/MessageBox.h"
 
 #include <fmt/format.h>
-#include <fstream>
+#include <vector>
 
 namespace Lumo
 {
@@ -131,16 +133,12 @@ bool CDocument::WriteDemo(CArchiveWriter& out) const
 
 bool CDocument::SaveDemo(const std::filesystem::path& path)
 {
-    // Built in memory first and written with one call, not one per value.
+    // Built in memory first, then put in place atomically: a failed save
+    // leaves the previous file as it was.
     std::string bytes;
     CArchiveWriter buffer(bytes);
-    std::string error;
-    const bool saved =
-        WriteDemo(buffer) &&
-        Orka::Objects::WriteArchiveFile(
-            path,
-            [&bytes](CArchiveWriter& out) { return out.WriteBytes(bytes.data(), bytes.size()); },
-            &error);
+    std::string error = "the document could not be written";
+    const bool saved = WriteDemo(buffer) && Orka::WriteFileAtomically(path.string(), bytes, error);
     if (!saved)
         Orka::ShowMessageBox("error", fmt::format("Could not save {}: {}", path.string(), error));
     return saved;
@@ -385,12 +383,14 @@ private:
     CArchiveReader& m_In;
 };
 
-ELoadResult CDocument::ReadDemo(CArchiveReader& in)
+ELoadResult CDocument::ReadDemo(CArchiveReader& in, std::string_view source)
 {
     ReplaceDocument();
     const ELoadResult result = CDemoFileReader(*this, in).Read();
     if (result == ELoadResult::Damaged)
-        Orka::ShowMessageBox("error", "Damaged demo file: " + in.Error());
+        Orka::ShowMessageBox(
+            "error", source.empty() ? "Damaged demo file: " + in.Error()
+                                    : fmt::format("Damaged demo file {}: {}", source, in.Error()));
     FinishLoad();
     return result;
 }
@@ -404,29 +404,22 @@ ELoadResult CDocument::LoadDemo(const void* data, std::size_t size)
 ELoadResult CDocument::LoadDemo(const std::filesystem::path& path)
 {
     // The whole file is read at once and parsed from memory: one read instead
-    // of one stream call per value. Its size bounds the buffer.
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    std::string bytes;
-    if (file)
-    {
-        const std::streamoff size = file.tellg();
-        if (size >= 0)
-        {
-            bytes.resize(static_cast<std::size_t>(size));
-            file.seekg(0);
-            file.read(bytes.data(), size);
-        }
-        if (size < 0 || !file)
-            file.setstate(std::ios::failbit);
-    }
-    if (!file)
+    // of one stream call per value. Only a regular file is read, and the
+    // buffer grows with the bytes that really arrive, up to the limit.
+    const std::string name = path.string();
+    std::vector<char> bytes;
+    std::string error;
+    if (!Orka::ReadRegularFile(name, Orka::DemoFileLimit, bytes, error))
     {
         ReplaceDocument();
-        Orka::ShowMessageBox("error", "File doesn't exist");
+        Orka::ShowMessageBox("error", error == Orka::kFileDoesNotExist
+                                          ? "File doesn't exist: " + name
+                                          : fmt::format("Cannot load {}: {}", name, error));
         FinishLoad();
         return ELoadResult::CannotOpen;
     }
-    return LoadDemo(bytes.data(), bytes.size());
+    CArchiveReader in(bytes.data(), bytes.size());
+    return ReadDemo(in, name);
 }
 
 } // namespace Lumo

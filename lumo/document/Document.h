@@ -131,18 +131,20 @@ public:
     }
 
     // [SECTION] demo file
-    // Writes the document to a temporary file beside path and renames it over
-    // path only when complete: a failed save keeps the previous file and is
-    // reported with a message. False on failure.
+    // Replaces the file at path by the document through CAtomicFile: a failed
+    // save keeps the previous file and is reported with a message giving the
+    // system's reason. False on failure.
     bool SaveDemo(const std::filesystem::path& path);
     // Replaces the document by the file's content (see ELoadResult); what was
-    // read before a stop stays in the document.
+    // read before a stop stays in the document. Only a regular file of at most
+    // DemoFileLimit bytes is read; anything else is refused with a message.
     ELoadResult LoadDemo(const std::filesystem::path& path);
     // The same from a block of memory (fuzzing, benchmarks).
     ELoadResult LoadDemo(const void* data, std::size_t size);
     // The file's bytes for this document.
     bool WriteDemo(Orka::Objects::CArchiveWriter& out) const;
-    ELoadResult ReadDemo(Orka::Objects::CArchiveReader& in);
+    // source names the file in the message about a damaged one.
+    ELoadResult ReadDemo(Orka::Objects::CArchiveReader& in, std::string_view source = {});
 
     // [SECTION] playback
     // Clears the per-frame results of every mesh's modifiers.

@@ -7,12 +7,12 @@
 #include "lumo/document/Texture.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
-#include "orka/objects/SceneFile.h"
 #include "orka/patterns/Builder.h"
+#include "orka/pyre/ResourceFile.h"
+#include "orka/system/FileAccess.h"
 #include "orka/system/MessageBox.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 
 namespace Lumo
@@ -51,16 +51,19 @@ std::string SceneImportBaseName(const std::string& path)
 
 void ImportScene(CDocument& document, const std::string& path)
 {
-    if (!std::ifstream(path, std::ios::binary).is_open())
-    {
-        Orka::ShowMessageBox("Error", "File doesn't exist");
-        return;
-    }
     // A damaged scene is refused as a whole rather than half imported.
     Orka::Objects::CScene scene;
     std::string error;
-    if (!Orka::Objects::ReadSceneFile(path, scene, &error))
+    switch (Orka::Pyre::ReadSceneResource(path, scene, error))
     {
+    case Orka::Pyre::ESceneRead::Complete:
+        break;
+    case Orka::Pyre::ESceneRead::Unreadable:
+        Orka::ShowMessageBox("Error", error == Orka::kFileDoesNotExist
+                                          ? "File doesn't exist: " + path
+                                          : "Cannot import " + path + ": " + error);
+        return;
+    case Orka::Pyre::ESceneRead::Damaged:
         Orka::ShowMessageBox("Error", "Cannot import " + path + ": " + error);
         return;
     }

@@ -1,12 +1,12 @@
 #include "lumo/effects/Effect3DShape.h"
 
 #include "orka/math/Transform.h"
-#include "orka/objects/SceneFile.h"
 #include "orka/pyre/MeshBuffer.h"
 #include "orka/pyre/Pyre.h"
+#include "orka/pyre/ResourceFile.h"
 #include "orka/system/DebugOutput.h"
+#include "orka/system/FileAccess.h"
 
-#include <fstream>
 #include <string>
 
 namespace Lumo
@@ -40,14 +40,17 @@ void CEffect3DShape::OnStart()
     m_Views = nullptr;
 
     const std::string filename = GetValue<std::string>("filename");
-    if (!std::ifstream(filename, std::ios::binary).is_open())
+    std::string error;
+    // A damaged file keeps what was read before the damage; the reader makes
+    // both camera lists the same length.
+    const Orka::Pyre::ESceneRead result = Orka::Pyre::ReadSceneResource(filename, m_Scene, error);
+    if (result != Orka::Pyre::ESceneRead::Complete)
+        Orka::ReportLoadError(filename, error);
+    if (result == Orka::Pyre::ESceneRead::Unreadable)
     {
         Orka::DebugOutput("Error, file doens't exist\n");
         return;
     }
-    // A damaged file keeps what was read before the damage; the reader makes
-    // both camera lists the same length.
-    Orka::Objects::ReadSceneFile(filename, m_Scene);
     m_Projections = &*m_Scene.m_Projections;
     m_Views = &*m_Scene.m_Views;
 }

@@ -2,6 +2,7 @@
 
 #include "lumo/document/Texture.h"
 #include "orka/pyre/Pyre.h"
+#include "orka/pyre/ResourceFile.h"
 #include "orka/pyre/device/Device.h"
 
 #include <climits>
@@ -41,7 +42,7 @@ void CEffectShader::Compile()
     Release();
     m_FileName = GetValue<std::string>("FXFile");
     if (Device::IDevice* device = GetDevice())
-        m_Effect = device->CreateEffectFromFile(m_FileName);
+        m_Effect = Orka::Pyre::LoadEffectResource(*device, m_FileName, m_Source);
 }
 
 void CEffectShader::Release()
@@ -58,6 +59,10 @@ void CEffectShader::Release()
 
 void CEffectShader::OnRestoreDevice()
 {
+    // An effect compiled since the last loss from an unchanged file is kept.
+    if (m_Effect && m_FileName == GetValue<std::string>("FXFile") &&
+        Orka::GetFileIdentity(m_FileName) == m_Source)
+        return;
     Compile();
 }
 

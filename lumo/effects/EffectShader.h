@@ -6,8 +6,10 @@
 #include "lumo/document/Effect.h"
 #include "orka/patterns/RegisteredName.h"
 #include "orka/pyre/device/ShaderEffect.h"
+#include "orka/system/FileAccess.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Orka::Pyre::Device
@@ -29,7 +31,9 @@ public:
     CEffectShader();
     ~CEffectShader() override;
 
-    // Compiles "FXFile" (a missing or broken file leaves no effect).
+    // Compiles "FXFile" (a missing or broken file leaves no effect and is
+    // reported once); an effect compiled from the same unchanged file since
+    // the last loss is kept.
     void OnRestoreDevice() override;
     // Releases the compiled effect.
     void OnLostDevice() override;
@@ -59,6 +63,7 @@ private:
 
     Orka::Pyre::Device::ShaderEffectPtr m_Effect;
     std::string m_FileName;
+    std::optional<Orka::TFileIdentity> m_Source; // of the file compiled
 };
 
 } // namespace Lumo

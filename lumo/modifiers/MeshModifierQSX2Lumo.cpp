@@ -1,9 +1,11 @@
 #include "lumo/modifiers/MeshModifierQSX2Lumo.h"
 
-#include "orka/objects/SceneFile.h"
+#include "orka/pyre/ResourceFile.h"
+#include "orka/system/DebugOutput.h"
+#include "orka/system/FileAccess.h"
 
 #include <cstdint>
-#include <fstream>
+#include <string>
 
 namespace Lumo
 {
@@ -23,11 +25,17 @@ Orka::Pyre::CMeshBuffer* CMeshModifierQSX2Lumo::Compute(Orka::Pyre::CMeshBuffer*
     m_LastFilename = filename;
     m_LastObject = object;
 
-    if (!std::ifstream(filename, std::ios::binary).is_open())
-        return &m_Output;
     // A damaged file still gives whatever could be read before the damage.
     Orka::Objects::CScene scene;
-    Orka::Objects::ReadSceneFile(filename, scene);
+    std::string error;
+    const Orka::Pyre::ESceneRead result = Orka::Pyre::ReadSceneResource(filename, scene, error);
+    if (result != Orka::Pyre::ESceneRead::Complete)
+    {
+        Orka::DebugOutput("Error, scene file '" + filename + "': " + error + "\n");
+        Orka::ReportLoadError(filename, error);
+    }
+    if (result == Orka::Pyre::ESceneRead::Unreadable)
+        return &m_Output;
 
     const Orka::Objects::CModelImpl* model = nullptr;
     for (const auto& candidate : *scene.m_Models)

@@ -1,7 +1,9 @@
 #include "orka/objects/Archive.h"
 
+#include "orka/system/AtomicFile.h"
+#include "orka/system/FileAccess.h"
+
 #include <cstdio>
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <system_error>
@@ -205,52 +207,44 @@ void TraceType(std::string_view displayName)
 // Files
 
 bool ReadArchiveFile(const std::filesystem::path& path,
-                     const std::function<bool(CArchiveReader&)>& read, std::string* error)
+                     const std::function<bool(CArchiveReader&)>& read, std::string* error,
+                     std::uint64_t limit)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // The whole file is read first, growing only with the bytes that really
+    // arrive, so every count is checked against data that exists.
+    std::vector<char> bytes;
+    std::string reason;
+    if (!ReadRegularFile(path.string(), limit, bytes, reason))
     {
         if (error)
-            *error = fmt::format("cannot open {}", path.string());
+            *error = reason;
         return false;
     }
-    CArchiveReader reader(file);
+    CArchiveReader reader(bytes.data(), bytes.size());
     if (read(reader) && !reader.Failed())
         return true;
     if (error)
-        *error = reader.Error().empty() ? fmt::format("{}: invalid content", path.string())
-                                        : fmt::format("{}: {}", path.string(), reader.Error());
+        *error = reader.Error().empty() ? std::string("invalid content") : reader.Error();
     return false;
 }
 
 bool WriteArchiveFile(const std::filesystem::path& path,
                       const std::function<bool(CArchiveWriter&)>& write, std::string* error)
 {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    bool ok = false;
+    // Built in memory and written with one call, then put in place atomically.
+    std::string bytes;
+    CArchiveWriter buffer(bytes);
+    if (!write(buffer))
     {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (file)
-        {
-            CArchiveWriter writer(file);
-            ok = write(writer) && !writer.Failed();
-            file.flush();
-            ok = ok && static_cast<bool>(file);
-            file.close();
-            ok = ok && !file.fail();
-        }
+        if (error)
+            *error = "the content could not be written";
+        return false;
     }
-    std::error_code ec;
-    if (ok)
-    {
-        std::filesystem::rename(temporary, path, ec);
-        if (!ec)
-            return true;
-    }
-    std::filesystem::remove(temporary, ec);
+    std::string reason;
+    if (WriteFileAtomically(path.string(), bytes, reason))
+        return true;
     if (error)
-        *error = fmt::format("cannot write {}", path.string());
+        *error = reason;
     return false;
 }
 

@@ -11,8 +11,10 @@
 // too, and Error() says what went wrong first.
 
 #include "orka/math/Vector3.h"
+#include "orka/system/FileAccess.h"
 #include "orka/system/Trace.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -317,7 +319,9 @@ bool ReadObjectArray(CArchiveReader& in, std::vector<T>& array, std::string_view
     if (!in.ReadCount(count, minElementBytes == 0 ? 1 : minElementBytes, elementDisplayName))
         return false;
     TraceArray(elementDisplayName, count);
-    array.reserve(count);
+    // Grows with the elements really read: an element in memory may be far
+    // larger than its fewest bytes in the data.
+    array.reserve(std::min<std::uint32_t>(count, 64));
     for (std::uint32_t i = 0; i < count; ++i)
     {
         TraceType(elementDisplayName);
@@ -395,16 +399,17 @@ bool ReadPointerArray(CArchiveReader& in, List& list, std::string_view familyDis
 // ---------------------------------------------------------------------------
 // Files.
 
-// Opens `path` in binary mode and runs `read` over its whole content.
-// False with a message in *error when the file cannot be opened or `read`
-// fails (the reader's own error then).
+// Reads the regular file at `path` (at most `limit` bytes, see FileAccess.h)
+// and runs `read` over its whole content. False with the reason in *error
+// ("file doesn't exist", "not a file", "larger than the limit of ...", or the
+// reader's own error for damaged content).
 bool ReadArchiveFile(const std::filesystem::path& path,
-                     const std::function<bool(CArchiveReader&)>& read,
-                     std::string* error = nullptr);
+                     const std::function<bool(CArchiveReader&)>& read, std::string* error = nullptr,
+                     std::uint64_t limit = DemoFileLimit);
 
-// Writes through `write` into a temporary file beside `path` and renames it
-// over `path` only when everything was written and flushed: a failed save
-// leaves the previous file as it was.
+// Writes through `write` into memory, then replaces `path` with it through
+// CAtomicFile: a failed save leaves the previous file as it was, and *error
+// gets the system's reason.
 bool WriteArchiveFile(const std::filesystem::path& path,
                       const std::function<bool(CArchiveWriter&)>& write,
                       std::string* error = nullptr);

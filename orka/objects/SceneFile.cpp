@@ -20,7 +20,7 @@ bool ReadScene(CArchiveReader& in, CSceneImpl& scene)
 bool ReadSceneFile(const std::filesystem::path& path, CSceneImpl& scene, std::string* error)
 {
     return ReadArchiveFile(
-        path, [&scene](CArchiveReader& in) { return ReadScene(in, scene); }, error);
+        path, [&scene](CArchiveReader& in) { return ReadScene(in, scene); }, error, SceneFileLimit);
 }
 
 bool ReadSceneMemory(const void* data, std::size_t size, CSceneImpl& scene, std::string* error)

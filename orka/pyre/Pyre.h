@@ -11,6 +11,7 @@
 #include "orka/pyre/Rect.h"
 #include "orka/pyre/Texture.h"
 #include "orka/pyre/device/Device.h"
+#include "orka/system/FileCache.h"
 
 #include <cstdint>
 #include <string>
@@ -119,6 +120,11 @@ public:
     // The texture for a file name, shared by name (see TextureMap.h).
     CTexture* LoadTexture(const std::string& name);
 
+    // The files the demo names, read once per start: textures, effects and
+    // scenes are made from what was read, also again after a device reset
+    // (see ResourceFile.h).
+    Orka::CFileCache& GetFileCache() { return m_Files; }
+
     // The fitted 4:3 viewport and the whole back buffer, as at the last restore.
     const Device::TViewport& GetFittedViewport() const { return m_Viewport; }
     const Device::TViewport& GetFullViewport() const { return m_FullViewport; }
@@ -151,6 +157,7 @@ private:
     Device::IShaderEffect* m_Shader = nullptr;
     std::string m_Technique;
     Device::IDevice* m_Device = nullptr;
+    Orka::CFileCache m_Files;
 };
 
 // The engine; null before it is constructed and after it is destroyed.

@@ -1,12 +1,15 @@
 #pragma once
 // The engine texture: a file name, the device texture loaded from it, and the
-// texture-coordinate extents screen-space drawing uses. Every device reset
-// reloads it from its file.
+// texture-coordinate extents screen-space drawing uses. A device reset after
+// a loss makes it again from the file's bytes as read once (see
+// ResourceFile.h); a file changed on disk is read again.
 
 #include "orka/patterns/RegisteredName.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/pyre/device/Resources.h"
+#include "orka/system/FileAccess.h"
 
+#include <optional>
 #include <string>
 
 namespace Orka::Pyre
@@ -22,9 +25,11 @@ public:
     // texture if it is, then leaves the resource registry.
     ~CTexture() override;
 
-    // Drops the device texture and resets the extents to 1, 1, 0, then loads
-    // the file (if any). A file that is missing or unreadable leaves no device
-    // texture; drawing with it draws untextured.
+    // Keeps a device texture loaded from a file that has not changed since;
+    // otherwise drops the device texture, resets the extents to 1, 1, 0 and
+    // loads the file (if any). A file that is missing, unreadable or too
+    // large leaves no device texture (drawing with it draws untextured) and
+    // is reported once on standard error.
     void OnRestoreDevice() override;
     // Releases the device texture.
     void OnLostDevice() override;
@@ -32,7 +37,11 @@ public:
 
     // The device texture to draw with; a video texture brings it up to date first.
     virtual const Device::TexturePtr& GetDeviceTexture() const { return m_DeviceTexture; }
-    void SetDeviceTexture(Device::TexturePtr texture) { m_DeviceTexture = std::move(texture); }
+    void SetDeviceTexture(Device::TexturePtr texture)
+    {
+        m_DeviceTexture = std::move(texture);
+        m_Source.reset();
+    }
 
     const std::string& GetFileName() const { return m_FileName; }
     void SetFileName(std::string name) { m_FileName = std::move(name); }
@@ -49,6 +58,10 @@ protected:
     float m_UExtent = 1.0f;
     float m_VExtent = 1.0f;
     float m_VOffset = 0.0f;
+
+private:
+    // The identity of the file the device texture was made from.
+    std::optional<Orka::TFileIdentity> m_Source;
 };
 
 } // namespace Orka::Pyre

@@ -28,7 +28,24 @@ SLoadErrors& LoadErrors()
     static SLoadErrors errors;
     return errors;
 }
+
+TFileIdentity IdentityOf(const struct stat& info)
+{
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
 } // namespace
+
+std::optional<TFileIdentity> GetFileIdentity(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return IdentityOf(info);
+}
 
 std::optional<std::string> CheckRegularFile(const std::string& path)
 {
@@ -38,7 +55,7 @@ std::optional<std::string> CheckRegularFile(const std::string& path)
     if (::stat(path.c_str(), &info) != 0)
     {
         if (errno == ENOENT || errno == ENOTDIR)
-            return std::string("file doesn't exist");
+            return std::string(kFileDoesNotExist);
         return std::string(std::strerror(errno));
     }
     if (!S_ISREG(info.st_mode))
@@ -58,7 +75,7 @@ std::string FormatByteLimit(std::uint64_t bytes)
 }
 
 bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
-                     std::string& error)
+                     std::string& error, TFileIdentity* identity)
 {
     bytes.clear();
     // O_NONBLOCK keeps a FIFO that slipped in between the checks from
@@ -66,7 +83,7 @@ bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<c
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
     {
-        error = (errno == ENOENT || errno == ENOTDIR) ? std::string("file doesn't exist")
+        error = (errno == ENOENT || errno == ENOTDIR) ? std::string(kFileDoesNotExist)
                                                       : std::string(std::strerror(errno));
         return false;
     }
@@ -127,6 +144,8 @@ bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<c
         return false;
     }
     bytes = std::move(data);
+    if (identity)
+        *identity = IdentityOf(info);
     return true;
 }
 

@@ -16,19 +16,40 @@ namespace Orka
 // Size limits per kind of file, in bytes.
 inline constexpr std::uint64_t DemoFileLimit = 256ull << 20;  // demo files
 inline constexpr std::uint64_t SceneFileLimit = 512ull << 20; // QSX scene files
-inline constexpr std::uint64_t EffectFileLimit = 16ull << 20; // effect (.fx) files
+inline constexpr std::uint64_t EffectFileLimit = 1ull << 20;  // effect (.fx) files
 inline constexpr std::uint64_t ImageFileLimit = 256ull << 20; // image files
+
+// The reason given for a path where nothing is.
+inline constexpr std::string_view kFileDoesNotExist = "file doesn't exist";
 
 // Why a path cannot be read as a file, or nothing when it is a regular file
 // that can be opened: "file doesn't exist", "not a file" (directory, FIFO,
 // device, socket), or the system's reason ("Permission denied", ...).
 std::optional<std::string> CheckRegularFile(const std::string& path);
 
+// What tells one version of a file from another without reading it: device,
+// inode, size and modification time. Equal identities mean the file is
+// unchanged (as far as the file system can tell).
+struct TFileIdentity
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+
+// The identity of the regular file at path (symbolic links followed), or
+// nothing when there is none.
+std::optional<TFileIdentity> GetFileIdentity(const std::string& path);
+
 // Reads the whole regular file into bytes, growing the buffer only as data
 // arrives and refusing files longer than limit ("larger than the limit of
 // 256 MiB"). On failure returns false, leaves bytes empty and sets error.
+// When identity is given it receives the identity of the file that was read.
 bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
-                     std::string& error);
+                     std::string& error, TFileIdentity* identity = nullptr);
 
 // "256 MiB", "16 KiB", "100 bytes": a limit as the messages print it.
 std::string FormatByteLimit(std::uint64_t bytes);

@@ -13,6 +13,8 @@
 #include "orka/patterns/NamedObjects.h"
 #include "tests/document/DocumentTestTypes.h"
 #include "tests/support/Capture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
 
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 
 using namespace Lumo;
 using DocumentTest::CRecordingEffect;
@@ -316,9 +319,7 @@ TEST(DemoFile, BitFlipsNeverCrash)
 TEST(DemoFile, FilesOnDisk)
 {
     PyreTest::CDebugCapture quiet;
-    const auto dir = std::filesystem::temp_directory_path() / "pyre-demofile-test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    PyreTest::CTempDir dir("pyre-demofile");
     const auto path = dir / "demo.dem";
 
     {
@@ -327,26 +328,35 @@ TEST(DemoFile, FilesOnDisk)
         EXPECT_EQ(doc.LoadDemo(path), ELoadResult::CannotOpen);
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Messages()[0].caption, "error");
-        EXPECT_EQ(messages.Messages()[0].text, "File doesn't exist");
+        EXPECT_EQ(messages.Messages()[0].text, "File doesn't exist: " + path.string());
         EXPECT_NE(doc.FindGroup("main"), nullptr); // the new, nearly empty document
     }
+    CDocument filled;
+    Fill(filled);
     {
-        CDocument doc;
-        Fill(doc);
-        ASSERT_TRUE(doc.SaveDemo(path));
+        ASSERT_TRUE(filled.SaveDemo(path));
         CDocument loaded;
         EXPECT_EQ(loaded.LoadDemo(path), ELoadResult::Complete);
-        EXPECT_EQ(Save(loaded), Save(doc));
+        EXPECT_EQ(Save(loaded), Save(filled));
     }
     {
-        // A failed save reports itself and leaves the previous file alone.
-        const auto before = std::filesystem::file_size(path);
+        // A save that fails over the same path says why and leaves the
+        // previous file whole, with no temporary file beside it.
         PyreTest::CMessageCapture messages;
-        CDocument doc;
-        EXPECT_FALSE(doc.SaveDemo(dir / "missing" / "demo.dem"));
+        bool saved = true;
+        {
+            PyreTest::CFileSizeLimit full(16);
+            saved = filled.SaveDemo(path);
+        }
+        EXPECT_FALSE(saved);
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Messages()[0].caption, "error");
-        EXPECT_EQ(std::filesystem::file_size(path), before);
+        EXPECT_EQ(messages.Messages()[0].text,
+                  "Could not save " + path.string() + ": File too large");
+        CDocument loaded;
+        EXPECT_EQ(loaded.LoadDemo(path), ELoadResult::Complete);
+        EXPECT_EQ(Save(loaded), Save(filled));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
     }
     {
         // An empty file is damaged: the document keeps its "main".
@@ -354,10 +364,41 @@ TEST(DemoFile, FilesOnDisk)
         PyreTest::CMessageCapture messages;
         CDocument doc;
         EXPECT_EQ(doc.LoadDemo(path), ELoadResult::Damaged);
-        EXPECT_EQ(messages.Messages().size(), 1u);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].text.rfind("Damaged demo file " + path.string(), 0), 0u);
         EXPECT_NE(doc.FindGroup("main"), nullptr);
     }
-    std::filesystem::remove_all(dir);
+}
+
+TEST(DemoFile, WhatIsNotASmallRegularFileIsRefusedWithOneMessage)
+{
+    PyreTest::CDebugCapture quiet;
+    PyreTest::CTempDir dir("pyre-demofile");
+    const std::string folder = (dir / "folder.dem").string();
+    std::filesystem::create_directory(folder);
+    const std::string fifo = (dir / "fifo.dem").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // A terabyte of nothing: its size is all it has.
+    const std::string sparse = (dir / "sparse.dem").string();
+    std::ofstream(sparse).close();
+    std::filesystem::resize_file(sparse, 1ull << 40);
+
+    struct SCase
+    {
+        std::string path;
+        std::string reason;
+    };
+    for (const SCase& c : {SCase{folder, "not a file"}, SCase{fifo, "not a file"},
+                           SCase{sparse, "larger than the limit of 256 MiB"}})
+    {
+        SCOPED_TRACE(c.path);
+        PyreTest::CMessageCapture messages;
+        CDocument doc;
+        EXPECT_EQ(doc.LoadDemo(c.path), ELoadResult::CannotOpen);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].text, "Cannot load " + c.path + ": " + c.reason);
+        EXPECT_NE(doc.FindGroup("main"), nullptr);
+    }
 }
 
 TEST(DemoFile, FileWithoutMainLoadsButPlaysNothing)

@@ -355,5 +355,5 @@ TEST(ArchiveFile, FailedSaveKeepsThePreviousFile)
     std::filesystem::remove(path);
     EXPECT_FALSE(ReadArchiveFile(
         path, [](CArchiveReader&) { return true; }, &error));
-    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    EXPECT_EQ(error, "file doesn't exist");
 }

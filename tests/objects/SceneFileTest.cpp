@@ -1,6 +1,7 @@
 #include "orka/objects/SceneFile.h"
 
 #include "orka/system/Trace.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <cstring>
@@ -169,13 +170,39 @@ TEST(SceneFileTest, RoundTripsThroughAFile)
     std::filesystem::remove_all(dir);
 }
 
-TEST(SceneFileTest, MissingFileIsReported)
+TEST(SceneFileTest, OnlyRegularFilesWithCountsTheirBytesHoldAreRead)
 {
-    CScene scene;
-    std::string error;
-    EXPECT_FALSE(ReadSceneFile("/nonexistent/dir/none.qsx", scene, &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(scene.m_Models->empty());
+    PyreTest::CTempDir dir("pyre-scene");
+    const std::string folder = (dir / "folder.qsx").string();
+    std::filesystem::create_directory(folder);
+    // A huge model count, then a terabyte of nothing.
+    const std::string sparse = (dir / "sparse.qsx").string();
+    std::ofstream(sparse, std::ios::binary) << CBytes().U32(0xFFFFFFFFu).Str();
+    std::filesystem::resize_file(sparse, 1ull << 40);
+    // The same count in a small file of real zeros.
+    const std::string small = (dir / "small.qsx").string();
+    std::ofstream(small, std::ios::binary)
+        << CBytes().U32(0xFFFFFFFFu).Str() + std::string(4096, '\0');
+
+    struct SCase
+    {
+        std::string path;
+        std::string error;
+    };
+    for (const SCase& c :
+         {SCase{(dir / "none.qsx").string(), "file doesn't exist"}, SCase{folder, "not a file"},
+          SCase{sparse, "larger than the limit of 512 MiB"},
+          SCase{small, "count 4294967295 of class Orka::CObjectInstance<class "
+                       "Orka::Objects::CModelImpl> does not fit in the 4096 "
+                       "bytes left"}})
+    {
+        SCOPED_TRACE(c.path);
+        CScene scene;
+        std::string error;
+        EXPECT_FALSE(ReadSceneFile(c.path, scene, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(scene.m_Models->empty());
+    }
 }
 
 TEST(SceneFileTest, TraceFollowsTheReadOrder)

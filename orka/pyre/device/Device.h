@@ -112,6 +112,10 @@ public:
     // Loads an image file (PNG, JPEG, BMP, TGA, ...) as A8R8G8B8 with mipmaps.
     // Failure: null, and one line on the debug output.
     virtual TexturePtr CreateTextureFromFile(const std::string& path) = 0;
+    // The same from an image file's bytes already read (see ImageFile.h for
+    // the size limits). Failure: null with the reason in *error.
+    virtual TexturePtr CreateTextureFromMemory(const void* data, std::size_t size,
+                                               std::string* error) = 0;
     // An empty (zeroed) texture, width and height at least 1.
     virtual TexturePtr CreateTexture(std::uint32_t width, std::uint32_t height, EFormat format,
                                      ETextureUsage usage = ETextureUsage::Default) = 0;
@@ -120,8 +124,10 @@ public:
     // Failure (missing file, parse or compile error): null, with the reason and
     // the compiler log on the debug output.
     virtual ShaderEffectPtr CreateEffectFromFile(const std::string& path) = 0;
-    virtual ShaderEffectPtr CreateEffectFromText(std::string_view text,
-                                                 std::string_view sourceName) = 0;
+    // Failure also puts the reason in *error (the parse error, or which pass
+    // does not compile with the first line of the compiler log).
+    virtual ShaderEffectPtr CreateEffectFromText(std::string_view text, std::string_view sourceName,
+                                                 std::string* error = nullptr) = 0;
     // height < 0: character height in pixels; height > 0: cell height; 0: 16.
     // weight 400 regular, 700 bold. Null when no matching font file is found.
     virtual FontPtr CreateFont(int height, int weight, std::string_view faceName) = 0;

@@ -133,7 +133,7 @@ public:
     {
         if (m_Text.size() > kMaxEffectFileSize)
         {
-            error = "file is larger than " + std::to_string(kMaxEffectFileSize) + " bytes";
+            error = "larger than the limit of " + Orka::FormatByteLimit(kMaxEffectFileSize);
             return false;
         }
         if (m_Text.find('\0') != std::string_view::npos)

@@ -3,6 +3,7 @@
 // can be tested and fuzzed on its own. EffectFile.cpp describes the format.
 
 #include "orka/pyre/device/Types.h"
+#include "orka/system/FileAccess.h"
 
 #include <cstddef>
 #include <string>
@@ -50,7 +51,7 @@ struct TEffectFileDesc
 };
 
 // Largest effect file accepted, in bytes.
-constexpr std::size_t kMaxEffectFileSize = 1u << 20;
+constexpr std::size_t kMaxEffectFileSize = EffectFileLimit;
 
 // Parses text; on failure returns false and error says "line N: what is wrong".
 bool ParseEffectFile(std::string_view text, TEffectFileDesc& out, std::string& error);

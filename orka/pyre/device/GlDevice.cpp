@@ -14,13 +14,13 @@
 //   through the current viewport in the built-in vertex program.
 
 #include "orka/pyre/device/GlInternal.h"
+#include "orka/pyre/device/ImageFile.h"
 #include "orka/system/DebugOutput.h"
+#include "orka/system/FileAccess.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <sstream>
-#include <stb_image.h>
 
 namespace Orka::Pyre::Device
 {
@@ -99,8 +99,6 @@ void main()
 
 constexpr std::uint32_t kInitialStreamBytes = 1u << 20;
 constexpr std::uint32_t kMaxStreamBytes = 64u << 20;
-// Largest image accepted from a file, per side.
-constexpr int kMaxImageSide = 16384;
 
 GLenum GlPrimitive(EPrimitive type)
 {
@@ -1251,42 +1249,44 @@ bool CGlDevice::DrawPrimitiveUP(EPrimitive type, std::uint32_t primitiveCount, c
 
 TexturePtr CGlDevice::CreateTextureFromFile(const std::string& path)
 {
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info(path.c_str(), &w, &h, &channels))
+    std::vector<char> bytes;
+    std::string error;
+    TexturePtr texture;
+    if (ReadRegularFile(path, ImageFileLimit, bytes, error))
+        texture = CreateTextureFromMemory(bytes.data(), bytes.size(), &error);
+    if (!texture)
+        Orka::DebugOutput("Error, cannot load texture '" + path + "': " + error + "\n");
+    return texture;
+}
+
+TexturePtr CGlDevice::CreateTextureFromMemory(const void* data, std::size_t size,
+                                              std::string* error)
+{
+    std::string reason;
+    TDecodedImage image;
+    if (!DecodeImage(data, size, image, reason))
     {
-        const char* reason = stbi_failure_reason();
-        Orka::DebugOutput("Error, cannot load texture '" + path +
-                          "': " + (reason ? reason : "unreadable") + "\n");
+        if (error)
+            *error = reason;
         return nullptr;
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || w > maxSize || h > maxSize)
+    if (image.Width > std::uint32_t(maxSize) || image.Height > std::uint32_t(maxSize))
     {
-        Orka::DebugOutput("Error, cannot load texture '" + path + "': image of " +
-                          std::to_string(w) + "x" + std::to_string(h) + " is too large\n");
+        if (error)
+            *error = "image of " + std::to_string(image.Width) + "x" +
+                     std::to_string(image.Height) + " is larger than the graphics device allows";
         return nullptr;
-    }
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!pixels)
-    {
-        const char* reason = stbi_failure_reason();
-        Orka::DebugOutput("Error, cannot load texture '" + path +
-                          "': " + (reason ? reason : "unreadable") + "\n");
-        return nullptr;
-    }
-    const std::size_t texels = std::size_t(w) * std::size_t(h);
-    for (std::size_t i = 0; i < texels; ++i)
-    {
-        std::swap(pixels[i * 4 + 0], pixels[i * 4 + 2]); // RGBA -> BGRA
     }
     auto texture =
-        std::make_shared<CGlTexture>(m_Shared, std::uint32_t(w), std::uint32_t(h),
-                                     EFormat::A8R8G8B8, ETextureUsage::Default, pixels, true);
-    stbi_image_free(pixels);
+        std::make_shared<CGlTexture>(m_Shared, image.Width, image.Height, EFormat::A8R8G8B8,
+                                     ETextureUsage::Default, image.Texels.get(), true);
     if (!texture->Valid())
     {
-        Orka::DebugOutput("Error, cannot create a texture for '" + path + "'\n");
+        if (error)
+            *error = "the graphics device cannot make a texture of " + std::to_string(image.Width) +
+                     "x" + std::to_string(image.Height);
         return nullptr;
     }
     return texture;
@@ -1318,29 +1318,20 @@ TexturePtr CGlDevice::CreateTexture(std::uint32_t width, std::uint32_t height, E
 
 ShaderEffectPtr CGlDevice::CreateEffectFromFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::vector<char> bytes;
+    std::string error;
+    if (!ReadRegularFile(path, EffectFileLimit, bytes, error))
     {
-        Orka::DebugOutput("Error, cannot open effect file '" + path + "'\n");
+        Orka::DebugOutput("Error, cannot open effect file '" + path + "': " + error + "\n");
         return nullptr;
     }
-    std::string text;
-    char chunk[65536];
-    while (file.read(chunk, sizeof(chunk)) || file.gcount() > 0)
-    {
-        text.append(chunk, std::size_t(file.gcount()));
-        if (text.size() > kMaxEffectFileSize)
-        {
-            Orka::DebugOutput("Error, effect file '" + path + "' is too large\n");
-            return nullptr;
-        }
-    }
-    return CreateEffectFromText(text, path);
+    return CreateEffectFromText(std::string_view(bytes.data(), bytes.size()), path);
 }
 
-ShaderEffectPtr CGlDevice::CreateEffectFromText(std::string_view text, std::string_view sourceName)
+ShaderEffectPtr CGlDevice::CreateEffectFromText(std::string_view text, std::string_view sourceName,
+                                                std::string* error)
 {
-    return CreateGlShaderEffect(*this, text, sourceName);
+    return CreateGlShaderEffect(*this, text, sourceName, error);
 }
 
 FontPtr CGlDevice::CreateFont(int height, int weight, std::string_view faceName)

@@ -157,11 +157,13 @@ public:
     bool DrawPrimitiveUP(EPrimitive type, std::uint32_t primitiveCount, const void* vertices,
                          std::uint32_t stride) override;
     TexturePtr CreateTextureFromFile(const std::string& path) override;
+    TexturePtr CreateTextureFromMemory(const void* data, std::size_t size,
+                                       std::string* error) override;
     TexturePtr CreateTexture(std::uint32_t width, std::uint32_t height, EFormat format,
                              ETextureUsage usage) override;
     ShaderEffectPtr CreateEffectFromFile(const std::string& path) override;
-    ShaderEffectPtr CreateEffectFromText(std::string_view text,
-                                         std::string_view sourceName) override;
+    ShaderEffectPtr CreateEffectFromText(std::string_view text, std::string_view sourceName,
+                                         std::string* error = nullptr) override;
     FontPtr CreateFont(int height, int weight, std::string_view faceName) override;
 
     // [SECTION] cache entry points for the resources, effects and font
@@ -298,7 +300,7 @@ private:
 
 // Factories of the effect and font implementations.
 ShaderEffectPtr CreateGlShaderEffect(CGlDevice& device, std::string_view text,
-                                     std::string_view sourceName);
+                                     std::string_view sourceName, std::string* error);
 FontPtr CreateGlFont(CGlDevice& device, int height, int weight, std::string_view faceName);
 
 // Waits until the fence is passed (flushing the commands before it). False

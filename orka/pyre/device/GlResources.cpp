@@ -117,17 +117,13 @@ CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, s
       m_Usage(usage), m_Mipmaps(mipmaps)
 {
     CGlDevice& device = *m_Shared->Device;
-    const std::size_t bytes = std::size_t(width) * height * 4;
-    if (usage != ETextureUsage::RenderTarget)
+    // No CPU copy is kept: the first lock reads the texture back, so a
+    // texture nothing locks (an image from a file) lives on the GPU only.
+    std::vector<std::uint8_t> zeros;
+    if (!pixels && usage != ETextureUsage::RenderTarget)
     {
-        if (pixels)
-        {
-            m_Data.assign(pixels, pixels + bytes);
-        }
-        else
-        {
-            m_Data.assign(bytes, 0);
-        }
+        zeros.assign(std::size_t(width) * height * 4, 0);
+        pixels = zeros.data();
     }
     while (glGetError() != GL_NO_ERROR)
     {
@@ -135,7 +131,7 @@ CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, s
     glGenTextures(1, &m_Name);
     device.BindTextureUnit(0, m_Name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, m_Data.empty() ? nullptr : m_Data.data());
+                 GL_UNSIGNED_BYTE, pixels);
     if (mipmaps)
     {
         glGenerateMipmap(GL_TEXTURE_2D);
@@ -220,13 +216,14 @@ bool CGlTexture::LockRect(TLockedRect& out, std::uint32_t flags)
     {
         return false;
     }
-    if (IsRenderTarget())
+    if (IsRenderTarget() || m_Data.empty())
     {
         if (!m_Shared->Device)
         {
             return false;
         }
-        // Read the rendered image back; row 0 of the texture is the top row.
+        // Read the texture back (a render target every time, anything else
+        // on its first lock); row 0 of the texture is the top row.
         m_Data.assign(std::size_t(m_Width) * m_Height * 4, 0);
         m_Shared->Device->BindTextureUnit(0, m_Name);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_Data.data());

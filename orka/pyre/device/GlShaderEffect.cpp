@@ -76,7 +76,7 @@ public:
         }
     }
 
-    bool Build(const TEffectFileDesc& desc, std::string_view sourceName)
+    bool Build(const TEffectFileDesc& desc, std::string_view sourceName, std::string& error)
     {
         const bool clipFix = m_Device.UsesVertexStageClipFix();
         for (const auto& techDesc : desc.Techniques)
@@ -109,6 +109,9 @@ public:
                 pass.Program = GlBuildProgram(vertex, fragment, log);
                 if (!pass.Program)
                 {
+                    const std::string firstLine = log.substr(0, log.find('\n'));
+                    error = "does not compile (technique " + tech.Name + ", pass " + passDesc.Name +
+                            ")" + (firstLine.empty() ? "" : ": " + firstLine);
                     Orka::DebugOutput("Error, effect file '" + std::string(sourceName) +
                                       "' does not compile (technique " + tech.Name + ", pass " +
                                       passDesc.Name + "):\n" + log);
@@ -392,18 +395,22 @@ private:
 } // namespace
 
 ShaderEffectPtr CreateGlShaderEffect(CGlDevice& device, std::string_view text,
-                                     std::string_view sourceName)
+                                     std::string_view sourceName, std::string* error)
 {
     TEffectFileDesc desc;
-    std::string error;
-    if (!ParseEffectFile(text, desc, error))
+    std::string reason;
+    if (!ParseEffectFile(text, desc, reason))
     {
-        Orka::DebugOutput("Error, effect file '" + std::string(sourceName) + "': " + error + "\n");
+        Orka::DebugOutput("Error, effect file '" + std::string(sourceName) + "': " + reason + "\n");
+        if (error)
+            *error = reason;
         return nullptr;
     }
     auto effect = std::make_unique<CGlShaderEffect>(device);
-    if (!effect->Build(desc, sourceName))
+    if (!effect->Build(desc, sourceName, reason))
     {
+        if (error)
+            *error = reason;
         return nullptr;
     }
     return effect;

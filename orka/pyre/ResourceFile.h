@@ -1,0 +1,42 @@
+#pragma once
+// Reading the files a demo names (images, effect files, scenes): through the
+// engine's file cache, so that each unchanged file is opened once however
+// many effects, modifiers and device resets ask for it; directly when there
+// is no engine (tools, some tests).
+
+#include "orka/objects/Scene.h"
+#include "orka/pyre/device/Device.h"
+#include "orka/system/FileCache.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Orka::Pyre
+{
+
+// The bytes of the regular file at path, at most limit of them; null with the
+// reason in error ("file doesn't exist", "not a file", "larger than ...").
+Orka::FileBytes ReadResourceFile(const std::string& path, std::uint64_t limit, std::string& error,
+                                 Orka::TFileIdentity* identity = nullptr);
+
+enum class ESceneRead
+{
+    Complete,
+    Unreadable, // not read at all: missing, not a file, too large, ...
+    Damaged,    // "damaged scene file: ..."; scene holds what came before the damage
+};
+
+// Reads the scene file at path into scene (a fresh one) from those bytes;
+// the reason for anything but Complete goes to error.
+ESceneRead ReadSceneResource(const std::string& path, Orka::Objects::CSceneImpl& scene,
+                             std::string& error);
+
+// Compiles the effect file at path from its bytes. A file that cannot be
+// read or compiled gives null and is reported once on standard error (the
+// compiler log goes to the debug output). source receives the identity of
+// the file compiled, or nothing.
+Device::ShaderEffectPtr LoadEffectResource(Device::IDevice& device, const std::string& path,
+                                           std::optional<Orka::TFileIdentity>& source);
+
+} // namespace Orka::Pyre

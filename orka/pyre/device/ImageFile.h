@@ -1,0 +1,40 @@
+#pragma once
+// Decoding image files (PNG, JPEG, BMP, TGA, GIF, PSD, PNM, ...) from bytes
+// already read. The size is checked from the header before anything is
+// decoded: at most 16384 pixels per side and 64 megapixels in all, so a small
+// file that claims a giant image costs nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Orka::Pyre::Device
+{
+
+inline constexpr std::uint32_t kMaxImageSide = 16384;
+inline constexpr std::uint64_t kMaxImagePixels = 64ull << 20; // 64 megapixels
+
+struct TImageSize
+{
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+};
+
+// Decoded texels, 4 bytes B, G, R, A each, rows top first.
+struct TDecodedImage
+{
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::unique_ptr<std::uint8_t, void (*)(void*)> Texels{nullptr, nullptr};
+};
+
+// Reads the image's size from its header and checks it against the limits.
+// False with the reason in error: "image of 60000x60000 is too large (the
+// limit is 64 megapixels and 16384 per side)", "unknown image type", ...
+bool ReadImageSize(const void* data, std::size_t size, TImageSize& out, std::string& error);
+
+// ReadImageSize, then decodes. False with the reason in error.
+bool DecodeImage(const void* data, std::size_t size, TDecodedImage& out, std::string& error);
+
+} // namespace Orka::Pyre::Device
