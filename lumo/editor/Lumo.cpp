@@ -1,6 +1,7 @@
 #include "lumo/editor/Lumo.h"
 
 #include "lumo/editor/EditorWindow.h"
+#include "orka/pyre/ScreenBatch.h"
 #include "orka/pyre/device/Device.h"
 
 namespace Lumo
@@ -22,6 +23,7 @@ CLumo::CLumo()
 
 CLumo::~CLumo()
 {
+    SetScreenBatch(nullptr);
     m_Window.reset();
     if (g_Lumo == this)
         g_Lumo = nullptr;
@@ -141,8 +143,23 @@ void CLumo::BuildControls()
 
 void CLumo::DrawControls()
 {
-    if (m_Window)
-        m_Window->Draw();
+    using namespace Orka::Pyre::Device;
+    IDevice* device = GetDevice();
+    if (!m_Window || device == nullptr)
+        return;
+    if (!m_Batch)
+        m_Batch = std::make_unique<Orka::Pyre::CScreenBatch>(*device, GetFont());
+    m_Batch->SetFont(GetFont());
+    // The controls lie in the fitted 4:3 area, whatever the demo left set.
+    const TViewport& viewport = GetFittedViewport();
+    device->SetViewport(viewport);
+    m_Batch->Begin({static_cast<std::int32_t>(viewport.X), static_cast<std::int32_t>(viewport.Y),
+                    static_cast<std::int32_t>(viewport.X + viewport.Width),
+                    static_cast<std::int32_t>(viewport.Y + viewport.Height)});
+    SetScreenBatch(m_Batch.get());
+    m_Window->Draw();
+    SetScreenBatch(nullptr);
+    m_Batch->Flush();
 }
 
 } // namespace Lumo

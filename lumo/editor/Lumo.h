@@ -7,6 +7,11 @@
 
 #include <memory>
 
+namespace Orka::Pyre
+{
+class CScreenBatch;
+}
+
 namespace Lumo
 {
 
@@ -62,6 +67,8 @@ public:
 private:
     // Destroyed before the document it edits.
     std::unique_ptr<CEditorWindow> m_Window;
+    // The controls' drawing, collected and drawn at once.
+    std::unique_ptr<Orka::Pyre::CScreenBatch> m_Batch;
     bool m_HasOrigin = false;
     double m_DemoOrigin = 0.0;
 };

@@ -169,6 +169,7 @@ public:
         {
             m_Pixels[i] = m_Pixels[i + 1] = m_Pixels[i + 2] = 255; // white, alpha 0
         }
+        m_Pixels[3] = 255; // the solid texel at (0, 0); glyphs start at (1, 1)
         m_AtlasDirty = true;
         return true;
     }
@@ -199,10 +200,10 @@ public:
         return {0, 0, width, lines * m_LineHeight};
     }
 
-    int DrawText(const TPixelRect& rect, std::string_view text, Color color,
-                 std::uint32_t format) override
+    int AppendText(const TPixelRect& rect, std::string_view text, Color color, std::uint32_t format,
+                   std::vector<TScreenVertex>& out) override
     {
-        if (!m_Shared->Device || text.empty())
+        if (text.empty())
         {
             return 0;
         }
@@ -218,7 +219,6 @@ public:
         {
             y = rect.bottom - size.bottom;
         }
-        m_Vertices.clear();
         std::size_t pos = 0;
         while (pos <= text.size())
         {
@@ -239,14 +239,15 @@ public:
             {
                 x = rect.right - lineWidth;
             }
-            EmitLine(line, x, y + m_Ascender, color);
+            EmitLine(line, x, y + m_Ascender, color, out);
             y += m_LineHeight;
             pos = end + 1;
         }
-        if (m_Vertices.empty())
-        {
-            return size.bottom;
-        }
+        return size.bottom;
+    }
+
+    TexturePtr GetAtlas() override
+    {
         if (m_AtlasDirty)
         {
             TLockedRect locked;
@@ -258,8 +259,27 @@ public:
                 m_AtlasDirty = false;
             }
         }
+        return m_Atlas;
+    }
+
+    void GetSolidTexel(float& u, float& v) const override { u = v = 0.5f / float(kAtlasSize); }
+
+    int DrawText(const TPixelRect& rect, std::string_view text, Color color,
+                 std::uint32_t format) override
+    {
+        if (!m_Shared->Device || text.empty())
+        {
+            return 0;
+        }
+        m_Vertices.clear();
+        const int height = AppendText(rect, text, color, format, m_Vertices);
+        if (m_Vertices.empty())
+        {
+            return height;
+        }
+        GetAtlas();
         Draw(rect, format);
-        return size.bottom;
+        return height;
     }
 
 private:
@@ -297,6 +317,7 @@ private:
                 {
                     m_Pixels[i] = 0;
                 }
+                m_Pixels[3] = 255;
                 if (!Place(g))
                 {
                     return nullptr;
@@ -352,7 +373,8 @@ private:
         return true;
     }
 
-    void EmitLine(std::string_view line, int x, int baseline, Color color)
+    void EmitLine(std::string_view line, int x, int baseline, Color color,
+                  std::vector<TScreenVertex>& out)
     {
         std::size_t pos = 0;
         const float inv = 1.0f / float(kAtlasSize);
@@ -375,7 +397,7 @@ private:
                 const TScreenVertex b{x1, y0, 0.0f, 1.0f, color, u1, v0};
                 const TScreenVertex c{x1, y1, 0.0f, 1.0f, color, u1, v1};
                 const TScreenVertex d{x0, y1, 0.0f, 1.0f, color, u0, v1};
-                m_Vertices.insert(m_Vertices.end(), {a, b, c, a, c, d});
+                out.insert(out.end(), {a, b, c, a, c, d});
             }
             x += g->Advance;
         }
