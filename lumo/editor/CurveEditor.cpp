@@ -8,7 +8,7 @@ namespace Lumo
 using namespace Orka::App::Controls;
 
 CCurveEditor::CCurveEditor(const Orka::App::TRect& r, CDocument& document)
-    : CControl(r), m_Document(document)
+    : CPanel(r), m_Document(document)
 {
     const float L = r.left + 0.005f, R = r.right - 0.005f;
     const float T = r.top + 0.006666667f, B = r.bottom - 0.006666667f;

@@ -22,19 +22,14 @@ public:
     bool m_Dragging = false;
 };
 
-class CCurveEditor : public Orka::App::CControl, public Orka::App::CHandler
+// A control that listens to its own children, as a panel does.
+class CCurveEditor : public Orka::App::Controls::CPanel
 {
 public:
     CCurveEditor(const Orka::App::TRect& placement, CDocument& document);
-
-    using Orka::App::CControl::OnKeyDown;
-    using Orka::App::CControl::OnKeyUp;
-    using Orka::App::CControl::OnLButtonDown;
-    using Orka::App::CControl::OnLButtonUp;
-    using Orka::App::CControl::OnMouseMove;
-    using Orka::App::CControl::OnRButtonDown;
     // Tag 0 ("New Curve"): a curve named by the name box, then the list anew.
     void OnLButtonDown(int tag, float x, float y) override;
+    using CPanel::OnLButtonDown;
     // Tag 1 (the list): the curve of the row is shown.
     void OnSelect(int tag, int index) override;
 

@@ -32,7 +32,7 @@ void CMyThumbnail::OnLButtonDown(float x, float y)
 
 CImageBrowser::CImageBrowser(const Orka::App::TRect& placement,
                              Orka::Patterns::IBuilder<CThumbnail>* thumbnails)
-    : CControl(placement), m_Thumbnails(thumbnails)
+    : CPanel(placement), m_Thumbnails(thumbnails)
 {
 }
 

@@ -5,8 +5,7 @@
 // a builder, so the thumbnail class can be exchanged; they are the browser's
 // children. Textures are not owned.
 
-#include "orka/app/Control.h"
-#include "orka/app/Handler.h"
+#include "orka/app/Controls.h"
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/RegisteredName.h"
 
@@ -38,19 +37,13 @@ public:
     void OnLButtonDown(float x, float y) override;
 };
 
-class CImageBrowser : public Orka::App::CControl, public Orka::App::CHandler
+// A control that also listens (to its thumbnails), as a panel does.
+class CImageBrowser : public Orka::App::Controls::CPanel
 {
 public:
     // The builder is not owned and must outlive the browser.
     CImageBrowser(const Orka::App::TRect& placement,
                   Orka::Patterns::IBuilder<CThumbnail>* thumbnails);
-
-    using Orka::App::CControl::OnKeyDown;
-    using Orka::App::CControl::OnKeyUp;
-    using Orka::App::CControl::OnLButtonDown;
-    using Orka::App::CControl::OnLButtonUp;
-    using Orka::App::CControl::OnMouseMove;
-    using Orka::App::CControl::OnRButtonDown;
 
     // Adds a thumbnail and lays every thumbnail out on the grid again (which
     // undoes any scrolling).

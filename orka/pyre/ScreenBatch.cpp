@@ -1,5 +1,7 @@
 #include "orka/pyre/ScreenBatch.h"
 
+#include "orka/pyre/device/ScreenStateGuard.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -184,17 +186,7 @@ void CScreenBatch::Flush()
     if (m_Order == 0)
         return;
     IDevice& d = m_Device;
-    const ERenderState saved[] = {ERenderState::AlphaBlendEnable, ERenderState::SrcBlend,
-                                  ERenderState::DestBlend,        ERenderState::ZEnable,
-                                  ERenderState::ZWriteEnable,     ERenderState::CullMode,
-                                  ERenderState::ScissorTestEnable};
-    std::uint32_t values[std::size(saved)];
-    for (std::size_t i = 0; i < std::size(saved); ++i)
-        values[i] = d.GetRenderState(saved[i]);
-    const TexturePtr texture = d.GetTexture(0);
-    const std::uint32_t fvf = d.GetFVF();
-    const TPixelRect scissor = d.GetScissorRect();
-
+    const CScreenStateGuard guard(d);
     d.SetRenderState(ERenderState::ScissorTestEnable, 0);
     d.Clear(kClearZBuffer, 0, 1.0f);
     d.SetRenderState(ERenderState::ScissorTestEnable, 1);
@@ -221,11 +213,6 @@ void CScreenBatch::Flush()
             run.texture.reset();
     }
 
-    d.SetTexture(0, texture);
-    d.SetFVF(fvf);
-    d.SetScissorRect(scissor);
-    for (std::size_t i = 0; i < std::size(saved); ++i)
-        d.SetRenderState(saved[i], values[i]);
     Begin(m_Scissor);
 }
 

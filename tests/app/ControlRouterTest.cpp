@@ -14,17 +14,7 @@ using namespace Orka::App::Controls;
 using PyreTest::CRecordingApp;
 using PyreTest::CRecordingHandler;
 
-namespace
-{
-
-struct ControlRouter : ::testing::Test
-{
-    void SetUp() override { SetFocusControlGlobal(nullptr); }
-    CRecordingApp app;
-    CRecordingHandler handler;
-};
-
-} // namespace
+using ControlRouter = PyreTest::GuiFixture;
 
 TEST_F(ControlRouter, ClickReachesLeftAndTopEdgesButNotRightAndBottom)
 {

@@ -4,8 +4,10 @@
 // routing button messages.
 
 #include "orka/app/Application.h"
+#include "orka/app/Focus.h"
 #include "orka/app/MessageRouter.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,15 @@ public:
     }
 
     std::vector<std::string> log;
+};
+
+// No focus at the start; an application and a handler that record.
+class GuiFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { Orka::App::SetFocusControlGlobal(nullptr); }
+    CRecordingApp app;
+    CRecordingHandler handler;
 };
 
 } // namespace PyreTest

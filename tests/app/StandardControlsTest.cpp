@@ -12,17 +12,7 @@ using namespace Orka::App::Controls;
 using PyreTest::CRecordingApp;
 using PyreTest::CRecordingHandler;
 
-namespace
-{
-
-struct StandardControls : ::testing::Test
-{
-    void SetUp() override { SetFocusControlGlobal(nullptr); }
-    CRecordingApp app;
-    CRecordingHandler handler;
-};
-
-} // namespace
+using StandardControls = PyreTest::GuiFixture;
 
 TEST_F(StandardControls, ButtonPressReachesItsHandlersWithTheirTags)
 {

@@ -3,6 +3,7 @@
 // quads through the device in one colour.
 
 #include "orka/pyre/device/GlInternal.h"
+#include "orka/pyre/device/ScreenStateGuard.h"
 #include "orka/system/DebugOutput.h"
 
 #include <fontconfig/fontconfig.h>
@@ -406,20 +407,8 @@ private:
     void Draw(const TPixelRect& rect, std::uint32_t format)
     {
         IDevice& d = m_Device;
-        // Save what is changed, draw, restore.
-        const ERenderState saved[] = {
-            ERenderState::AlphaBlendEnable, ERenderState::SrcBlend,
-            ERenderState::DestBlend,        ERenderState::ZEnable,
-            ERenderState::CullMode,         ERenderState::ScissorTestEnable};
-        std::uint32_t values[std::size(saved)];
-        for (std::size_t i = 0; i < std::size(saved); ++i)
-        {
-            values[i] = d.GetRenderState(saved[i]);
-        }
-        const TexturePtr texture = d.GetTexture(0);
-        const std::uint32_t fvf = d.GetFVF();
+        const CScreenStateGuard guard(d);
         const TPixelRect scissor = d.GetScissorRect();
-
         d.SetRenderState(ERenderState::AlphaBlendEnable, 1);
         d.SetRenderState(ERenderState::SrcBlend, std::uint32_t(EBlend::SrcAlpha));
         d.SetRenderState(ERenderState::DestBlend, std::uint32_t(EBlend::InvSrcAlpha));
@@ -428,7 +417,7 @@ private:
         if (!(format & kDtNoClip))
         {
             TPixelRect clip = rect;
-            if (values[5])
+            if (guard.WasScissorTestOn())
             {
                 clip.left = std::max(clip.left, scissor.left);
                 clip.top = std::max(clip.top, scissor.top);
@@ -444,17 +433,6 @@ private:
         d.DrawPrimitiveUP(EPrimitive::TriangleList, std::uint32_t(m_Vertices.size() / 3),
                           m_Vertices.data(), sizeof(TScreenVertex));
         m_Device.SetBuiltinShading(EBuiltinShading::Auto);
-
-        d.SetTexture(0, texture);
-        d.SetFVF(fvf);
-        if (!(format & kDtNoClip))
-        {
-            d.SetScissorRect(scissor);
-        }
-        for (std::size_t i = 0; i < std::size(saved); ++i)
-        {
-            d.SetRenderState(saved[i], values[i]);
-        }
     }
 
     CGlDevice& m_Device;
