@@ -231,7 +231,7 @@ int CApplication::Run(bool fullScreen)
             {
                 isFullScreen = !isFullScreen;
                 window.SetFullScreen(isFullScreen);
-                window.SetCursorVisible(!isFullScreen);
+                window.SetCursorVisible(!isFullScreen || options.editor);
                 resetDevice(window.GetDrawableWidth(), window.GetDrawableHeight());
             }
             // The editor keeps Escape for itself: quitting would drop unsaved work.
