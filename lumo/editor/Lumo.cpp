@@ -1,5 +1,7 @@
 #include "lumo/editor/Lumo.h"
 
+#include "lumo/editor/EditorWindow.h"
+#include "orka/pyre/ScreenBatch.h"
 #include "orka/pyre/device/Device.h"
 
 namespace Lumo
@@ -21,6 +23,8 @@ CLumo::CLumo()
 
 CLumo::~CLumo()
 {
+    SetScreenBatch(nullptr);
+    m_Window.reset();
     if (g_Lumo == this)
         g_Lumo = nullptr;
 }
@@ -64,6 +68,8 @@ int CLumo::OnFrameRender(double time)
         return 0;
     }
     RunDemo(m_DemoTime);
+    if (GetRunOptions().editor)
+        DrawControls();
     return 0;
 }
 
@@ -71,6 +77,43 @@ double CLumo::GetPlayLength() const
 {
     double length = 0.0;
     return GetMainLength(length) ? length : 0.0;
+}
+
+int CLumo::OnFrameUpdate(double /*time*/)
+{
+    if (m_Window)
+        m_Window->Update();
+    return 0;
+}
+
+void CLumo::OnLButtonDown(int id, float x, float y)
+{
+    if (m_Window)
+        m_Window->OnLButtonDown(id, x, y);
+}
+
+void CLumo::OnSelect(int id, int index)
+{
+    if (m_Window)
+        m_Window->OnSelect(id, index);
+}
+
+void CLumo::OnTextChanged(int id, std::string text)
+{
+    if (m_Window)
+        m_Window->OnTextChanged(id, text);
+}
+
+void CLumo::OnKeyDown(int key)
+{
+    if (m_Window)
+        m_Window->OnKeyDown(key);
+}
+
+void CLumo::OnKeyUp(int key)
+{
+    if (m_Window)
+        m_Window->OnKeyUp(key);
 }
 
 bool CLumo::GetMainLength(double& length) const
@@ -98,6 +141,31 @@ void CLumo::LoadDemoDocument()
     m_Document.LoadDemo("demo.dem");
 }
 
-void CLumo::BuildControls() {}
+void CLumo::BuildControls()
+{
+    m_Window.reset();
+    m_Window = std::make_unique<CEditorWindow>(*this, m_Document);
+}
+
+void CLumo::DrawControls()
+{
+    using namespace Orka::Pyre::Device;
+    IDevice* device = GetDevice();
+    if (!m_Window || device == nullptr)
+        return;
+    if (!m_Batch)
+        m_Batch = std::make_unique<Orka::Pyre::CScreenBatch>(*device, GetFont());
+    m_Batch->SetFont(GetFont());
+    // The controls lie in the fitted 4:3 area, whatever the demo left set.
+    const TViewport& viewport = GetFittedViewport();
+    device->SetViewport(viewport);
+    m_Batch->Begin({static_cast<std::int32_t>(viewport.X), static_cast<std::int32_t>(viewport.Y),
+                    static_cast<std::int32_t>(viewport.X + viewport.Width),
+                    static_cast<std::int32_t>(viewport.Y + viewport.Height)});
+    SetScreenBatch(m_Batch.get());
+    m_Window->Draw();
+    SetScreenBatch(nullptr);
+    m_Batch->Flush();
+}
 
 } // namespace Lumo

@@ -5,8 +5,17 @@
 #include "lumo/document/Document.h"
 #include "orka/app/Application.h"
 
+#include <memory>
+
+namespace Orka::Pyre
+{
+class CScreenBatch;
+}
+
 namespace Lumo
 {
+
+class CEditorWindow;
 
 class CLumo : public Orka::App::CApplication
 {
@@ -26,6 +35,15 @@ public:
     void OnCreateDevice() override;
     // The length of "main" (the demo ends after it).
     double GetPlayLength() const override;
+    // Follows a running demo build.
+    int OnFrameUpdate(double time) override;
+
+    // The editor's controls tell the editor window, by control id.
+    void OnLButtonDown(int id, float x, float y) override;
+    void OnSelect(int id, int index) override;
+    void OnTextChanged(int id, std::string text) override;
+    void OnKeyDown(int key) override;
+    void OnKeyUp(int key) override;
 
     // The current demo time in seconds, written by every frame.
     double m_DemoTime = 0.0;
@@ -43,8 +61,16 @@ public:
     void LoadDemoDocument();
     // Builds the editor's controls.
     void BuildControls();
+    // Draws the editor's controls over the demo (with --editor).
+    void DrawControls();
+    // The editor window; null before the device is created.
+    CEditorWindow* GetEditorWindow() const { return m_Window.get(); }
 
 private:
+    // Destroyed before the document it edits.
+    std::unique_ptr<CEditorWindow> m_Window;
+    // The controls' drawing, collected and drawn at once.
+    std::unique_ptr<Orka::Pyre::CScreenBatch> m_Batch;
     bool m_HasOrigin = false;
     double m_DemoOrigin = 0.0;
 };

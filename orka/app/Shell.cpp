@@ -10,6 +10,7 @@
 #include "orka/app/VideoRecorder.h"
 #include "orka/audio/MusicStart.h"
 #include "orka/pyre/FrameClock.h"
+#include "orka/app/SdlInput.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/pyre/device/GlDevice.h"
 #include "orka/system/MessageBox.h"
@@ -159,11 +160,11 @@ int CApplication::Run(bool fullScreen)
     }
 
     TGLWindowOptions windowOptions;
-    windowOptions.Title = "Pyre 2005 Window";
+    windowOptions.Title = m_WindowTitle;
     windowOptions.Width = options.width != 0 ? options.width : (fullScreen ? 1024 : 640);
     windowOptions.Height = options.height != 0 ? options.height : (fullScreen ? 768 : 480);
     windowOptions.FullScreen = fullScreen && !options.headless;
-    windowOptions.HideCursor = fullScreen;
+    windowOptions.HideCursor = fullScreen && !options.editor;
     windowOptions.Headless = options.headless;
     windowOptions.Resizable = !fullScreen;
     CGLWindow window(windowOptions);
@@ -258,6 +259,9 @@ int CApplication::Run(bool fullScreen)
     CProgress progress(window.IsHeadless());
     progress.SetExpected(ExpectedFrames(fps, options.frames, GetPlayLength()), GetPlayLength());
     double firstTime = 0.0;
+    CSdlInput input;
+    std::string shownTitle = m_WindowTitle;
+    std::uint64_t frames = 0;
     bool running = true;
     bool isFullScreen = windowOptions.FullScreen;
     int result = 0;
@@ -282,11 +286,28 @@ int CApplication::Run(bool fullScreen)
             {
                 isFullScreen = !isFullScreen;
                 window.SetFullScreen(isFullScreen);
-                window.SetCursorVisible(!isFullScreen);
+                window.SetCursorVisible(!isFullScreen || options.editor);
                 resetDevice(window.GetDrawableWidth(), window.GetDrawableHeight());
             }
-            else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+            // The editor keeps Escape for itself: quitting would drop unsaved work.
+            else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE &&
+                     !options.editor)
                 running = false;
+            else
+            {
+                int windowW = 0, windowH = 0;
+                if (!window.IsHeadless())
+                    SDL_GetWindowSize(window.GetSdlWindow(), &windowW, &windowH);
+                if (windowW > 0 && windowH > 0)
+                    input.SetPixelScale(float(window.GetDrawableWidth()) / float(windowW),
+                                        float(window.GetDrawableHeight()) / float(windowH));
+                input.Route(*this, event);
+            }
+        }
+        if (m_WindowTitle != shownTitle)
+        {
+            shownTitle = m_WindowTitle;
+            window.SetTitle(shownTitle);
         }
         if (!running)
             break;

@@ -2,6 +2,7 @@
 
 #include "orka/math/Transform.h"
 #include "orka/pyre/Fitting.h"
+#include "orka/pyre/ScreenBatch.h"
 #include "orka/pyre/TextureMap.h"
 
 namespace Orka::Pyre
@@ -86,6 +87,11 @@ bool CPyre::SetSceneTexture(CTexture* t)
 {
     m_SceneTexture = t != nullptr ? t : &m_EmptyTexture;
     const Device::TexturePtr bound = t != nullptr ? t->GetDeviceTexture() : nullptr;
+    if (m_Batch != nullptr)
+    {
+        m_Batch->SetTexture(bound);
+        return true;
+    }
     if (m_Shader != nullptr)
     {
         m_Shader->SetTexture("txScene", bound);
@@ -200,6 +206,11 @@ bool CPyre::DrawQuad(const TRect& r, Device::Color color)
         {p.x1 - 0.5f, p.y1 - 0.5f, 0.5f, 1.0f, color, u, o + v},
         {p.x0 - 0.5f, p.y1 - 0.5f, 0.5f, 1.0f, color, 0.0f, o + v},
     };
+    if (m_Batch != nullptr)
+    {
+        m_Batch->Quad(p.x0 - 0.5f, p.y0 - 0.5f, p.x1 - 0.5f, p.y1 - 0.5f, color, u, v, o);
+        return true;
+    }
     m_Device->SetFVF(Device::kFvfScreen);
     return m_Device->DrawPrimitiveUP(Device::EPrimitive::TriangleFan, 2, quad,
                                      sizeof(Device::TScreenVertex));
@@ -210,6 +221,11 @@ bool CPyre::DrawLine(const TRect& r, Device::Color color)
     if (m_Device == nullptr)
         return false;
     const SPixelSpan p = MapToPixels(GetViewportRect(), r);
+    if (m_Batch != nullptr)
+    {
+        m_Batch->Line(p.x0 - 0.5f, p.y0 - 0.5f, p.x1 - 0.5f, p.y1 - 0.5f, color);
+        return true;
+    }
     float u = 1.0f, o = 0.0f;
     if (m_SceneTexture != nullptr)
     {
@@ -233,6 +249,8 @@ int CPyre::DrawText(const TRect& r, const std::string& text, Device::Color color
     const SPixelSpan p = MapToPixels(GetViewportRect(), r);
     const Device::TPixelRect rect{static_cast<std::int32_t>(p.x0), static_cast<std::int32_t>(p.y0),
                                   static_cast<std::int32_t>(p.x1), static_cast<std::int32_t>(p.y1)};
+    if (m_Batch != nullptr)
+        return m_Batch->Text(rect, text, color);
     return m_Font->DrawText(rect, text, color, Device::kDtCenterAll);
 }
 
@@ -247,6 +265,11 @@ void CPyre::SetScissor(const TRect& r)
     const Device::TPixelRect rect{
         X + static_cast<std::int32_t>(r.left * W), Y + static_cast<std::int32_t>(r.top * H),
         X + static_cast<std::int32_t>(r.right * W), Y + static_cast<std::int32_t>(r.bottom * H)};
+    if (m_Batch != nullptr)
+    {
+        m_Batch->Scissor(rect);
+        return;
+    }
     m_Device->SetScissorRect(rect);
     m_Device->SetRenderState(Device::ERenderState::ScissorTestEnable, 1);
 }

@@ -19,6 +19,8 @@
 namespace Orka::Pyre
 {
 
+class CScreenBatch;
+
 // Four pixel coordinates: left, right, top, bottom.
 struct TPixelBounds
 {
@@ -109,6 +111,12 @@ public:
     // Text centred in r with the engine font; 0 when there is no font.
     int DrawText(const TRect& r, const std::string& text, Device::Color color);
 
+    // While a batch is set, the scene texture, quads, lines, texts and
+    // scissor rectangles are recorded into it instead of drawn (see
+    // ScreenBatch.h); null draws at once again. Not owned.
+    void SetScreenBatch(CScreenBatch* batch) { m_Batch = batch; }
+    CScreenBatch* GetScreenBatch() const { return m_Batch; }
+
     // Clips to r in fractions of the fitted viewport and switches the scissor
     // test on; it stays on (callers done clipping pass 0, 1, 0, 1).
     void SetScissor(const TRect& r);
@@ -158,6 +166,7 @@ private:
     std::string m_Technique;
     Device::IDevice* m_Device = nullptr;
     Orka::CFileCache m_Files;
+    CScreenBatch* m_Batch = nullptr;
 };
 
 // The engine; null before it is constructed and after it is destroyed.

@@ -3,6 +3,7 @@
 // quads through the device in one colour.
 
 #include "orka/pyre/device/GlInternal.h"
+#include "orka/pyre/device/ScreenStateGuard.h"
 #include "orka/system/DebugOutput.h"
 
 #include <fontconfig/fontconfig.h>
@@ -169,6 +170,7 @@ public:
         {
             m_Pixels[i] = m_Pixels[i + 1] = m_Pixels[i + 2] = 255; // white, alpha 0
         }
+        m_Pixels[3] = 255; // the solid texel at (0, 0); glyphs start at (1, 1)
         m_AtlasDirty = true;
         return true;
     }
@@ -199,10 +201,10 @@ public:
         return {0, 0, width, lines * m_LineHeight};
     }
 
-    int DrawText(const TPixelRect& rect, std::string_view text, Color color,
-                 std::uint32_t format) override
+    int AppendText(const TPixelRect& rect, std::string_view text, Color color, std::uint32_t format,
+                   std::vector<TScreenVertex>& out) override
     {
-        if (!m_Shared->Device || text.empty())
+        if (text.empty())
         {
             return 0;
         }
@@ -218,7 +220,6 @@ public:
         {
             y = rect.bottom - size.bottom;
         }
-        m_Vertices.clear();
         std::size_t pos = 0;
         while (pos <= text.size())
         {
@@ -239,14 +240,15 @@ public:
             {
                 x = rect.right - lineWidth;
             }
-            EmitLine(line, x, y + m_Ascender, color);
+            EmitLine(line, x, y + m_Ascender, color, out);
             y += m_LineHeight;
             pos = end + 1;
         }
-        if (m_Vertices.empty())
-        {
-            return size.bottom;
-        }
+        return size.bottom;
+    }
+
+    TexturePtr GetAtlas() override
+    {
         if (m_AtlasDirty)
         {
             TLockedRect locked;
@@ -258,8 +260,27 @@ public:
                 m_AtlasDirty = false;
             }
         }
+        return m_Atlas;
+    }
+
+    void GetSolidTexel(float& u, float& v) const override { u = v = 0.5f / float(kAtlasSize); }
+
+    int DrawText(const TPixelRect& rect, std::string_view text, Color color,
+                 std::uint32_t format) override
+    {
+        if (!m_Shared->Device || text.empty())
+        {
+            return 0;
+        }
+        m_Vertices.clear();
+        const int height = AppendText(rect, text, color, format, m_Vertices);
+        if (m_Vertices.empty())
+        {
+            return height;
+        }
+        GetAtlas();
         Draw(rect, format);
-        return size.bottom;
+        return height;
     }
 
 private:
@@ -297,6 +318,7 @@ private:
                 {
                     m_Pixels[i] = 0;
                 }
+                m_Pixels[3] = 255;
                 if (!Place(g))
                 {
                     return nullptr;
@@ -352,7 +374,8 @@ private:
         return true;
     }
 
-    void EmitLine(std::string_view line, int x, int baseline, Color color)
+    void EmitLine(std::string_view line, int x, int baseline, Color color,
+                  std::vector<TScreenVertex>& out)
     {
         std::size_t pos = 0;
         const float inv = 1.0f / float(kAtlasSize);
@@ -375,7 +398,7 @@ private:
                 const TScreenVertex b{x1, y0, 0.0f, 1.0f, color, u1, v0};
                 const TScreenVertex c{x1, y1, 0.0f, 1.0f, color, u1, v1};
                 const TScreenVertex d{x0, y1, 0.0f, 1.0f, color, u0, v1};
-                m_Vertices.insert(m_Vertices.end(), {a, b, c, a, c, d});
+                out.insert(out.end(), {a, b, c, a, c, d});
             }
             x += g->Advance;
         }
@@ -384,20 +407,8 @@ private:
     void Draw(const TPixelRect& rect, std::uint32_t format)
     {
         IDevice& d = m_Device;
-        // Save what is changed, draw, restore.
-        const ERenderState saved[] = {
-            ERenderState::AlphaBlendEnable, ERenderState::SrcBlend,
-            ERenderState::DestBlend,        ERenderState::ZEnable,
-            ERenderState::CullMode,         ERenderState::ScissorTestEnable};
-        std::uint32_t values[std::size(saved)];
-        for (std::size_t i = 0; i < std::size(saved); ++i)
-        {
-            values[i] = d.GetRenderState(saved[i]);
-        }
-        const TexturePtr texture = d.GetTexture(0);
-        const std::uint32_t fvf = d.GetFVF();
+        const CScreenStateGuard guard(d);
         const TPixelRect scissor = d.GetScissorRect();
-
         d.SetRenderState(ERenderState::AlphaBlendEnable, 1);
         d.SetRenderState(ERenderState::SrcBlend, std::uint32_t(EBlend::SrcAlpha));
         d.SetRenderState(ERenderState::DestBlend, std::uint32_t(EBlend::InvSrcAlpha));
@@ -406,7 +417,7 @@ private:
         if (!(format & kDtNoClip))
         {
             TPixelRect clip = rect;
-            if (values[5])
+            if (guard.WasScissorTestOn())
             {
                 clip.left = std::max(clip.left, scissor.left);
                 clip.top = std::max(clip.top, scissor.top);
@@ -422,17 +433,6 @@ private:
         d.DrawPrimitiveUP(EPrimitive::TriangleList, std::uint32_t(m_Vertices.size() / 3),
                           m_Vertices.data(), sizeof(TScreenVertex));
         m_Device.SetBuiltinShading(EBuiltinShading::Auto);
-
-        d.SetTexture(0, texture);
-        d.SetFVF(fvf);
-        if (!(format & kDtNoClip))
-        {
-            d.SetScissorRect(scissor);
-        }
-        for (std::size_t i = 0; i < std::size(saved); ++i)
-        {
-            d.SetRenderState(saved[i], values[i]);
-        }
     }
 
     CGlDevice& m_Device;

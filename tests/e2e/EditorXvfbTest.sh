@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# End to end: starts `pyre --editor --windowed` on a private Xvfb display and
+# drives it with real X events (xdotool): opens the Groups page, creates a
+# group, saves the demo through the File panel under a typed name, checks the
+# saved file, then leaves through File > Exit and checks the exit code.
+# Usage: EditorXvfbTest.sh PYRE_BINARY
+set -euo pipefail
+
+if [[ "${1:-}" != --inside ]]; then
+  pyre=$(realpath "$1")
+  for tool in xvfb-run xdotool; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # -a: a display number nobody else uses.
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside "$pyre" "$work"
+fi
+
+pyre=$2
+work=$3
+cd "$work"
+# A real window on the Xvfb display, whatever the test environment asks for.
+unset SDL_VIDEODRIVER
+log=$work/pyre.log
+
+"$pyre" --editor --windowed >"$log" 2>&1 &
+pid=$!
+cleanup() { kill "$pid" 2>/dev/null || true; }
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- pyre output:"
+  cat "$log"
+  exit 1
+}
+
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "Pyre 2005 Window" | head -n 1) ||
+  fail "the editor window did not appear"
+
+# The window is 640x480 and the fitted 4:3 area fills it: a placement
+# (left, right, top, bottom) is clicked at its middle in pixels.
+click() {
+  local x y
+  x=$(awk -v l="$1" -v r="$2" 'BEGIN { printf "%d", (l + r) / 2 * 640 }')
+  y=$(awk -v t="$3" -v b="$4" 'BEGIN { printf "%d", (t + b) / 2 * 480 }')
+  xdotool mousemove --window "$window" "$x" "$y"
+  sleep 0.3
+  xdotool click 1
+  sleep 0.5
+}
+
+click 0.1 0.2 0.025 0.05                 # Groups tab
+click 0 0.1 0.45 0.475                   # Create Group ("MyGroup")
+click 0 0.1 0 0.025                      # File tab
+click 0.12 0.245 0.1216667 0.1516667     # the save-name box
+xdotool key --delay 80 --repeat 8 BackSpace # "demo.dem" is 8 characters
+xdotool type --delay 80 "saved.dem"
+sleep 0.5
+click 0.005 0.12 0.1216667 0.1516667     # Save Demo
+
+for _ in $(seq 1 50); do
+  [[ -s saved.dem ]] && break
+  sleep 0.2
+done
+[[ -s saved.dem ]] || fail "saved.dem was not written (files: $(ls))"
+grep -q "MyGroup" saved.dem || fail "saved.dem holds no group \"MyGroup\""
+
+click 0 0.1 0 0.025                      # File tab
+click 0.005 0.12 0.2116667 0.2416667     # Exit
+for _ in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "the editor did not exit"
+code=0
+wait "$pid" || code=$?
+[[ $code -eq 0 ]] || fail "exit code $code"
+trap - EXIT
+echo "PASS: group created, saved.dem written through the File panel, exit 0"
