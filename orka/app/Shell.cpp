@@ -261,7 +261,6 @@ int CApplication::Run(bool fullScreen)
     double firstTime = 0.0;
     CSdlInput input;
     std::string shownTitle = m_WindowTitle;
-    std::uint64_t frames = 0;
     bool running = true;
     bool isFullScreen = windowOptions.FullScreen;
     int result = 0;
