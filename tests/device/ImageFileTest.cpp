@@ -29,6 +29,7 @@ std::string PngHeader(std::uint32_t w, std::uint32_t h)
 TEST(ImageFile, SizesAreCheckedFromTheHeader)
 {
     const std::string tooLarge = "(the limit is 64 megapixels and 16384 per side)";
+    const std::string kUnknown = "Image not of any known type, or corrupt";
     struct SCase
     {
         std::string bytes;
@@ -41,8 +42,8 @@ TEST(ImageFile, SizesAreCheckedFromTheHeader)
              SCase{PngHeader(8192, 8192), ""},
              SCase{PngHeader(16384, 4096), ""},
              SCase{"P6\n70000 1000\n255\n", "image of 70000x1000 is too large " + tooLarge},
-             SCase{"not an image at all", "unknown image type"},
-             SCase{"", "unknown image type"},
+             SCase{"not an image at all", kUnknown},
+             SCase{"", kUnknown},
          })
     {
         SCOPED_TRACE(c.error);

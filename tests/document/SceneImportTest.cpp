@@ -175,7 +175,7 @@ TEST_F(SceneImportTest, MissingOrDamagedFileChangesNothing)
         ImportScene(document, "missing.qsx");
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Messages()[0].caption, "Error");
-        EXPECT_EQ(messages.Messages()[0].text, "File doesn't exist");
+        EXPECT_EQ(messages.Messages()[0].text, "File doesn't exist: missing.qsx");
     }
     {
         PyreTest::CMessageCapture messages;

@@ -1,6 +1,7 @@
 #include "orka/objects/SceneFile.h"
 
 #include "orka/system/Trace.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
@@ -341,10 +342,12 @@ TEST(SceneFileTest, FailedWriteKeepsThePreviousFile)
     std::filesystem::create_directories(dir);
     const auto path = dir / "keep.qsx";
     ASSERT_TRUE(WriteSceneFile(path, MakeFixture()));
-    // The temporary file beside the target cannot be created.
-    std::filesystem::create_directories(dir / "keep.qsx.tmp");
-    CScene empty;
-    EXPECT_FALSE(WriteSceneFile(path, empty));
+    {
+        PyreTest::CFileSizeLimit full(8);
+        std::string error;
+        EXPECT_FALSE(WriteSceneFile(path, MakeFixture(), &error));
+        EXPECT_EQ(error, "File too large");
+    }
     CScene back;
     ASSERT_TRUE(ReadSceneFile(path, back));
     EXPECT_EQ(Write(back), FixtureBytes());

@@ -31,7 +31,8 @@ struct TDecodedImage
 
 // Reads the image's size from its header and checks it against the limits.
 // False with the reason in error: "image of 60000x60000 is too large (the
-// limit is 64 megapixels and 16384 per side)", "unknown image type", ...
+// limit is 64 megapixels and 16384 per side)", "Image not of any known type,
+// or corrupt", ...
 bool ReadImageSize(const void* data, std::size_t size, TImageSize& out, std::string& error);
 
 // ReadImageSize, then decodes. False with the reason in error.
