@@ -411,11 +411,11 @@ ELoadResult CDocument::LoadDemo(const std::filesystem::path& path)
     std::string error;
     if (!Orka::ReadRegularFile(name, Orka::DemoFileLimit, bytes, error))
     {
-        ReplaceDocument();
+        // The document in hand stays as it is: a mistyped name must not cost
+        // the user unsaved work.
         Orka::ShowMessageBox("error", error == Orka::kFileDoesNotExist
                                           ? "File doesn't exist: " + name
                                           : fmt::format("Cannot load {}: {}", name, error));
-        FinishLoad();
         return ELoadResult::CannotOpen;
     }
     CArchiveReader in(bytes.data(), bytes.size());

@@ -322,17 +322,19 @@ TEST(DemoFile, FilesOnDisk)
     PyreTest::CTempDir dir("pyre-demofile");
     const auto path = dir / "demo.dem";
 
+    CDocument filled;
+    Fill(filled);
     {
+        // A file that is not there leaves the document in hand untouched.
         PyreTest::CMessageCapture messages;
         CDocument doc;
+        Fill(doc);
         EXPECT_EQ(doc.LoadDemo(path), ELoadResult::CannotOpen);
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Messages()[0].caption, "error");
         EXPECT_EQ(messages.Messages()[0].text, "File doesn't exist: " + path.string());
-        EXPECT_NE(doc.FindGroup("main"), nullptr); // the new, nearly empty document
+        EXPECT_EQ(Save(doc), Save(filled));
     }
-    CDocument filled;
-    Fill(filled);
     {
         ASSERT_TRUE(filled.SaveDemo(path));
         CDocument loaded;
