@@ -45,7 +45,10 @@ int main(int argc, char** argv)
     {
         Lumo::CLumo lumo;
         lumo.SetRunOptions(line.run);
-        code = lumo.Run(!line.run.windowed);
+        // The editor opens a window unless full screen is asked for.
+        const bool fullScreen =
+            line.run.editor ? line.run.fullscreen && !line.run.windowed : !line.run.windowed;
+        code = lumo.Run(fullScreen);
     }
     return code;
 }

@@ -11,7 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libstb-dev libfmt-dev libcli11-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  xvfb xauth
+  xvfb xauth xdotool 7zip
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "lumo/editor/Lumo.h"
 
+#include "lumo/editor/EditorWindow.h"
 #include "orka/pyre/device/Device.h"
 
 namespace Lumo
@@ -21,6 +22,7 @@ CLumo::CLumo()
 
 CLumo::~CLumo()
 {
+    m_Window.reset();
     if (g_Lumo == this)
         g_Lumo = nullptr;
 }
@@ -64,7 +66,46 @@ int CLumo::OnFrameRender(double time)
         return 0;
     }
     RunDemo(m_DemoTime);
+    if (GetRunOptions().editor)
+        DrawControls();
     return 0;
+}
+
+int CLumo::OnFrameUpdate(double /*time*/)
+{
+    if (m_Window)
+        m_Window->Update();
+    return 0;
+}
+
+void CLumo::OnLButtonDown(int id, float x, float y)
+{
+    if (m_Window)
+        m_Window->OnLButtonDown(id, x, y);
+}
+
+void CLumo::OnSelect(int id, int index)
+{
+    if (m_Window)
+        m_Window->OnSelect(id, index);
+}
+
+void CLumo::OnTextChanged(int id, std::string text)
+{
+    if (m_Window)
+        m_Window->OnTextChanged(id, text);
+}
+
+void CLumo::OnKeyDown(int key)
+{
+    if (m_Window)
+        m_Window->OnKeyDown(key);
+}
+
+void CLumo::OnKeyUp(int key)
+{
+    if (m_Window)
+        m_Window->OnKeyUp(key);
 }
 
 bool CLumo::GetMainLength(double& length) const
@@ -92,6 +133,16 @@ void CLumo::LoadDemoDocument()
     m_Document.LoadDemo("demo.dem");
 }
 
-void CLumo::BuildControls() {}
+void CLumo::BuildControls()
+{
+    m_Window.reset();
+    m_Window = std::make_unique<CEditorWindow>(*this, m_Document);
+}
+
+void CLumo::DrawControls()
+{
+    if (m_Window)
+        m_Window->Draw();
+}
 
 } // namespace Lumo

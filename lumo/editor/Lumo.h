@@ -5,8 +5,12 @@
 #include "lumo/document/Document.h"
 #include "orka/app/Application.h"
 
+#include <memory>
+
 namespace Lumo
 {
+
+class CEditorWindow;
 
 class CLumo : public Orka::App::CApplication
 {
@@ -24,6 +28,15 @@ public:
     int OnFrameRender(double time) override;
     // Builds the editor's controls and loads "demo.dem".
     void OnCreateDevice() override;
+    // Follows a running demo build.
+    int OnFrameUpdate(double time) override;
+
+    // The editor's controls tell the editor window, by control id.
+    void OnLButtonDown(int id, float x, float y) override;
+    void OnSelect(int id, int index) override;
+    void OnTextChanged(int id, std::string text) override;
+    void OnKeyDown(int key) override;
+    void OnKeyUp(int key) override;
 
     // The current demo time in seconds, written by every frame.
     double m_DemoTime = 0.0;
@@ -41,8 +54,14 @@ public:
     void LoadDemoDocument();
     // Builds the editor's controls.
     void BuildControls();
+    // Draws the editor's controls over the demo (with --editor).
+    void DrawControls();
+    // The editor window; null before the device is created.
+    CEditorWindow* GetEditorWindow() const { return m_Window.get(); }
 
 private:
+    // Destroyed before the document it edits.
+    std::unique_ptr<CEditorWindow> m_Window;
     bool m_HasOrigin = false;
     double m_DemoOrigin = 0.0;
 };

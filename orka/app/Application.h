@@ -7,6 +7,8 @@
 #include "orka/app/RunOptions.h"
 #include "orka/pyre/Pyre.h"
 
+#include <string>
+
 namespace Orka::App
 {
 
@@ -53,12 +55,17 @@ public:
     bool IsExitRequested() const { return m_ExitRequested; }
     int GetExitCode() const { return m_ExitCode; }
 
+    // The window's title; the shell shows a change before the next frame.
+    void SetWindowTitle(const std::string& title) { m_WindowTitle = title; }
+    const std::string& GetWindowTitle() const { return m_WindowTitle; }
+
     // The last pointer position, in fractions of the fitted viewport.
     float m_MouseX = 0.0f;
     float m_MouseY = 0.0f;
 
 private:
     SRunOptions m_RunOptions;
+    std::string m_WindowTitle = "Pyre 2005 Window";
     bool m_ExitRequested = false;
     int m_ExitCode = 0;
 };

@@ -44,7 +44,9 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
                  "pyre"};
     app.set_version_flag("--version", version);
     app.add_flag("--windowed", line.run.windowed, "640x480 window with the cursor");
-    app.add_flag("--editor", line.run.editor, "also draw the editor's controls over the demo");
+    app.add_flag("--editor", line.run.editor,
+                 "also draw the editor's controls over the demo (windowed unless --fullscreen)");
+    app.add_flag("--fullscreen", line.run.fullscreen, "full screen even with --editor");
     app.add_flag("--headless", line.run.headless, "no window and no display (offscreen GL)");
     app.add_option("--size", size, "back-buffer size WxH (default 1024x768)");
     app.add_option("--fps", line.run.fps, "fixed-step clock: frame k renders at time k/N")

@@ -14,8 +14,10 @@ struct SRunOptions
     bool windowed = false;
     // No window and no display: an offscreen GL context.
     bool headless = false;
-    // Also draw the editor's controls over the demo.
+    // Also draw the editor's controls over the demo (windowed unless fullscreen).
     bool editor = false;
+    // Full screen even with the editor.
+    bool fullscreen = false;
     // Back-buffer size; 0 means the mode's default (1024x768, or 640x480 windowed).
     std::uint32_t width = 0;
     std::uint32_t height = 0;

@@ -4,6 +4,7 @@
 #include "orka/app/Clock.h"
 #include "orka/app/FrameWriter.h"
 #include "orka/app/GLWindow.h"
+#include "orka/app/SdlInput.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/pyre/device/GlDevice.h"
 #include "orka/system/MessageBox.h"
@@ -141,11 +142,11 @@ int CApplication::Run(bool fullScreen)
     }
 
     TGLWindowOptions windowOptions;
-    windowOptions.Title = "Pyre 2005 Window";
+    windowOptions.Title = m_WindowTitle;
     windowOptions.Width = options.width != 0 ? options.width : (fullScreen ? 1024 : 640);
     windowOptions.Height = options.height != 0 ? options.height : (fullScreen ? 768 : 480);
     windowOptions.FullScreen = fullScreen && !options.headless;
-    windowOptions.HideCursor = fullScreen;
+    windowOptions.HideCursor = fullScreen && !options.editor;
     windowOptions.Headless = options.headless;
     windowOptions.Resizable = !fullScreen;
     CGLWindow window(windowOptions);
@@ -202,6 +203,8 @@ int CApplication::Run(bool fullScreen)
     };
 
     CProgress progress(window.IsHeadless());
+    CSdlInput input;
+    std::string shownTitle = m_WindowTitle;
     std::uint64_t frames = 0;
     bool running = true;
     bool isFullScreen = windowOptions.FullScreen;
@@ -231,8 +234,25 @@ int CApplication::Run(bool fullScreen)
                 window.SetCursorVisible(!isFullScreen);
                 resetDevice(window.GetDrawableWidth(), window.GetDrawableHeight());
             }
-            else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+            // The editor keeps Escape for itself: quitting would drop unsaved work.
+            else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE &&
+                     !options.editor)
                 running = false;
+            else
+            {
+                int windowW = 0, windowH = 0;
+                if (!window.IsHeadless())
+                    SDL_GetWindowSize(window.GetSdlWindow(), &windowW, &windowH);
+                if (windowW > 0 && windowH > 0)
+                    input.SetPixelScale(float(window.GetDrawableWidth()) / float(windowW),
+                                        float(window.GetDrawableHeight()) / float(windowH));
+                input.Route(*this, event);
+            }
+        }
+        if (m_WindowTitle != shownTitle)
+        {
+            shownTitle = m_WindowTitle;
+            window.SetTitle(shownTitle);
         }
         if (!running)
             break;

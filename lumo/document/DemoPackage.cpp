@@ -1,0 +1,215 @@
+#include "lumo/document/DemoPackage.h"
+
+#include "orka/system/FileAccess.h"
+
+#include <cstdlib>
+#include <fmt/format.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace Lumo
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kDemoFolder = "demo";
+constexpr const char* kArchiveName = "moonquarry.bin";
+constexpr const char* kOldArchiveName = "demo.zip";
+constexpr const char* kPasswordKey = "ArchivePassword";
+constexpr std::uint64_t kSettingsFileLimit = 64 * 1024;
+
+bool IsExecutableFile(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program's absolute path in a PATH folder; empty when it is in none.
+fs::path FindOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    if (path == nullptr)
+        return {};
+    std::stringstream folders(path);
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+    {
+        if (folder.empty())
+            continue; // an empty entry would mean the working directory
+        const fs::path candidate = fs::path(folder) / name;
+        if (IsExecutableFile(candidate))
+            return fs::absolute(candidate);
+    }
+    return {};
+}
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+bool FindArchiver(SArchiver& archiver)
+{
+    const fs::path local = fs::current_path() / "rar";
+    if (IsExecutableFile(local))
+    {
+        archiver = {local, SArchiver::EKind::Rar};
+        return true;
+    }
+    const struct
+    {
+        const char* name;
+        SArchiver::EKind kind;
+    } candidates[] = {{"rar", SArchiver::EKind::Rar},
+                      {"7zz", SArchiver::EKind::SevenZip},
+                      {"7z", SArchiver::EKind::SevenZip},
+                      {"7za", SArchiver::EKind::SevenZip}};
+    for (const auto& c : candidates)
+    {
+        const fs::path found = FindOnPath(c.name);
+        if (!found.empty())
+        {
+            archiver = {found, c.kind};
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> ArchiverArguments(const SArchiver& archiver)
+{
+    const std::string program = archiver.program.filename().string();
+    if (archiver.kind == SArchiver::EKind::Rar)
+        return {program, "a", "-r", "-m5", "-hp", kArchiveName, "*.*"};
+    // 7z format (the name does not say it), highest compression, encrypted
+    // headers; -p without a value asks for the password.
+    return {program, "a", "-t7z", "-r", "-mx=9", "-mhe=on", "-p", kArchiveName, "*"};
+}
+
+fs::path SettingsFilePath()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    fs::path base;
+    if (config != nullptr && *config != '\0')
+        base = config;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        base = fs::path(home) / ".config";
+    else
+        return {};
+    return base / "pyre" / "settings";
+}
+
+bool ReadArchivePassword(std::string& password, std::string& error)
+{
+    if (const char* value = std::getenv(kArchivePasswordVariable); value != nullptr && *value)
+    {
+        password = value;
+        return true;
+    }
+    const fs::path settings = SettingsFilePath();
+    const std::string missing =
+        fmt::format("no archive password set ({} or {} in {})", kArchivePasswordVariable,
+                    kPasswordKey, settings.empty() ? "the settings file" : settings.string());
+    struct stat info
+    {
+    };
+    if (settings.empty() || ::stat(settings.c_str(), &info) != 0)
+    {
+        error = missing;
+        return false;
+    }
+    if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0)
+    {
+        error = fmt::format("{} is readable by others (chmod 600 it)", settings.string());
+        return false;
+    }
+    std::vector<char> bytes;
+    std::string readError;
+    if (!Orka::ReadRegularFile(settings.string(), kSettingsFileLimit, bytes, readError))
+    {
+        error = fmt::format("cannot read {}: {}", settings.string(), readError);
+        return false;
+    }
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos || Trim(line.substr(0, equals)) != kPasswordKey)
+            continue;
+        password = Trim(line.substr(equals + 1));
+        if (!password.empty())
+            return true;
+    }
+    error = missing;
+    return false;
+}
+
+std::string CDemoPackager::Start()
+{
+    if (IsRunning())
+        return "Demo build refused: a build is still running";
+    const auto failed = [](const std::string& why) { return "Demo build failed: " + why; };
+
+    std::error_code ec;
+    const fs::path folder = fs::absolute(kDemoFolder, ec);
+    if (ec || !fs::is_directory(folder, ec))
+        return failed("no \"demo\" folder in " + fs::current_path().string());
+    SArchiver archiver;
+    if (!FindArchiver(archiver))
+        return failed("no archiver found (rar, 7zz, 7z or 7za)");
+    std::string password, error;
+    if (!ReadArchivePassword(password, error))
+        return failed(error);
+
+    m_Archive = folder / kArchiveName;
+    fs::remove(m_Archive, ec);
+    fs::remove(folder / kOldArchiveName, ec);
+
+    Orka::SProcessSpec spec;
+    spec.program = archiver.program.string();
+    spec.arguments = ArchiverArguments(archiver);
+    spec.directory = folder.string();
+    spec.environment = Orka::EnvironmentWithout({kArchivePasswordVariable});
+    // Asked for once, and once more to confirm.
+    spec.input = password + "\n" + password + "\n";
+    if (!m_Archiver.Start(spec, error))
+        return failed(error);
+    return kBuildingTitle;
+}
+
+std::string CDemoPackager::Outcome(int exitCode) const
+{
+    if (exitCode != 0)
+        return fmt::format("Demo build failed: the archiver exited with code {}", exitCode);
+    std::error_code ec;
+    if (!fs::is_regular_file(m_Archive, ec))
+        return "Demo build failed: the archiver made no " + m_Archive.filename().string();
+    return kBuiltTitle;
+}
+
+bool CDemoPackager::Poll(std::string& title)
+{
+    int exitCode = 0;
+    if (!m_Archiver.Poll(exitCode))
+        return false;
+    title = Outcome(exitCode);
+    return true;
+}
+
+std::string CDemoPackager::Wait()
+{
+    return Outcome(m_Archiver.Wait());
+}
+
+} // namespace Lumo

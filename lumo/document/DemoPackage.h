@@ -1,0 +1,77 @@
+#pragma once
+// "Build Demo": packs the folder "demo" below the working directory into the
+// encrypted archive "demo/moonquarry.bin" with an external archiver — rar
+// when it is in the working directory or on the PATH, else 7-Zip (7zz, 7z or
+// 7za) with the same meaning: add, recurse into folders, highest compression,
+// encrypt the contents and the file names.
+//
+// The password is the ArchivePassword setting: the environment variable
+// PYRE_ARCHIVE_PASSWORD, else the line "ArchivePassword=..." of the user's
+// settings file ($XDG_CONFIG_HOME/pyre/settings, by default
+// ~/.config/pyre/settings), which must not be readable by others. Both
+// archivers ask for the password when their switch carries none: it is
+// handed over on their standard input, so it never appears on a command
+// line, in the archiver's environment or in any output.
+//
+// The archiver runs as a child process that is polled, so the editor keeps
+// drawing while it works.
+
+#include "orka/system/Process.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Lumo
+{
+
+inline constexpr const char* kArchivePasswordVariable = "PYRE_ARCHIVE_PASSWORD";
+
+struct SArchiver
+{
+    enum class EKind
+    {
+        Rar,
+        SevenZip,
+    };
+    std::filesystem::path program; // absolute
+    EKind kind = EKind::Rar;
+};
+
+// rar in the working directory, then rar, 7zz, 7z and 7za on the PATH; false
+// when there is none.
+bool FindArchiver(SArchiver& archiver);
+// The argument vector that packs every file of the current folder into
+// "moonquarry.bin", asking for the password on standard input.
+std::vector<std::string> ArchiverArguments(const SArchiver& archiver);
+// The ArchivePassword setting; false with the reason when it is not set or
+// its file may not be used.
+bool ReadArchivePassword(std::string& password, std::string& error);
+// The settings file's path ($XDG_CONFIG_HOME or ~/.config, then pyre/settings).
+std::filesystem::path SettingsFilePath();
+
+class CDemoPackager
+{
+public:
+    static constexpr const char* kBuildingTitle = "Building Demo.rar [This may take a while]...";
+    static constexpr const char* kBuiltTitle = "Demo built!";
+
+    // Deletes the previous archives and starts the archiver in "demo".
+    // Returns the title to show: the building title, or one that says why
+    // the build failed or was refused (a build already running).
+    std::string Start();
+    // While a build runs: true once it has ended, with the title that says
+    // how ("Demo built!" only for exit code 0 and an archive that exists).
+    bool Poll(std::string& title);
+    bool IsRunning() const { return m_Archiver.IsRunning(); }
+    // Blocks until a running build ends; its title.
+    std::string Wait();
+
+private:
+    std::string Outcome(int exitCode) const;
+
+    Orka::CChildProcess m_Archiver;
+    std::filesystem::path m_Archive;
+};
+
+} // namespace Lumo

@@ -1,0 +1,57 @@
+#pragma once
+// The curve editor: in place of the group editor, a list of the document's
+// curves, a name box, "New Curve" and "Delete Curve" buttons and the
+// plotting area (CCurveControl) that shows one curve's points.
+
+#include "orka/app/Controls.h"
+
+namespace Lumo
+{
+
+class CCurve;
+class CDocument;
+
+// The plotting area: shows one curve (not owned; none at first).
+class CCurveControl : public Orka::App::CControl
+{
+public:
+    explicit CCurveControl(const Orka::App::TRect& placement) : CControl(placement) {}
+
+    CCurve* m_Curve = nullptr;
+    int m_SelectedPoint = -1;
+    bool m_Dragging = false;
+};
+
+class CCurveEditor : public Orka::App::CControl, public Orka::App::CHandler
+{
+public:
+    CCurveEditor(const Orka::App::TRect& placement, CDocument& document);
+
+    using Orka::App::CControl::OnKeyDown;
+    using Orka::App::CControl::OnKeyUp;
+    using Orka::App::CControl::OnLButtonDown;
+    using Orka::App::CControl::OnLButtonUp;
+    using Orka::App::CControl::OnMouseMove;
+    using Orka::App::CControl::OnRButtonDown;
+    // Tag 0 ("New Curve"): a curve named by the name box, then the list anew.
+    void OnLButtonDown(int tag, float x, float y) override;
+    // Tag 1 (the list): the curve of the row is shown.
+    void OnSelect(int tag, int index) override;
+
+    // One row per curve of the document.
+    void RefreshCurveList();
+    // The curve shown in the plotting area, or null.
+    CCurve* GetShownCurve() const { return m_Plot->m_Curve; }
+    // Shows no curve (its document is being replaced).
+    void ForgetCurve() { m_Plot->m_Curve = nullptr; }
+
+private:
+    CDocument& m_Document;
+    Orka::App::Controls::CList* m_List;
+    CCurveControl* m_Plot;
+    Orka::App::Controls::CTextBox* m_NameBox;
+    Orka::App::Controls::CButton* m_NewCurve;
+    Orka::App::Controls::CButton* m_DeleteCurve;
+};
+
+} // namespace Lumo

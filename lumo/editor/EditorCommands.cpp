@@ -1,0 +1,292 @@
+// The editor window's command table: what each control id does when its
+// control is pressed, its row selected or its text changed.
+
+#include "lumo/document/Curve.h"
+#include "lumo/document/Document.h"
+#include "lumo/document/LumoMesh.h"
+#include "lumo/document/SceneImport.h"
+#include "lumo/document/Texture.h"
+#include "lumo/editor/CurveEditor.h"
+#include "lumo/editor/EditorWindow.h"
+#include "lumo/editor/GroupEditor.h"
+#include "lumo/editor/ParameterEditor.h"
+#include "lumo/modifiers/LumoModifier.h"
+#include "lumo/modifiers/MeshModifier.h"
+#include "lumo/modifiers/TextureModifier.h"
+#include "orka/app/Application.h"
+#include "orka/patterns/VariableDescription.h"
+
+#include <sstream>
+
+namespace Lumo
+{
+namespace
+{
+constexpr int kKeyControl = 17;
+} // namespace
+
+void CEditorWindow::OnLButtonDown(int id, float x, float y)
+{
+    namespace Id = EditorId;
+    switch (id)
+    {
+    case Id::CurvesTimeline:
+        m_GroupEditor->SetVisible(!m_GroupEditor->IsVisible());
+        m_CurveEditor->SetVisible(!m_CurveEditor->IsVisible());
+        break;
+    case Id::ModifiersTab:
+    case Id::TexturesTab:
+    case Id::EffectsTab:
+    case Id::MeshesTab:
+    case Id::GroupsTab:
+        HideAllPages();
+        ShowPage(id == Id::ModifiersTab  ? EPage::Modifiers
+                 : id == Id::TexturesTab ? EPage::Textures
+                 : id == Id::EffectsTab  ? EPage::Effects
+                 : id == Id::MeshesTab   ? EPage::Meshes
+                                         : EPage::Groups,
+                 true);
+        break;
+    case Id::FilePanel:
+        // A press between the panel's buttons closes it.
+        if (!m_FilePanel->HitsDescendant(x, y))
+        {
+            m_FilePanel->SetVisible(false);
+            ShowPage(EPage::Textures, true);
+        }
+        break;
+    case Id::FileTab:
+        m_FilePanel->SetVisible(!m_FilePanel->IsVisible());
+        HideAllPages();
+        break;
+    case Id::BuildDemo:
+        BuildDemo();
+        m_FilePanel->SetVisible(false);
+        ShowPage(EPage::Textures, true);
+        break;
+    case Id::LoadDemo:
+        LoadDemo();
+        ShowPage(EPage::Textures, true);
+        m_FilePanel->SetVisible(false);
+        break;
+    case Id::SaveDemo:
+        SaveDemo();
+        m_FilePanel->SetVisible(false);
+        ShowPage(EPage::Textures, true);
+        break;
+    case Id::ImportScene:
+        ImportScene(m_Document, m_SceneName->GetText());
+        m_FilePanel->SetVisible(false);
+        ShowPage(EPage::Textures, true);
+        break;
+    case Id::ImportTexture:
+        m_Document.ImportTexture(m_ImageName->GetText());
+        m_FilePanel->SetVisible(false);
+        ShowPage(EPage::Textures, true);
+        break;
+    case Id::Exit:
+        m_App.RequestExit(0);
+        break;
+    case Id::NewOperateModifier:
+        // The document reports a taken name or a missing type itself.
+        m_Document.CreateOperateModifier(m_OperateModifierTypes->GetSelectedItem().text,
+                                         m_OperateModifierName->GetText());
+        break;
+    case Id::Play:
+        m_Play->m_Caption = m_Play->m_Caption == "Play" ? "Pause" : "Play";
+        break;
+    case Id::CreateGroup:
+        m_Document.CreateGroup(m_GroupName->GetText());
+        break;
+    case Id::NewMesh:
+        m_CurrentMesh = m_Document.CreateMesh(m_MeshName->GetText());
+        RefreshMeshModifierList();
+        break;
+    case Id::MeshDelete:
+        if (m_CurrentMesh != nullptr && m_MeshModifiers->GetSelection() >= 0)
+            m_Document.RemoveMeshModifier(
+                m_CurrentMesh->m_Name, static_cast<std::size_t>(m_MeshModifiers->GetSelection()));
+        RefreshMeshModifierList();
+        break;
+    case Id::ScrollUp:
+        m_ImageBrowser->ScrollUp();
+        break;
+    case Id::ScrollDown:
+        m_ImageBrowser->ScrollDown();
+        break;
+    case Id::NewTexture:
+        m_Document.CreateTexture(m_TextureName->GetText());
+        break;
+    default: // New Demo, Create, Delete, Up and Down do nothing
+        break;
+    }
+}
+
+void CEditorWindow::OnSelect(int id, int index)
+{
+    namespace Id = EditorId;
+    // The notifying list stores the new selection after its handlers ran: the
+    // row is the index.
+    const auto row = [index](const CList* list) -> const CList::SItem*
+    {
+        const auto& items = list->GetItems();
+        return index >= 0 && static_cast<std::size_t>(index) < items.size()
+                   ? &items[static_cast<std::size_t>(index)]
+                   : nullptr;
+    };
+    switch (id)
+    {
+    case Id::ParameterList:
+        m_Parameter = ParameterOfRow(m_ParameterList->SelectItem(index));
+        if (m_Parameter != nullptr)
+            m_ParameterText->SetText(m_Parameter->GetText());
+        break;
+    case Id::OperateModifiers:
+        if (const CList::SItem* item = row(m_OperateModifiers))
+            SetParameterOwner(m_Document.FindOperateModifier(item->text));
+        break;
+    case Id::Groups:
+        if (const CList::SItem* item = row(m_Groups))
+            m_GroupEditor->GetPanel()->SetGroup(m_Document.FindGroup(item->text));
+        break;
+    case Id::Meshes:
+        if (const CList::SItem* item = row(m_Meshes))
+        {
+            m_CurrentMesh = m_Document.SetMesh(item->text);
+            RefreshMeshModifierList();
+        }
+        break;
+    case Id::MeshModifiers:
+        if (index >= 0)
+            SetParameterOwner(m_Document.GetMeshModifier(m_Meshes->GetSelectedItem().text,
+                                                         static_cast<std::size_t>(index)));
+        break;
+    case Id::MeshModifierTypes:
+        if (const CList::SItem* item = row(m_MeshModifierTypes))
+        {
+            m_Document.AddMeshModifier(m_Meshes->GetSelectedItem().text, item->text);
+            RefreshMeshModifierList();
+        }
+        break;
+    case Id::TextureModifiers:
+        if (const CTexture* texture = m_ImageBrowser->GetSelectedTexture(); texture && index >= 0)
+            SetParameterOwner(texture->GetModifier(static_cast<std::size_t>(index)));
+        break;
+    case Id::TextureModifierTypes:
+        if (const CTexture* texture = m_ImageBrowser->GetSelectedTexture())
+            if (const CList::SItem* item = row(m_TextureModifierTypes))
+                m_Document.AddTextureModifier(texture->m_Name, item->text);
+        RefreshTextureModifierList();
+        break;
+    default: // the effect and operate-modifier type lists only select
+        break;
+    }
+}
+
+bool CEditorWindow::ReadNumber(const std::string& text, double& value)
+{
+    std::istringstream in(text);
+    double number = 0.0;
+    if (!(in >> number))
+        return false;
+    value = number;
+    return true;
+}
+
+void CEditorWindow::OnTextChanged(int id, const std::string& text)
+{
+    namespace Id = EditorId;
+    CCurve* curve = m_CurveEditor->IsVisible() ? m_CurveEditor->GetShownCurve() : nullptr;
+    double number = 0.0;
+    switch (id)
+    {
+    case Id::ParameterText:
+        if (m_ParameterOwner != nullptr && m_Parameter != nullptr)
+        {
+            m_Parameter->SetFromText(text);
+            FillParameterList(*m_ParameterList, m_ParameterOwner);
+        }
+        break;
+    case Id::Length:
+        // A text that is not (yet) a number changes nothing.
+        if (!ReadNumber(text, number))
+            break;
+        if (m_CurveEditor->IsVisible())
+        {
+            if (curve != nullptr)
+                curve->m_Scale = static_cast<float>(number);
+        }
+        else if (CGroup* group = m_GroupEditor->GetPanel()->GetGroup())
+            group->m_Length = number;
+        break;
+    case Id::Start:
+    case Id::End:
+        if (m_CurveEditor->IsVisible())
+        {
+            if (curve != nullptr && ReadNumber(text, number))
+                (id == Id::Start ? curve->m_Start : curve->m_End) = number;
+        }
+        else
+            ApplyEffectTimes();
+        break;
+    default:
+        break;
+    }
+}
+
+void CEditorWindow::ApplyEffectTimes()
+{
+    if (m_CurrentEffect == nullptr)
+        return;
+    double start = m_CurrentEffect->m_Start, end = m_CurrentEffect->m_End;
+    ReadNumber(m_Start->GetText(), start);
+    ReadNumber(m_End->GetText(), end);
+    m_CurrentEffect->m_Start = start;
+    m_CurrentEffect->m_End = end;
+    m_GroupEditor->GetPanel()->Layout();
+}
+
+void CEditorWindow::ShowTimes(double start, double end)
+{
+    std::ostringstream startText, endText;
+    startText << start;
+    endText << end;
+    m_Start->SetText(startText.str());
+    m_End->SetText(endText.str());
+}
+
+void CEditorWindow::OnKeyDown(int key)
+{
+    if (key == kKeyControl)
+        m_ControlHeld = true;
+    else if (m_ControlHeld && key == 'S')
+        SaveDemo();
+    else if (m_ControlHeld && key == 'O')
+        LoadDemo();
+}
+
+void CEditorWindow::OnKeyUp(int key)
+{
+    if (key == kKeyControl)
+        m_ControlHeld = false;
+}
+
+// [SECTION] files
+
+void CEditorWindow::LoadDemo()
+{
+    ForgetDocumentObjects();
+    m_Document.LoadDemo(m_LoadName->GetText());
+}
+
+void CEditorWindow::SaveDemo()
+{
+    m_Document.SaveDemo(m_SaveName->GetText());
+}
+
+void CEditorWindow::BuildDemo()
+{
+    m_App.SetWindowTitle(m_Packager.Start());
+}
+
+} // namespace Lumo

@@ -1,0 +1,98 @@
+#include "lumo/editor/ImageBrowser.h"
+
+#include "lumo/document/Texture.h"
+#include "orka/pyre/Pyre.h"
+
+namespace Lumo
+{
+
+void CThumbnail::Draw()
+{
+    Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre();
+    if (pyre == nullptr)
+        return;
+    if (m_Parent != nullptr)
+        pyre->SetScissor(m_Parent->m_Placement);
+    m_Texture = m_DemoTexture != nullptr ? m_DemoTexture->GetTexture() : nullptr;
+    CControl::Draw();
+    if (m_DemoTexture != nullptr)
+        pyre->DrawText({m_Placement.left, m_Placement.right, m_Placement.top + 0.025f,
+                        m_Placement.bottom + 0.025f},
+                       m_DemoTexture->m_Name, 0xFF000000);
+    pyre->SetScissor({0.0f, 1.0f, 0.0f, 1.0f});
+}
+
+void CMyThumbnail::OnLButtonDown(float x, float y)
+{
+    auto* browser = dynamic_cast<CImageBrowser*>(m_Parent);
+    if (browser == nullptr)
+        return;
+    browser->PickTexture(Contains(x, y) ? m_DemoTexture : browser->GetSelectedTexture());
+}
+
+CImageBrowser::CImageBrowser(const Orka::App::TRect& placement,
+                             Orka::Patterns::IBuilder<CThumbnail>* thumbnails)
+    : CControl(placement), m_Thumbnails(thumbnails)
+{
+}
+
+void CImageBrowser::AddThumbnail(CTexture* texture, const std::string& name)
+{
+    CThumbnail* thumbnail = m_Thumbnails != nullptr ? m_Thumbnails->Create() : nullptr;
+    if (thumbnail == nullptr)
+        return;
+    thumbnail->m_DemoTexture = texture;
+    thumbnail->m_Name = name;
+    AddChild(thumbnail);
+    Layout();
+}
+
+void CImageBrowser::Layout()
+{
+    const float left = m_Placement.left + 0.010000001f;
+    float x = left;
+    float y = m_Placement.top + 0.008f;
+    for (CControl* child : m_Children)
+    {
+        child->m_Placement = {x, x + 0.05f, y, y + 0.04f};
+        x += 0.055000003f;
+        if (x + 0.055000003f > m_Placement.right)
+        {
+            y += 0.044f;
+            x = left;
+        }
+    }
+}
+
+void CImageBrowser::Clear()
+{
+    DeleteChildren();
+}
+
+void CImageBrowser::Scroll(float dy)
+{
+    for (CControl* child : m_Children)
+    {
+        child->m_Placement.top += dy;
+        child->m_Placement.bottom += dy;
+    }
+}
+
+void CImageBrowser::ScrollUp()
+{
+    Scroll(-0.044f);
+}
+
+void CImageBrowser::ScrollDown()
+{
+    Scroll(0.044f);
+}
+
+void CImageBrowser::PickTexture(CTexture* texture)
+{
+    m_SelectedTexture = texture;
+    if (m_OnPick)
+        m_OnPick();
+}
+
+} // namespace Lumo

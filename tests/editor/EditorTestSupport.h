@@ -1,0 +1,74 @@
+#pragma once
+// The editor built without a device, driven through the message router with
+// presses at real places of its layout.
+
+#include "app/Builders.h"
+#include "lumo/editor/EditorWindow.h"
+#include "lumo/editor/Lumo.h"
+#include "orka/app/Focus.h"
+#include "orka/app/MessageRouter.h"
+#include "tests/support/Capture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace PyreTest
+{
+
+class EditorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Orka::App::SetFocusControlGlobal(nullptr);
+        lumo.BuildControls();
+        window = lumo.GetEditorWindow();
+        ASSERT_NE(window, nullptr);
+    }
+
+    // A press and release at (x, y).
+    void Click(float x, float y)
+    {
+        lumo.m_MouseX = x;
+        lumo.m_MouseY = y;
+        Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonDown, 0, 0);
+        Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonUp, 0, 0);
+    }
+    // The middle of a placement (left, right, top, bottom).
+    void ClickIn(float left, float right, float top, float bottom)
+    {
+        Click((left + right) / 2, (top + bottom) / 2);
+    }
+    void Key(int key, bool down = true)
+    {
+        Orka::App::RouteMessage(lumo, down ? Orka::App::kWmKeyDown : Orka::App::kWmKeyUp,
+                                static_cast<std::uint64_t>(key), 0);
+    }
+    void Type(const std::string& text)
+    {
+        for (unsigned char c : text)
+            Orka::App::RouteMessage(lumo, Orka::App::kWmChar, c, 0);
+    }
+    // Clicks a text box and replaces its text by typing, one key at a time.
+    void Retype(float left, float right, float top, float bottom, const std::string& current,
+                const std::string& text)
+    {
+        ClickIn(left, right, top, bottom);
+        for (std::size_t i = 0; i < current.size(); ++i)
+            Type("\b");
+        Type(text);
+    }
+    // The middle of row `row` of a list whose top is `top`.
+    void ClickRow(float left, float right, float top, int row)
+    {
+        Click((left + right) / 2, top + 0.024f + 0.016f * static_cast<float>(row));
+    }
+
+    const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
+    CMessageCapture messages;
+    CDebugCapture debug;
+    Lumo::CLumo lumo;
+    Lumo::CEditorWindow* window = nullptr;
+};
+
+} // namespace PyreTest
