@@ -58,14 +58,4 @@ std::string FormatTimeText(double seconds)
     return out.str();
 }
 
-bool ReadTimeText(const std::string& text, double& value)
-{
-    std::istringstream in(text);
-    double read = 0.0;
-    if (!(in >> read))
-        return false;
-    value = read;
-    return true;
-}
-
 } // namespace Lumo

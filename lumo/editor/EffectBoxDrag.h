@@ -1,8 +1,8 @@
 #pragma once
 // How an effect box reacts to the pointer, with no drawing: which part of
 // the box the pointer hovers (left edge, right edge, body), how a drag moves
-// the box, and the six-significant-digit text in which the times are shown
-// in the start and end boxes and read back from them.
+// the box, and the six-significant-digit text in which the start and end
+// boxes show the times.
 
 #include "orka/pyre/Rect.h"
 
@@ -40,8 +40,5 @@ Orka::Pyre::TRect DragBox(const Orka::Pyre::TRect& box, EBoxDragMode mode, const
 
 // A time as the start and end boxes show it: six significant digits.
 std::string FormatTimeText(double seconds);
-// The number at the start of a box's text; false (value unchanged) when the
-// text does not start with one, so a half-typed number changes nothing.
-bool ReadTimeText(const std::string& text, double& value);
 
 } // namespace Lumo

@@ -71,19 +71,11 @@ TEST(EffectBoxDragTest, EdgesStopShortOfTheOtherEdgeAndTheBodyKeepsItsGrab)
     ExpectRect(Lumo::DragBox(box, M::None, grab, 0.55f, 0.71f), 0.4f, 0.5f, 0.8f, 0.82f);
 }
 
-TEST(EffectBoxDragTest, TimesAreShownAndReadBackWithSixSignificantDigits)
+TEST(EffectBoxDragTest, TimesAreShownWithSixSignificantDigits)
 {
     EXPECT_EQ(Lumo::FormatTimeText(12.3456789), "12.3457");
     EXPECT_EQ(Lumo::FormatTimeText(60.0), "60");
-    double value = -1.0;
-    ASSERT_TRUE(Lumo::ReadTimeText(Lumo::FormatTimeText(12.3456789), value));
-    EXPECT_DOUBLE_EQ(value, 12.3457);
-    ASSERT_TRUE(Lumo::ReadTimeText("12abc", value));
-    EXPECT_DOUBLE_EQ(value, 12.0);
-    // Half-typed or empty text leaves the value as it was.
-    EXPECT_FALSE(Lumo::ReadTimeText("", value));
-    EXPECT_FALSE(Lumo::ReadTimeText("-", value));
-    EXPECT_DOUBLE_EQ(value, 12.0);
+    EXPECT_EQ(Lumo::FormatTimeText(0.1), "0.1");
 }
 
 TEST(GroupEditorLayoutTest, PartsOfTheBottomStripEditor)
