@@ -1,6 +1,10 @@
 #include "lumo/editor/Lumo.h"
 
 #include "lumo/editor/EditorWindow.h"
+#include "lumo/editor/GroupEditor.h"
+#include "lumo/editor/MusicFollow.h"
+#include "orka/app/Controls.h"
+#include "orka/app/Focus.h"
 #include "orka/pyre/device/Device.h"
 
 namespace Lumo
@@ -51,23 +55,42 @@ int CLumo::OnFrameRender(double time)
 
     ResetMeshFrameResults();
 
-    if (!m_HasOrigin)
+    double length = 0.0;
+    const bool hasMain = GetMainLength(length);
+    if (IsEditing())
     {
-        m_HasOrigin = true;
-        m_DemoOrigin = time;
+        m_DemoTime = m_Transport.Advance(time);
+        // The editor stays open at the end of the demo: the clock holds there.
+        if (hasMain && length < m_DemoTime)
+        {
+            m_Transport.Seek(length);
+            m_DemoTime = m_Transport.Advance(time);
+            if (!m_Transport.IsPaused())
+                TogglePause();
+        }
     }
-    m_DemoTime = time - m_DemoOrigin;
+    else
+    {
+        if (!m_HasOrigin)
+        {
+            m_HasOrigin = true;
+            m_DemoOrigin = time;
+        }
+        m_DemoTime = time - m_DemoOrigin;
+    }
     m_Document.m_DemoTime = m_DemoTime;
 
-    double length = 0.0;
-    if (GetMainLength(length) && length < m_DemoTime)
+    if (!IsEditing() && hasMain && length < m_DemoTime)
     {
         RequestExit(0);
         return 0;
     }
     RunDemo(m_DemoTime);
-    if (GetRunOptions().editor)
+    if (IsEditing())
+    {
+        SyncTransportControls();
         DrawControls();
+    }
     return 0;
 }
 
@@ -82,6 +105,8 @@ void CLumo::OnLButtonDown(int id, float x, float y)
 {
     if (m_Window)
         m_Window->OnLButtonDown(id, x, y);
+    if (id == EditorId::Play && IsEditing())
+        TogglePause();
 }
 
 void CLumo::OnSelect(int id, int index)
@@ -98,6 +123,8 @@ void CLumo::OnTextChanged(int id, std::string text)
 
 void CLumo::OnKeyDown(int key)
 {
+    if (IsEditing() && OnTransportKey(key))
+        return;
     if (m_Window)
         m_Window->OnKeyDown(key);
 }
@@ -137,6 +164,56 @@ void CLumo::BuildControls()
 {
     m_Window.reset();
     m_Window = std::make_unique<CEditorWindow>(*this, m_Document);
+    m_Window->GetGroupEditor()->m_OnSeek = [this](double time)
+    {
+        if (IsEditing())
+            SeekDemo(time);
+    };
+}
+
+// [SECTION] transport
+
+void CLumo::TogglePause()
+{
+    m_Transport.TogglePause();
+    if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+        FollowMusicPause(*main, m_Transport.IsPaused(), m_Transport.GetDemoTime());
+}
+
+void CLumo::SeekDemo(double time)
+{
+    const double from = m_Transport.GetDemoTime();
+    m_Transport.Seek(time);
+    if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+    {
+        EndEffectsForSeek(*main, from, m_Transport.GetDemoTime());
+        FollowMusicSeek(*main, m_Transport.GetDemoTime(), m_Transport.IsPaused());
+    }
+}
+
+bool CLumo::OnTransportKey(int key)
+{
+    constexpr int kKeySpace = 32;
+    constexpr int kKeyHome = 36;
+    if (key != kKeySpace && key != kKeyHome)
+        return false;
+    // Typing into a text box keeps its keys.
+    if (dynamic_cast<Orka::App::Controls::CTextBox*>(Orka::App::GetFocusControl()) != nullptr)
+        return false;
+    if (key == kKeySpace)
+        TogglePause();
+    else
+        SeekDemo(0.0);
+    return true;
+}
+
+void CLumo::SyncTransportControls()
+{
+    if (!m_Window)
+        return;
+    // The button offers what a press does: "Pause" while the demo plays.
+    m_Window->SetPlayCaption(m_Transport.IsPaused() ? "Play" : "Pause");
+    m_Window->GetGroupEditor()->GetPanel()->m_PlayHeadTime = m_DemoTime;
 }
 
 void CLumo::DrawControls()

@@ -3,6 +3,7 @@
 // over a grey 4:3 area in a black back buffer, and carries the editor.
 
 #include "lumo/document/Document.h"
+#include "lumo/editor/Transport.h"
 #include "orka/app/Application.h"
 
 #include <memory>
@@ -24,7 +25,9 @@ public:
     // The editor's frame: clears the back buffer to black and the fitted 4:3
     // area to grey, sets the demo time (0 at the first rendered frame), ends
     // the run with code 0 once the demo time is past the length of "main",
-    // and otherwise runs the demo at the demo time.
+    // and otherwise runs the demo at the demo time. With --editor the demo
+    // time comes from the transport instead, and the end of "main" pauses
+    // it there rather than ending the run.
     int OnFrameRender(double time) override;
     // Builds the editor's controls and loads "demo.dem".
     void OnCreateDevice() override;
@@ -56,12 +59,25 @@ public:
     void BuildControls();
     // Draws the editor's controls over the demo (with --editor).
     void DrawControls();
+    // [SECTION] transport (--editor only; the player ignores these)
+    bool IsEditing() const { return GetRunOptions().editor; }
+    // Pauses or resumes the demo clock, with the music.
+    void TogglePause();
+    // The next frame is at this demo time; effects and music follow.
+    void SeekDemo(double time);
+    const CTransport& GetTransport() const { return m_Transport; }
+
     // The editor window; null before the device is created.
     CEditorWindow* GetEditorWindow() const { return m_Window.get(); }
 
 private:
     // Destroyed before the document it edits.
     std::unique_ptr<CEditorWindow> m_Window;
+    // Transport: Play/Pause button, Space and Home, ruler presses.
+    void SyncTransportControls();
+    bool OnTransportKey(int key);
+
+    CTransport m_Transport;
     bool m_HasOrigin = false;
     double m_DemoOrigin = 0.0;
 };
