@@ -94,11 +94,35 @@ int CLumo::OnFrameRender(double time)
     return 0;
 }
 
-int CLumo::OnFrameUpdate(double /*time*/)
+int CLumo::OnFrameUpdate(double time)
 {
     if (m_Window)
         m_Window->Update();
+    if (IsEditing())
+        UpdateLiveReload(time);
     return 0;
+}
+
+void CLumo::UpdateLiveReload(double time)
+{
+    m_LiveReload.Update(time);
+    const std::string& problem = m_LiveReload.GetProblem();
+    if (!problem.empty())
+    {
+        if (m_ReloadTitle.empty())
+            m_TitleBeforeReload = GetWindowTitle();
+        const std::string title = m_TitleBeforeReload + " - " + problem;
+        if (title != m_ReloadTitle)
+            SetWindowTitle(title);
+        m_ReloadTitle = title;
+    }
+    else if (!m_ReloadTitle.empty())
+    {
+        // Only a title this reload set is put back; a newer one stays.
+        if (GetWindowTitle() == m_ReloadTitle)
+            SetWindowTitle(m_TitleBeforeReload);
+        m_ReloadTitle.clear();
+    }
 }
 
 void CLumo::OnLButtonDown(int id, float x, float y)

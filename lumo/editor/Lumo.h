@@ -3,6 +3,7 @@
 // over a grey 4:3 area in a black back buffer, and carries the editor.
 
 #include "lumo/document/Document.h"
+#include "lumo/editor/LiveReload.h"
 #include "lumo/editor/Transport.h"
 #include "orka/app/Application.h"
 
@@ -31,7 +32,8 @@ public:
     int OnFrameRender(double time) override;
     // Builds the editor's controls and loads "demo.dem".
     void OnCreateDevice() override;
-    // Follows a running demo build.
+    // Follows a running demo build; with --editor also reloads the files
+    // that changed on disk and shows a failed reload in the window title.
     int OnFrameUpdate(double time) override;
 
     // The editor's controls tell the editor window, by control id.
@@ -77,7 +79,13 @@ private:
     void SyncTransportControls();
     bool OnTransportKey(int key);
 
+    void UpdateLiveReload(double time);
+
     CTransport m_Transport;
+    CLiveReload m_LiveReload{m_Document};
+    // The title a failed reload set (cleared again when that file loads).
+    std::string m_ReloadTitle;
+    std::string m_TitleBeforeReload;
     bool m_HasOrigin = false;
     double m_DemoOrigin = 0.0;
 };
