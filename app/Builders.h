@@ -12,6 +12,7 @@
 // members of CStartupBuilders.
 
 #include "lumo/effects/Effect3DShape.h"
+#include "lumo/effects/EffectBass.h"
 #include "lumo/effects/EffectCamera.h"
 #include "lumo/effects/EffectClearScreen.h"
 #include "lumo/effects/EffectDrawGroup.h"
@@ -38,6 +39,7 @@ struct CStartupBuilders
     Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectShader> m_Shader;           // 5
     Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawMesh> m_DrawMesh;       // 6
     Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectDrawGroup> m_DrawGroup;     // 7
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectBass> m_Bass;               // 8
     Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectClearScreen> m_ClearScreen; // 9
     Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierEmptyTexture>
         m_EmptyTexture;                                                                  // 14

@@ -1,8 +1,9 @@
 // makesample DIRECTORY
-// Writes the bundled sample demo (scene files, texture images, demo.dem) into
-// DIRECTORY, normally samples/demo. The output is the same on every run.
+// Writes the bundled sample demo (scene files, texture images, music, video
+// clip, demo.dem) into DIRECTORY, normally samples/demo. The output is the same on every run.
 
 #include "tools/sample/SampleDemo.h"
+#include "tools/sample/SampleMedia.h"
 
 #include <cstdio>
 #include <string>
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const std::string& file : PyreSample::SampleDemoFiles())
+        std::printf("%s/%s\n", argv[1], file.c_str());
+    for (const std::string& file : PyreSample::MediaSampleFiles())
         std::printf("%s/%s\n", argv[1], file.c_str());
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "orka/app/FrameWriter.h"
 #include "orka/app/GLWindow.h"
 #include "orka/app/SdlInput.h"
+#include "orka/pyre/FrameClock.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/pyre/device/GlDevice.h"
 #include "orka/system/MessageBox.h"
@@ -49,6 +50,7 @@ void ShellDeviceDestroyed(CApplication& /*app*/)
 int ShellFrameRender(CApplication& app, Orka::Pyre::Device::IDevice& device, double time)
 {
     using namespace Orka::Pyre::Device;
+    Orka::Pyre::SetFrameClock({time, app.GetRunOptions().fps > 0.0});
     device.Clear(kClearTarget | kClearZBuffer, 0x000000FF, 1.0f);
     app.OnFrameUpdate(time);
     if (!device.BeginScene())

@@ -30,7 +30,8 @@ public:
     void OnLostDevice() override;
     void OnDestroyDevice() override {}
 
-    const Device::TexturePtr& GetDeviceTexture() const { return m_DeviceTexture; }
+    // The device texture to draw with; a video texture brings it up to date first.
+    virtual const Device::TexturePtr& GetDeviceTexture() const { return m_DeviceTexture; }
     void SetDeviceTexture(Device::TexturePtr texture) { m_DeviceTexture = std::move(texture); }
 
     const std::string& GetFileName() const { return m_FileName; }

@@ -2,6 +2,7 @@
 
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/Texture.h"
+#include "orka/pyre/VideoTexture.h"
 
 #include <array>
 #include <map>
@@ -27,6 +28,12 @@ Orka::Patterns::IBuilder<CTexture>& GetPlainBuilder()
     return builder;
 }
 
+Orka::Patterns::IBuilder<CTexture>& GetDefaultVideoBuilder()
+{
+    static Orka::Patterns::CBuilder<CTexture, CVideoTexture> builder;
+    return builder;
+}
+
 Orka::Patterns::IBuilder<CTexture>* g_VideoBuilder = nullptr;
 
 } // namespace
@@ -37,8 +44,8 @@ bool IsVideoFileName(const std::string& name)
     if (dot == std::string::npos)
         return false;
     const std::string_view extension = std::string_view(name).substr(dot);
-    static constexpr std::array<std::string_view, 6> kVideo = {".mpeg", ".mpg", ".asf",
-                                                               ".avi",  ".wmf", ".mkv"};
+    static constexpr std::array<std::string_view, 9> kVideo = {
+        ".mpeg", ".mpg", ".asf", ".avi", ".wmf", ".mkv", ".mp4", ".webm", ".mov"};
     for (std::string_view v : kVideo)
         if (extension == v)
             return true;
@@ -56,8 +63,8 @@ SetVideoTextureBuilder(Orka::Patterns::IBuilder<CTexture>* builder)
 CTexture* LoadTextureByName(const std::string& name)
 {
     Orka::Patterns::IBuilder<CTexture>* builder = &GetPlainBuilder();
-    if (IsVideoFileName(name) && g_VideoBuilder != nullptr)
-        builder = g_VideoBuilder;
+    if (IsVideoFileName(name))
+        builder = g_VideoBuilder != nullptr ? g_VideoBuilder : &GetDefaultVideoBuilder();
     auto& map = GetMap();
     if (auto it = map.find(name); it != map.end())
         return it->second;

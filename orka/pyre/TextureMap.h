@@ -17,8 +17,8 @@ namespace Orka::Pyre
 class CTexture;
 
 // The texture for name: the one already in the map, or a new one made by the
-// video-texture builder (extensions .mpeg .mpg .asf .avi .wmf .mkv, exact
-// case; only the last extension counts) or the plain-texture builder, entered
+// video-texture builder (extensions .mpeg .mpg .asf .avi .wmf .mkv .mp4
+// .webm .mov, exact case; only the last extension counts) or the plain-texture builder, entered
 // in the map with its file name set. Nothing is loaded yet: a caller that needs
 // the image now calls OnRestoreDevice() when GetDeviceTexture() is null.
 CTexture* LoadTextureByName(const std::string& name);
@@ -26,8 +26,8 @@ CTexture* LoadTextureByName(const std::string& name);
 // True when the name's last extension selects a video texture.
 bool IsVideoFileName(const std::string& name);
 
-// The builder used for video names; until one is set, video names get a
-// plain texture. Returns the previous builder.
+// Replaces the builder used for video names (null restores the one that
+// makes a CVideoTexture). Returns the previous replacement.
 Orka::Patterns::IBuilder<CTexture>*
 SetVideoTextureBuilder(Orka::Patterns::IBuilder<CTexture>* builder);
 

@@ -190,7 +190,9 @@ TEST(TextureMap, VideoExtensionsAreExactAndOnlyTheLastCounts)
     };
     const Case cases[] = {{"clip.avi", true},     {"clip.AVI", false}, {"a.tar.mpg", true},
                           {"noextension", false}, {"x.mpeg", true},    {"x.mkv", true},
-                          {"x.asf", true},        {"x.wmf", true},     {"x.mpg.png", false}};
+                          {"x.asf", true},        {"x.wmf", true},     {"x.mpg.png", false},
+                          {"x.mp4", true},        {"x.webm", true},    {"x.mov", true},
+                          {"x.MP4", false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsVideoFileName(c.name), c.video) << c.name;
 

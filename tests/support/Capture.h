@@ -1,8 +1,9 @@
 #pragma once
-// Test helpers that capture the debug output and the message boxes for the
-// lifetime of one object and restore the previous sink afterwards.
+// Test helpers that capture the debug output, the message boxes and the load
+// errors for the lifetime of one object and restore the previous sink afterwards.
 
 #include "orka/system/DebugOutput.h"
+#include "orka/system/FileAccess.h"
 #include "orka/system/MessageBox.h"
 
 #include <string>
@@ -56,6 +57,27 @@ public:
 private:
     std::vector<SMessage> m_Messages;
     Orka::MessageBoxHandler m_Previous;
+};
+
+// Load errors ("<file>: <reason>\n" each) instead of standard error.
+class CLoadErrorCapture
+{
+public:
+    CLoadErrorCapture()
+    {
+        Orka::SetLoadErrorSink(
+            [](std::string_view line, void* self)
+            { static_cast<CLoadErrorCapture*>(self)->m_Lines.emplace_back(line); },
+            this);
+    }
+    ~CLoadErrorCapture() { Orka::SetLoadErrorSink(nullptr, nullptr); }
+    CLoadErrorCapture(const CLoadErrorCapture&) = delete;
+    CLoadErrorCapture& operator=(const CLoadErrorCapture&) = delete;
+
+    const std::vector<std::string>& Lines() const { return m_Lines; }
+
+private:
+    std::vector<std::string> m_Lines;
 };
 
 } // namespace PyreTest

@@ -13,6 +13,7 @@
 #include "orka/objects/SceneFile.h"
 #include "orka/patterns/VariableDescription.h"
 #include "orka/system/MessageBox.h"
+#include "tools/sample/SampleMedia.h"
 
 #include <cmath>
 #include <cstdint>
@@ -282,6 +283,9 @@ bool BuildDemo(std::string* error)
     Bind(*draw, "position", ".path.v");
     Bind(*draw, "yawpitchroll", ".spin.MakeVector");
 
+    if (!AddMusicAndVideo(document, error))
+        return false;
+
     if (!document.SaveDemo(kDemoFile))
         return Fail(error, "cannot write " + std::string(kDemoFile));
     return true;
@@ -339,7 +343,7 @@ bool MakeSampleDemo(const fs::path& directory, std::string* error)
         { messages.append(caption).append(": ").append(text).append("\n"); });
     const bool ok = WriteImage(kCheckerFile, 128, CheckerTexel, error) &&
                     WriteImage(kStripesFile, 128, StripesTexel, error) && WriteMainScene(error) &&
-                    WriteTwisterScene(error) && BuildDemo(error);
+                    WriteTwisterScene(error) && WriteMediaFiles(error) && BuildDemo(error);
     Orka::SetMessageBoxHandler(std::move(previous));
     if (ok && !messages.empty())
         return Fail(error, "the document refused a step:\n" + messages);

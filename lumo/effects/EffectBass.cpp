@@ -1,0 +1,55 @@
+#include "lumo/effects/EffectBass.h"
+
+#include "orka/audio/AudioOutput.h"
+#include "orka/system/FileAccess.h"
+
+namespace Lumo
+{
+
+CEffectBass::CEffectBass()
+{
+    Add<std::string>("FileName", DefaultFileName);
+    for (const char* name : {"v1", "v2", "v3", "v4", "c1", "c2", "c3", "c4"})
+        Add(name, 0.0f);
+}
+
+void CEffectBass::OnCreate()
+{
+    if (!Orka::Audio::InitialiseOutput())
+        Orka::DebugOutput("Can't initialize device\n");
+}
+
+bool CEffectBass::OpenStream(const std::string& file)
+{
+    std::string error;
+    if (m_Stream.Open(file, error))
+        return true;
+    Orka::ReportLoadError(file, error);
+    return false;
+}
+
+void CEffectBass::OnStart()
+{
+    // The file is opened here rather than at creation, when "FileName" still
+    // holds its default: a name set in the editor or read from a demo file
+    // is the one that plays. Demos that relied on the default keep it as the
+    // fallback.
+    const std::string wanted = GetValue<std::string>("FileName");
+    if (!m_Stream.IsOpen() || wanted != m_OpenedFor)
+    {
+        m_OpenedFor = wanted;
+        if (!OpenStream(wanted) && wanted != DefaultFileName)
+            OpenStream(DefaultFileName);
+    }
+    m_Stream.Play();
+}
+
+void CEffectBass::Run(double t)
+{
+    if (s_Positioned)
+        return;
+    s_Positioned = true;
+    m_Stream.SetPosition(Orka::Audio::CMusicStream::SecondsToBytes(t));
+}
+
+} // namespace Lumo

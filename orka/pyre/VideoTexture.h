@@ -1,0 +1,48 @@
+#pragma once
+// A texture whose image is a playing video file. Every restore starts a new
+// player from the beginning of the file (the video plays once, it is neither
+// looped nor sought); every loss stops it and drops the device texture. The
+// newest decoded frame reaches the device texture when the texture is used
+// (GetDeviceTexture), on the render thread. A file that cannot be played is
+// reported once and leaves the texture without a device texture.
+
+#include "orka/patterns/RegisteredName.h"
+#include "orka/pyre/Texture.h"
+#include "orka/pyre/VideoPlayer.h"
+
+#include <memory>
+
+namespace Orka::Pyre
+{
+
+class CVideoTexture : public CTexture
+{
+public:
+    ORKA_REGISTERED_NAME("Orka::Pyre::CVideoTexture");
+
+    CVideoTexture() = default;
+    ~CVideoTexture() override;
+
+    // Starts a player for the file; the device texture and the extents are
+    // the player's.
+    void OnRestoreDevice() override;
+    // Stops the player and drops the device texture.
+    void OnLostDevice() override;
+
+    // Uploads the newest frame first (with a fixed-step clock, the frame due
+    // at the frame clock's time).
+    const Device::TexturePtr& GetDeviceTexture() const override;
+
+    // The player (null before the first restore and after a loss).
+    const CVideoPlayer* GetPlayer() const { return m_Player.get(); }
+
+    // Whether video textures are made in power-of-two sizes; the OpenGL 3.3
+    // device takes any size, so this is off unless a caller needs it.
+    static void SetPowerOfTwo(bool powerOfTwo) { s_PowerOfTwo = powerOfTwo; }
+
+private:
+    std::unique_ptr<CVideoPlayer> m_Player;
+    static inline bool s_PowerOfTwo = false;
+};
+
+} // namespace Orka::Pyre

@@ -1,0 +1,285 @@
+// Video textures: the layout of a frame in its texture, the row conversion,
+// and real clips decoded into textures on the software rasteriser: the frame
+// a fixed-step clock picks, the row order and upright drawing, the restart
+// after a device reset, real-time play, and files that cannot be played.
+
+#include "orka/pyre/VideoTexture.h"
+
+#include "orka/media/MediaWriter.h"
+#include "orka/pyre/FrameClock.h"
+#include "orka/pyre/Pyre.h"
+#include "orka/pyre/TextureMap.h"
+#include "orka/pyre/VideoFrames.h"
+#include "tests/device/GlTestContext.h"
+#include "tests/support/Capture.h"
+#include "tests/support/TempDir.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Orka::Pyre;
+using namespace Orka::Pyre::Device;
+
+namespace
+{
+
+constexpr int ClipWidth = 64;
+constexpr int ClipHeight = 48;
+constexpr int ClipFps = 10;
+constexpr int ClipFrames = 10;
+
+// Frame k: red 20 + 20k everywhere, the top half green, the bottom half blue.
+void DrawClipFrame(int k, std::uint8_t* rgb)
+{
+    for (int y = 0; y < ClipHeight; ++y)
+        for (int x = 0; x < ClipWidth; ++x)
+        {
+            std::uint8_t* p = rgb + (y * ClipWidth + x) * 3;
+            const bool top = y < ClipHeight / 2;
+            p[0] = static_cast<std::uint8_t>(20 + 20 * k);
+            p[1] = top ? 200 : 40;
+            p[2] = top ? 40 : 200;
+        }
+}
+
+int FrameIndexOf(Color texel)
+{
+    return static_cast<int>(std::lround((((texel >> 16) & 0xFF) - 20) / 20.0));
+}
+
+bool IsGreen(Color c)
+{
+    return ((c >> 8) & 0xFF) > 150 && (c & 0xFF) < 90;
+}
+bool IsBlue(Color c)
+{
+    return (c & 0xFF) > 150 && ((c >> 8) & 0xFF) < 90;
+}
+
+class VideoTextureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.Ok()) << gl.Error();
+        pyre = std::make_unique<CPyre>();
+        pyre->SetDevice(gl.Device());
+        pyre->OnRestoreDevice();
+        std::string error;
+        ASSERT_TRUE(Orka::Media::WriteVideoFile(m_Clip, ClipWidth, ClipHeight, ClipFps, ClipFrames,
+                                                DrawClipFrame, error))
+            << error;
+    }
+    void TearDown() override
+    {
+        SetFrameClock({});
+        pyre.reset();
+    }
+
+    // Texel (x, y) of the texture's level 0, row 0 first.
+    static Color Texel(const CTexture& texture, std::uint32_t x, std::uint32_t y)
+    {
+        const TexturePtr& device = texture.GetDeviceTexture();
+        TLockedRect locked;
+        if (!device || !device->LockRect(locked, kLockReadOnly))
+            return 0;
+        Color c;
+        std::memcpy(&c, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4,
+                    4);
+        device->UnlockRect();
+        return c;
+    }
+
+    // The index of the frame the texture shows at frame-clock time t.
+    static int ShownAt(const CTexture& texture, double t, bool fixedStep = true)
+    {
+        SetFrameClock({t, fixedStep});
+        return FrameIndexOf(Texel(texture, 1, 1));
+    }
+
+    PyreTest::CGlTestContext gl{64, 48};
+    std::unique_ptr<CPyre> pyre;
+    PyreTest::CTempDir m_Dir{"pyre-video"};
+    std::string m_Clip = (m_Dir / "clip.mkv").string();
+};
+
+} // namespace
+
+TEST(VideoFrames, LayoutOnPowerOfTwoAndAnySizeDevices)
+{
+    struct SCase
+    {
+        std::uint32_t width, height;
+        bool powerOfTwo;
+        SVideoLayout expected;
+    };
+    const SCase cases[] = {
+        {320, 240, true, {512, 256, 0.625f, -0.9375f, 0.9375f}},
+        {320, 240, false, {320, 240, 1.0f, -1.0f, 0.0f}},
+        {512, 256, true, {512, 256, 1.0f, -1.0f, 1.0f}},
+        {1, 1, true, {2, 2, 0.5f, -0.5f, 0.5f}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " " << c.powerOfTwo);
+        const SVideoLayout got = ComputeVideoLayout(c.width, c.height, c.powerOfTwo);
+        EXPECT_EQ(got.textureWidth, c.expected.textureWidth);
+        EXPECT_EQ(got.textureHeight, c.expected.textureHeight);
+        EXPECT_EQ(got.uExtent, c.expected.uExtent);
+        EXPECT_EQ(got.vExtent, c.expected.vExtent);
+        EXPECT_EQ(got.vOffset, c.expected.vOffset);
+    }
+}
+
+// A 322-pixel row (80 groups of four and two single pixels) from a DIB with
+// 968-byte rows: every pixel lands as 0xFF RR GG BB, rows in their order,
+// nothing written past the width.
+TEST(VideoFrames, ConvertsDibRowsInOrder)
+{
+    constexpr std::uint32_t Width = 322, Height = 2;
+    static_assert(DibPitch(Width) == 968);
+    std::vector<std::uint8_t> dib(DibPitch(Width) * Height);
+    for (std::uint32_t y = 0; y < Height; ++y)
+        for (std::uint32_t x = 0; x < Width; ++x)
+        {
+            std::uint8_t* p = dib.data() + y * DibPitch(Width) + x * 3;
+            p[0] = static_cast<std::uint8_t>(x);       // B
+            p[1] = static_cast<std::uint8_t>(x >> 8);  // G
+            p[2] = static_cast<std::uint8_t>(y + 100); // R
+        }
+    const std::size_t pitch = (Width + 6) * 4;
+    std::vector<std::uint32_t> texels(pitch / 4 * Height, 0xDEADBEEF);
+    ConvertDibRows(dib.data(), DibPitch(Width), Width, Height,
+                   reinterpret_cast<std::uint8_t*>(texels.data()), pitch);
+    for (std::uint32_t y = 0; y < Height; ++y)
+    {
+        for (std::uint32_t x = 0; x < Width; ++x)
+            ASSERT_EQ(texels[y * pitch / 4 + x],
+                      0xFF000000u | (y + 100) << 16 | (x >> 8) << 8 | (x & 0xFF))
+                << x << ", " << y;
+        EXPECT_EQ(texels[y * pitch / 4 + Width], 0xDEADBEEFu);
+    }
+}
+
+// With a fixed-step clock the texture shows the last frame due at the clock's
+// time since the texture started; the bottom of the picture is texture row 0
+// and a quad drawn with it shows the picture upright.
+TEST_F(VideoTextureTest, FixedStepClockPicksTheDueFrameAndRowsAreBottomUp)
+{
+    SetFrameClock({2.0, true});
+    CTexture* texture = LoadTextureByName(m_Clip);
+    std::unique_ptr<CTexture> owner(texture);
+    ASSERT_NE(dynamic_cast<CVideoTexture*>(texture), nullptr);
+    texture->OnRestoreDevice(); // starts at clock time 2.0
+    ASSERT_NE(texture->GetDeviceTexture(), nullptr);
+    EXPECT_EQ(texture->GetUExtent(), 1.0f);
+    EXPECT_EQ(texture->GetVExtent(), -1.0f);
+    EXPECT_EQ(texture->GetVOffset(), 0.0f);
+    EXPECT_EQ(texture->GetDeviceTexture()->GetWidth(), static_cast<std::uint32_t>(ClipWidth));
+
+    struct SCase
+    {
+        double time;
+        int frame;
+    };
+    for (const SCase& c : {SCase{2.0, 0}, SCase{2.05, 0}, SCase{2.1, 1}, SCase{2.25, 2},
+                           SCase{2.799, 7}, SCase{3.35, 9}, SCase{9.0, 9}})
+    {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(ShownAt(*texture, c.time), c.frame);
+    }
+    EXPECT_TRUE(IsBlue(Texel(*texture, 5, 2)));               // row 0: the bottom
+    EXPECT_TRUE(IsGreen(Texel(*texture, 5, ClipHeight - 3))); // last row: the top
+
+    gl.Device()->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f);
+    pyre->SetSceneTexture(texture);
+    pyre->DrawQuad({0.0f, 1.0f, 0.0f, 1.0f}, 0xFFFFFFFF);
+    const TImage image = gl.Device()->ReadPixels();
+    const TPixelBounds area = pyre->GetViewportRect();
+    const auto x = static_cast<std::uint32_t>((area.left + area.right) / 2);
+    EXPECT_TRUE(IsGreen(image.At(x, static_cast<std::uint32_t>(area.top) + 2)));
+    EXPECT_TRUE(IsBlue(image.At(x, static_cast<std::uint32_t>(area.bottom) - 3)));
+}
+
+// A device reset starts the video again from its beginning.
+TEST_F(VideoTextureTest, RestartsFromTheBeginningAfterAReset)
+{
+    SetFrameClock({0.0, true});
+    std::unique_ptr<CTexture> texture(LoadTextureByName(m_Clip));
+    texture->OnRestoreDevice();
+    EXPECT_EQ(ShownAt(*texture, 0.55), 5);
+    texture->OnLostDevice();
+    EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
+    SetFrameClock({10.0, true});
+    texture->OnRestoreDevice();
+    EXPECT_EQ(ShownAt(*texture, 10.0), 0);
+    EXPECT_EQ(ShownAt(*texture, 10.3), 3);
+}
+
+// With the wall clock the video plays in real time.
+TEST_F(VideoTextureTest, WallClockPlaysInRealTime)
+{
+    SetFrameClock({0.0, false});
+    std::unique_ptr<CTexture> texture(LoadTextureByName(m_Clip));
+    const auto started = std::chrono::steady_clock::now();
+    texture->OnRestoreDevice();
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    const int shown = ShownAt(*texture, 0.0, false);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(shown, 1);
+    EXPECT_LE(shown, static_cast<int>(elapsed * ClipFps));
+}
+
+// Damaged or unsupported files and names that are not local files: one line
+// naming the file and the reason, no device texture, extents of a still image.
+TEST_F(VideoTextureTest, FilesThatCannotBePlayedAreReportedOnce)
+{
+    std::ifstream in(m_Clip, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    auto write = [&](const std::string& name, const std::string& content)
+    {
+        std::ofstream((m_Dir / name).string(), std::ios::binary) << content;
+        return (m_Dir / name).string();
+    };
+    std::string error;
+    const std::vector<std::int16_t> silence(2000, 0);
+    ASSERT_TRUE(
+        Orka::Media::WriteAudioFile((m_Dir / "sound.mkv").string(), silence.data(), 1000, error));
+    const std::string names[] = {
+        write("empty.avi", ""),
+        write("text.mpg", std::string(3000, 'x')),
+        write("header.mkv", bytes.substr(0, 64)),
+        (m_Dir / "sound.mkv").string(),
+        "http://127.0.0.1:9/clip.mp4",
+    };
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        PyreTest::CLoadErrorCapture errors;
+        std::unique_ptr<CTexture> texture(LoadTextureByName(name));
+        ASSERT_NE(dynamic_cast<CVideoTexture*>(texture.get()), nullptr);
+        texture->OnRestoreDevice();
+        texture->OnRestoreDevice();
+        EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
+        EXPECT_EQ(texture->GetUExtent(), 1.0f);
+        EXPECT_EQ(texture->GetVExtent(), 1.0f);
+        ASSERT_EQ(errors.Lines().size(), 1u);
+        EXPECT_EQ(errors.Lines()[0].rfind(name + ": ", 0), 0u) << errors.Lines()[0];
+    }
+
+    // A file cut short plays the frames it has.
+    SetFrameClock({0.0, true});
+    std::unique_ptr<CTexture> cut(
+        LoadTextureByName(write("cut.mkv", bytes.substr(0, bytes.size() / 2))));
+    cut->OnRestoreDevice();
+    ASSERT_NE(cut->GetDeviceTexture(), nullptr);
+    EXPECT_EQ(ShownAt(*cut, 0.0), 0);
+    EXPECT_GE(ShownAt(*cut, 5.0), 1);
+}
