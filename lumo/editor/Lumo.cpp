@@ -88,6 +88,9 @@ int CLumo::OnFrameRender(double time)
     RunDemo(m_DemoTime);
     if (IsEditing())
     {
+        if (m_Transport.IsPaused())
+            if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+                FollowMusicPause(*main, true, m_DemoTime);
         SyncTransportControls();
         DrawControls();
     }

@@ -8,7 +8,9 @@ namespace Lumo
 
 class CGroup;
 
-// The clock was paused (true) or resumed (false) at the demo time.
+// The clock was paused (true) or resumed (false) at the demo time. While
+// paused the editor calls it every frame, so that a music effect starting
+// in a held frame stays silent.
 void FollowMusicPause(CGroup& main, bool paused, double demoTime);
 // The demo time was set; paused tells whether the clock holds.
 void FollowMusicSeek(CGroup& main, double demoTime, bool paused);
