@@ -16,11 +16,6 @@ namespace
 {
 constexpr int kKeyDelete = 46;
 
-CEditorWindow* EditorWindow()
-{
-    CLumo* lumo = GetLumo();
-    return lumo != nullptr ? lumo->GetEditorWindow() : nullptr;
-}
 } // namespace
 
 void CEffectControl::Draw()
@@ -56,13 +51,13 @@ void CEffectControl::OnMouseMove(float x, float y)
         m_Effect->m_Layer = ClampTrack(TrackAtY(m_Placement.top, m_Panel->m_Placement));
         m_Panel->Layout();
     }
-    if (CEditorWindow* window = EditorWindow())
+    if (CEditorWindow* window = GetLumoEditorWindow())
         window->ShowTimes(m_Effect->m_Start, m_Effect->m_End);
 }
 
 void CEffectControl::OnLButtonDown(float x, float y)
 {
-    if (CEditorWindow* window = EditorWindow())
+    if (CEditorWindow* window = GetLumoEditorWindow())
     {
         window->SetCurrentEffect(m_Effect);
         if (m_Effect != nullptr)
@@ -81,7 +76,7 @@ void CEffectControl::OnLButtonUp(float /*x*/, float /*y*/)
 
 void CEffectControl::OnRButtonDown(float /*x*/, float /*y*/)
 {
-    if (CEditorWindow* window = EditorWindow())
+    if (CEditorWindow* window = GetLumoEditorWindow())
         window->SetParameterOwner(m_Effect);
 }
 

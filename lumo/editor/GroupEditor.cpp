@@ -17,15 +17,6 @@ using Orka::App::TRect;
 using Orka::App::Controls::CButton;
 using Orka::App::Controls::CHScrollBar;
 
-namespace
-{
-CEditorWindow* EditorWindow()
-{
-    CLumo* lumo = GetLumo();
-    return lumo != nullptr ? lumo->GetEditorWindow() : nullptr;
-}
-} // namespace
-
 std::string NextEffectName()
 {
     static unsigned long long counter = 0;
@@ -128,7 +119,7 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
 {
     if (HitsDescendant(x, y) || m_Group == nullptr)
         return;
-    CEditorWindow* window = EditorWindow();
+    CEditorWindow* window = GetLumoEditorWindow();
     if (window == nullptr)
         return;
     Orka::App::Controls::CList* types = window->GetEffectTypes();

@@ -19,6 +19,11 @@ CLumo* GetLumo()
     return g_Lumo;
 }
 
+CEditorWindow* GetLumoEditorWindow()
+{
+    return g_Lumo != nullptr ? g_Lumo->GetEditorWindow() : nullptr;
+}
+
 CLumo::CLumo()
 {
     g_Lumo = this;

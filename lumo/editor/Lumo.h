@@ -92,5 +92,7 @@ private:
 
 // The editor application; null when there is none.
 CLumo* GetLumo();
+// Its editor window; null without an application or before its controls.
+CEditorWindow* GetLumoEditorWindow();
 
 } // namespace Lumo

@@ -5,8 +5,9 @@
 // back and compared with what was built, the editor is started again on it,
 // and the player renders it.
 //
-// Run by CTest under xvfb-run (DISPLAY set); skipped without a display or
-// without xdotool.
+// The test starts its own Xvfb on a display number Xvfb picks itself
+// (-displayfd), so parallel runs never share one; skipped without Xvfb or
+// xdotool.
 
 #include "app/Builders.h"
 #include "lumo/document/Curve.h"
@@ -17,20 +18,27 @@
 #include "orka/app/Controls.h"
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/VariableDescription.h"
-#include "orka/system/Process.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -57,18 +65,127 @@ std::string XDo(const std::string& arguments)
     return output;
 }
 
+// A child process started directly; killed if still running at the end.
+class CProcess
+{
+public:
+    CProcess() = default;
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
+    ~CProcess()
+    {
+        if (m_Pid > 0)
+        {
+            ::kill(m_Pid, SIGKILL);
+            ::waitpid(m_Pid, nullptr, 0);
+        }
+    }
+
+    // The program is looked up on PATH; keepFd stays open in the child.
+    bool Start(const std::vector<std::string>& arguments, const std::vector<std::string>& env,
+               int keepFd = -1)
+    {
+        std::vector<char*> argv, envp;
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& e : env)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        (void)keepFd; // inherited: it is not close-on-exec
+        return ::posix_spawnp(&m_Pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+    }
+    // The exit code once ended (false while running); -1 when killed.
+    bool Poll(int& code)
+    {
+        int status = 0;
+        if (m_Pid <= 0 || ::waitpid(m_Pid, &status, WNOHANG) != m_Pid)
+            return false;
+        m_Pid = -1;
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
+    // Waits up to `seconds` for the end; the exit code, or -1 (then killed).
+    int Wait(int seconds)
+    {
+        int code = -1;
+        for (int i = 0; i < seconds * 20; ++i)
+        {
+            if (Poll(code))
+                return code;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_Pid = -1;
+};
+
+// This process's environment without SDL_VIDEODRIVER and XAUTHORITY, with
+// music through SDL's dummy audio driver.
+std::vector<std::string> ChildEnvironment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string entry = *e;
+        if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("XAUTHORITY=", 0) != 0 &&
+            entry.rfind("SDL_AUDIODRIVER=", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    return env;
+}
+
+// An Xvfb of our own; DISPLAY points at it while it lives.
+class CXServer
+{
+public:
+    bool Start(std::string& error)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        const bool started = m_Process.Start({"Xvfb", "-displayfd", std::to_string(fds[1]),
+                                              "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                                             ChildEnvironment(), fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (started && ::poll(&p, 1, 20000) > 0)
+        {
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty())
+        {
+            error = "Xvfb did not start";
+            return false;
+        }
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        ::unsetenv("XAUTHORITY");
+        return true;
+    }
+
+private:
+    CProcess m_Process;
+};
+
 class CEditorSession
 {
 public:
     bool Start(const std::filesystem::path& directory, std::string& error)
     {
-        Orka::SProcessSpec spec;
-        spec.program = PYRE_BINARY;
-        spec.arguments = {PYRE_BINARY, "--editor", "--windowed", "-C", directory.string()};
-        spec.environment = Orka::EnvironmentWithout({"SDL_VIDEODRIVER"});
-        spec.environment.push_back("SDL_AUDIODRIVER=dummy");
-        if (!m_Process.Start(spec, error))
+        if (!m_Process.Start({PYRE_BINARY, "--editor", "--windowed", "-C", directory.string()},
+                             ChildEnvironment()))
+        {
+            error = "cannot start " PYRE_BINARY;
             return false;
+        }
         for (int i = 0; i < 100 && m_Window.empty(); ++i)
         {
             Sleep(200);
@@ -86,18 +203,6 @@ public:
         Move(0.55f, 0.35f);
         Sleep(300);
         return true;
-    }
-    ~CEditorSession()
-    {
-        if (m_Process.IsRunning())
-        {
-            int code = 0;
-            if (!m_Process.Poll(code))
-            {
-                XDo("windowkill " + m_Window);
-                m_Process.Wait();
-            }
-        }
     }
 
     // The pointer to a place given in fractions of the window.
@@ -137,20 +242,10 @@ public:
         Sleep(120);
     }
     // Waits for the program to end by itself; its exit code, or -1.
-    int WaitForExit(int seconds)
-    {
-        int code = -1;
-        for (int i = 0; i < seconds * 10; ++i)
-        {
-            if (m_Process.Poll(code))
-                return code;
-            Sleep(100);
-        }
-        return -1;
-    }
+    int WaitForExit(int seconds) { return m_Process.Wait(seconds); }
 
 private:
-    Orka::CChildProcess m_Process;
+    CProcess m_Process;
     std::string m_Window;
 };
 
@@ -192,16 +287,18 @@ float TrackY(int track)
 
 bool ToolsPresent()
 {
-    return std::getenv("DISPLAY") != nullptr && std::system("command -v xdotool >/dev/null") == 0;
+    return std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") == 0;
 }
 
 TEST(EditorSession, ADemoMadeByMouseAndKeyboardIsSavedLoadedAndPlayed)
 {
     if (!ToolsPresent())
-        GTEST_SKIP() << "needs an X display (xvfb-run) and xdotool";
+        GTEST_SKIP() << "needs Xvfb and xdotool";
     const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
     PyreTest::CTempDir dir("pyre-session");
     std::string error;
+    CXServer display;
+    ASSERT_TRUE(display.Start(error)) << error;
     {
         CEditorSession editor;
         ASSERT_TRUE(editor.Start(dir.Path(), error)) << error;
@@ -272,16 +369,11 @@ TEST(EditorSession, ADemoMadeByMouseAndKeyboardIsSavedLoadedAndPlayed)
     // The editor started again shows the saved effect's box on track 2.
     {
         const std::filesystem::path frames = dir / "editor-frames";
-        Orka::SProcessSpec spec;
-        spec.program = PYRE_BINARY;
-        spec.arguments = {PYRE_BINARY,        "--editor", "--windowed", "--fps",         "30",
-                          "--frames",         "3",        "--png",      frames.string(), "-C",
-                          dir.Path().string()};
-        spec.environment = Orka::EnvironmentWithout({"SDL_VIDEODRIVER"});
-        spec.environment.push_back("SDL_AUDIODRIVER=dummy");
-        Orka::CChildProcess again;
-        ASSERT_TRUE(again.Start(spec, error)) << error;
-        ASSERT_EQ(again.Wait(), 0);
+        CProcess again;
+        ASSERT_TRUE(again.Start({PYRE_BINARY, "--editor", "--windowed", "--fps", "30", "--frames",
+                                 "3", "--png", frames.string(), "-C", dir.Path().string()},
+                                ChildEnvironment()));
+        ASSERT_EQ(again.Wait(60), 0);
         PyreTest::TPngImage image;
         ASSERT_TRUE(PyreTest::ReadPng(frames / "frame-00002.png", image, 3));
         auto pixel = [&](float x, float y)
@@ -300,15 +392,12 @@ TEST(EditorSession, ADemoMadeByMouseAndKeyboardIsSavedLoadedAndPlayed)
     // The player renders it: grey before the effect, its colour inside it.
     {
         const std::filesystem::path frames = dir / "player-frames";
-        Orka::SProcessSpec spec;
-        spec.program = PYRE_BINARY;
-        spec.arguments = {PYRE_BINARY, "--headless",       "--fps", "1",     "--frames",
-                          "6",         "--size",           "64x48", "--png", frames.string(),
-                          "-C",        dir.Path().string()};
-        spec.environment = Orka::EnvironmentWithout({});
-        Orka::CChildProcess player;
-        ASSERT_TRUE(player.Start(spec, error)) << error;
-        ASSERT_EQ(player.Wait(), 0);
+        CProcess player;
+        ASSERT_TRUE(
+            player.Start({PYRE_BINARY, "--headless", "--fps", "1", "--frames", "6", "--size",
+                          "64x48", "--png", frames.string(), "-C", dir.Path().string()},
+                         ChildEnvironment()));
+        ASSERT_EQ(player.Wait(60), 0);
         PyreTest::TPngImage before, inside;
         ASSERT_TRUE(PyreTest::ReadPng(frames / "frame-00000.png", before, 3));
         ASSERT_TRUE(PyreTest::ReadPng(frames / "frame-00005.png", inside, 3));
