@@ -122,8 +122,9 @@ private:
     pid_t m_Pid = -1;
 };
 
-// This process's environment without SDL_VIDEODRIVER and XAUTHORITY, with
-// music through SDL's dummy audio driver.
+// This process's environment with the X11 video driver (never a silent
+// fallback to the offscreen one), without XAUTHORITY, and music through
+// SDL's dummy audio driver.
 std::vector<std::string> ChildEnvironment()
 {
     std::vector<std::string> env;
@@ -135,6 +136,7 @@ std::vector<std::string> ChildEnvironment()
             env.push_back(entry);
     }
     env.push_back("SDL_AUDIODRIVER=dummy");
+    env.push_back("SDL_VIDEODRIVER=x11");
     return env;
 }
 
