@@ -1,28 +1,76 @@
 #include "lumo/editor/CurveEditor.h"
 
+#include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
+#include "orka/pyre/Pyre.h"
+
+#include <cstddef>
 
 namespace Lumo
 {
 
 using namespace Orka::App::Controls;
 
+// [SECTION] the plotting area
+
+void CCurveControl::Draw()
+{
+    CControl::Draw();
+    Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre();
+    if (pyre == nullptr || m_Curve == nullptr)
+        return;
+    pyre->SetSceneTexture(nullptr);
+    const auto keyQuad = [&](std::size_t i)
+    {
+        const TPlotPoint p = KeyToScreen(m_Placement, m_Curve->m_Keys[i].x, m_Curve->m_Keys[i].y);
+        return Orka::App::TRect{p.x - 0.0025f, p.x + 0.0025f, p.y - 0.0033333334f,
+                                p.y + 0.0033333334f};
+    };
+    TPlotPoint previous;
+    for (std::size_t i = 0; i < m_Curve->m_Keys.size(); ++i)
+    {
+        const TPlotPoint p = KeyToScreen(m_Placement, m_Curve->m_Keys[i].x, m_Curve->m_Keys[i].y);
+        pyre->DrawQuad(keyQuad(i), 0x000064FF);
+        if (i > 0)
+            pyre->DrawLine({p.x, previous.x, p.y, previous.y}, 0x64646464);
+        previous = p;
+    }
+    const int selected = m_Points.GetSelectedKey(m_Curve);
+    if (selected >= 0)
+        pyre->DrawQuad(keyQuad(static_cast<std::size_t>(selected)), 0x00FF0000);
+}
+
+void CCurveControl::OnLButtonDown(float x, float y)
+{
+    m_Points.OnLButtonDown(m_Curve, m_Placement, x, y);
+}
+
+void CCurveControl::OnLButtonUp(float /*x*/, float /*y*/)
+{
+    m_Points.OnLButtonUp();
+}
+
+void CCurveControl::OnMouseMove(float x, float y)
+{
+    m_Points.OnMouseMove(m_Curve, m_Placement, x, y);
+}
+
+// [SECTION] the editor
+
 CCurveEditor::CCurveEditor(const Orka::App::TRect& r, CDocument& document)
     : CPanel(r), m_Document(document)
 {
-    const float L = r.left + 0.005f, R = r.right - 0.005f;
-    const float T = r.top + 0.006666667f, B = r.bottom - 0.006666667f;
-    const float w = R - L;
-    m_List = new CList({L, L + 0.2f * w, T, B - 0.05f});
+    const TCurveEditorParts parts = LayoutCurveEditor(r);
+    m_List = new CList(parts.list);
     m_List->AddHandler(this, 1);
-    m_NameBox = new CTextBox({L, L + 0.2f * w, B - 0.025f, B});
+    m_NameBox = new CTextBox(parts.nameBox);
     m_NameBox->m_Text = "MyCurve";
-    m_NewCurve = new CButton({L, L + 0.1f * w, B - 0.05f, B - 0.025f});
+    m_NewCurve = new CButton(parts.newCurve);
     m_NewCurve->m_Caption = "New Curve";
     m_NewCurve->AddHandler(this, 0);
-    m_DeleteCurve = new CButton({L + 0.1f * w, L + 0.2f * w, B - 0.05f, B - 0.025f});
+    m_DeleteCurve = new CButton(parts.deleteCurve);
     m_DeleteCurve->m_Caption = "Delete Curve";
-    m_Plot = new CCurveControl({L + 0.2f * w, R, T, B});
+    m_Plot = new CCurveControl(parts.plot);
     for (CControl* child : {static_cast<CControl*>(m_List), static_cast<CControl*>(m_NameBox),
                             static_cast<CControl*>(m_NewCurve),
                             static_cast<CControl*>(m_DeleteCurve), static_cast<CControl*>(m_Plot)})

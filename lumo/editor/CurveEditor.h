@@ -3,6 +3,7 @@
 // curves, a name box, "New Curve" and "Delete Curve" buttons and the
 // plotting area (CCurveControl) that shows one curve's points.
 
+#include "lumo/editor/CurveEditorModel.h"
 #include "orka/app/Controls.h"
 
 namespace Lumo
@@ -11,15 +12,21 @@ namespace Lumo
 class CCurve;
 class CDocument;
 
-// The plotting area: shows one curve (not owned; none at first).
+// The plotting area: shows one curve (not owned; none at first) as its keys
+// joined by a line strip. Hovering selects a key, a press on it drags it,
+// a press elsewhere appends a key.
 class CCurveControl : public Orka::App::CControl
 {
 public:
     explicit CCurveControl(const Orka::App::TRect& placement) : CControl(placement) {}
 
+    void Draw() override;
+    void OnLButtonDown(float x, float y) override;
+    void OnLButtonUp(float x, float y) override;
+    void OnMouseMove(float x, float y) override;
+
     CCurve* m_Curve = nullptr;
-    int m_SelectedPoint = -1;
-    bool m_Dragging = false;
+    CCurvePointEditor m_Points;
 };
 
 // A control that listens to its own children, as a panel does.

@@ -8,6 +8,7 @@
 #include "lumo/document/Texture.h"
 #include "lumo/editor/CurveEditor.h"
 #include "lumo/editor/EditorWindow.h"
+#include "lumo/editor/EffectBoxDrag.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/ParameterEditor.h"
 #include "lumo/modifiers/LumoModifier.h"
@@ -248,11 +249,8 @@ void CEditorWindow::ApplyEffectTimes()
 
 void CEditorWindow::ShowTimes(double start, double end)
 {
-    std::ostringstream startText, endText;
-    startText << start;
-    endText << end;
-    m_Start->SetText(startText.str());
-    m_End->SetText(endText.str());
+    m_Start->SetText(FormatTimeText(start));
+    m_End->SetText(FormatTimeText(end));
 }
 
 void CEditorWindow::OnKeyDown(int key)

@@ -155,6 +155,7 @@ public:
     CTextBox* GetEffectName() const { return m_EffectName; }
     CList* GetParameterList() const { return m_ParameterList; }
     CTextBox* GetParameterText() const { return m_ParameterText; }
+    void SetPlayCaption(const std::string& caption) { m_Play->m_Caption = caption; }
     CGroupEditor* GetGroupEditor() const { return m_GroupEditor; }
     CCurveEditor* GetCurveEditor() const { return m_CurveEditor; }
     CImageBrowser* GetImageBrowser() const { return m_ImageBrowser; }

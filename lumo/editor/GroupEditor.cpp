@@ -1,30 +1,79 @@
 #include "lumo/editor/GroupEditor.h"
 
+#include "lumo/document/Effect.h"
+#include "lumo/document/Group.h"
+#include "lumo/editor/EditorWindow.h"
+#include "lumo/editor/EffectControl.h"
+#include "lumo/editor/Lumo.h"
+#include "orka/pyre/Pyre.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace Lumo
 {
 
+using Orka::App::TRect;
 using Orka::App::Controls::CButton;
 using Orka::App::Controls::CHScrollBar;
 
-CGroupEditor::CGroupEditor(const Orka::App::TRect& r) : CControl(r)
+std::string NextEffectName()
 {
-    m_Panel =
-        new CGroupEditorPanel({r.left + 0.015f, r.right - 0.015f, r.top + 0.04f, r.bottom - 0.07f});
+    static unsigned long long counter = 0;
+    return "Effect" + std::to_string(counter++);
+}
+
+// [SECTION] the frame
+
+CGroupEditor::CGroupEditor(const TRect& r) : CControl(r)
+{
+    const TGroupEditorParts parts = LayoutGroupEditor(r);
+    m_Panel = new CGroupEditorPanel(parts.panel);
     AddChild(m_Panel);
-    auto* bar =
-        new CHScrollBar({r.left, r.right - 0.1f, r.bottom - 0.05f, r.bottom}, 0.0, 1000.0, 1.0);
+    auto* bar = new CHScrollBar(parts.scrollBar, 0.0, 1000.0, 1.0);
     bar->AddHandler(m_Panel, 3);
     m_Panel->m_ScrollBar = bar;
     AddChild(bar);
-    auto* zoomIn = new CButton({r.right - 0.1f, r.right - 0.05f, r.bottom - 0.05f, r.bottom});
+    auto* zoomIn = new CButton(parts.zoomIn);
     zoomIn->m_Caption = "+";
     zoomIn->AddHandler(m_Panel, 1);
     AddChild(zoomIn);
-    auto* zoomOut = new CButton({r.right - 0.05f, r.right, r.bottom - 0.05f, r.bottom});
+    auto* zoomOut = new CButton(parts.zoomOut);
     zoomOut->m_Caption = "-";
     zoomOut->AddHandler(m_Panel, 2);
     AddChild(zoomOut);
 }
+
+void CGroupEditor::OnLButtonDown(float x, float y)
+{
+    const TRect strip = RulerStrip(m_Panel->m_Placement);
+    if (x < strip.left || x >= strip.right || y < strip.top || y >= strip.bottom)
+        return;
+    m_Scrubbing = true;
+    m_Capture = true;
+    Seek(x);
+}
+
+void CGroupEditor::OnMouseMove(float x, float /*y*/)
+{
+    if (m_Scrubbing)
+        Seek(x);
+}
+
+void CGroupEditor::OnLButtonUp(float /*x*/, float /*y*/)
+{
+    m_Scrubbing = false;
+    m_Capture = false;
+}
+
+void CGroupEditor::Seek(float x)
+{
+    if (m_Panel->GetGroup() == nullptr || !m_OnSeek)
+        return;
+    m_OnSeek(std::clamp(m_Panel->TimeAt(x), 0.0, m_Panel->GetLength()));
+}
+
+// [SECTION] the panel: boxes
 
 void CGroupEditorPanel::SetGroup(CGroup* group)
 {
@@ -34,6 +83,148 @@ void CGroupEditorPanel::SetGroup(CGroup* group)
     if (group == nullptr)
         return;
     m_Group = group;
+    Rebuild();
+}
+
+void CGroupEditorPanel::Rebuild()
+{
+    DeleteChildren();
+    if (m_Group == nullptr)
+        return;
+    for (IEffect* effect : m_Group->m_Effects)
+    {
+        auto* box = new CEffectControl(EffectBoxPlace(
+            effect->m_Start, effect->m_End, effect->m_Layer, m_Placement, GetView(), GetLength()));
+        box->m_TypeName = effect->GetTypeName();
+        box->m_Effect = effect;
+        box->m_Panel = this;
+        AddChild(box);
+    }
+}
+
+void CGroupEditorPanel::Layout()
+{
+    for (CControl* child : m_Children)
+    {
+        auto* box = dynamic_cast<CEffectControl*>(child);
+        if (box == nullptr || box->m_Effect == nullptr)
+            continue;
+        const IEffect& effect = *box->m_Effect;
+        box->m_Placement = EffectBoxPlace(effect.m_Start, effect.m_End, effect.m_Layer, m_Placement,
+                                          GetView(), GetLength());
+    }
+}
+
+void CGroupEditorPanel::OnLButtonDown(float x, float y)
+{
+    if (HitsDescendant(x, y) || m_Group == nullptr)
+        return;
+    CEditorWindow* window = GetLumoEditorWindow();
+    if (window == nullptr)
+        return;
+    Orka::App::Controls::CList* types = window->GetEffectTypes();
+    const Orka::App::Controls::CList::SItem& type = types->GetSelectedItem();
+    if (types->GetSelection() < 0 || type.text.empty())
+        return;
+
+    window->GetEffectName()->SetText(NextEffectName());
+    const std::string name = window->GetEffectName()->GetText();
+    const double start = TimeAt(x);
+    const double end = TimeAt(x + 0.1f);
+    const int track = ClampTrack(TrackAtY(y, m_Placement));
+    IEffect* effect = window->CreateEffect(type.text, name, m_Group->m_Name, start, end, track);
+    if (effect == nullptr)
+        return;
+    auto* box = new CEffectControl({x, x + 0.1f, y, y + 0.05f});
+    box->m_TypeName = type.text;
+    box->m_Effect = effect;
+    box->m_Panel = this;
+    AddChild(box);
+    Layout();
+}
+
+// [SECTION] the panel: view
+
+void CGroupEditorPanel::OnLButtonDown(int tag, float /*x*/, float /*y*/)
+{
+    TGroupView view = GetView();
+    if (tag == 1)
+        view = ZoomIn(view);
+    else if (tag == 2)
+        view = ZoomOut(view);
+    else
+        return;
+    m_ViewStart = view.start;
+    m_ViewEnd = view.end;
+    Layout();
+    if (m_ScrollBar != nullptr)
+        m_ScrollBar->SetCurrent(
+            ScrollValueForView(view, m_ScrollBar->GetMinimum(), m_ScrollBar->GetMaximum()));
+}
+
+void CGroupEditorPanel::OnValueChanged(int tag, double* value)
+{
+    if (tag != 3 || value == nullptr)
+        return;
+    const TGroupView view = Pan(GetView(), *value);
+    m_ViewStart = view.start;
+    m_ViewEnd = view.end;
+    Layout();
+}
+
+double CGroupEditorPanel::GetLength() const
+{
+    return m_Group != nullptr ? m_Group->m_Length : 60.0;
+}
+
+double CGroupEditorPanel::TimeAt(float x) const
+{
+    return TimeAtX(x, m_Placement, GetView(), GetLength());
+}
+
+float CGroupEditorPanel::XOf(double time) const
+{
+    return XOfTime(time, m_Placement, GetView(), GetLength());
+}
+
+// [SECTION] the panel: drawing
+
+void CGroupEditorPanel::Draw()
+{
+    Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre();
+    if (pyre == nullptr)
+        return;
+    const TRect& p = m_Placement;
+    pyre->SetSceneTexture(nullptr);
+    pyre->DrawQuad(p, 0x016464FF);
+    if (m_Group == nullptr)
+        return;
+    pyre->SetScissor({p.left, p.right, 0.0f, p.bottom});
+
+    const TRulerSeconds seconds = RulerSeconds(GetView(), GetLength());
+    for (int i = seconds.first; i <= seconds.last; ++i)
+    {
+        const float x = XOf(i);
+        if (!IsLabelledSecond(i))
+        {
+            pyre->DrawLine({x, x, p.top, p.bottom}, 0xFF969696);
+            continue;
+        }
+        pyre->DrawText({x - 0.05f, x + 0.05f, p.top - 0.04f, p.top}, RulerLabel(i), 0xFFFF0000);
+        pyre->DrawLine({x, x, p.top - 0.02f, p.bottom}, 0xFF000000);
+    }
+    for (int n = 0; n <= kTrackCount; ++n)
+    {
+        const float y = p.top + static_cast<float>(n) * (p.bottom - p.top) / kTrackCount;
+        pyre->DrawLine({p.left, p.right, y, y}, 0xFF969696);
+    }
+    m_PlayHeadX = XOf(m_PlayHeadTime);
+    pyre->DrawLine({m_PlayHeadX, m_PlayHeadX, p.top, p.bottom}, 0xFFFF0000);
+    pyre->SetScissor({0.0f, 1.0f, 0.0f, 1.0f});
+
+    for (CControl* child : m_Children)
+        if (child->IsVisible())
+            child->Draw();
 }
 
 } // namespace Lumo

@@ -1,10 +1,16 @@
 #pragma once
 // The group editor: the timeline of the bottom strip. CGroupEditor is the
 // frame holding the track area (CGroupEditorPanel), a scroll bar and the zoom
-// buttons "+" and "-"; the panel shows one group over eight tracks, with one
-// box per effect as its children.
+// buttons "+" and "-"; the strip above the tracks is the ruler, where a press
+// or a drag seeks the demo time. The panel shows one group over eight
+// tracks, with one box per effect (CEffectControl) as its children; a click
+// on an empty place with an effect type selected creates an effect there.
 
+#include "lumo/editor/GroupEditorLayout.h"
 #include "orka/app/Controls.h"
+
+#include <functional>
+#include <string>
 
 namespace Lumo
 {
@@ -16,13 +22,21 @@ class CGroupEditor : public Orka::App::CControl
 {
 public:
     explicit CGroupEditor(const Orka::App::TRect& placement);
-    // Clicks on the frame itself reach no handler.
-    void OnLButtonDown(float /*x*/, float /*y*/) override {}
+    // Clicks on the frame reach no handler; on the ruler they seek, and the
+    // frame holds the pointer until release so that a drag scrubs.
+    void OnLButtonDown(float x, float y) override;
+    void OnMouseMove(float x, float y) override;
+    void OnLButtonUp(float x, float y) override;
 
     CGroupEditorPanel* GetPanel() const { return m_Panel; }
+    // Called with the time under the pointer while the ruler is pressed.
+    std::function<void(double)> m_OnSeek;
 
 private:
+    void Seek(float x);
+
     CGroupEditorPanel* m_Panel = nullptr;
+    bool m_Scrubbing = false;
 };
 
 class CGroupEditorPanel : public Orka::App::Controls::CPanel
@@ -30,20 +44,51 @@ class CGroupEditorPanel : public Orka::App::Controls::CPanel
 public:
     explicit CGroupEditorPanel(const Orka::App::TRect& placement) : CPanel(placement) {}
 
+    using Orka::App::CControl::OnKeyDown;
+    using Orka::App::CControl::OnKeyUp;
+    using Orka::App::CControl::OnLButtonDown;
+    using Orka::App::CControl::OnLButtonUp;
+    using Orka::App::CControl::OnMouseMove;
+    using Orka::App::CControl::OnRButtonDown;
+
     // Shows a group: its effect boxes are made anew. None deletes the boxes
     // and keeps the group recorded.
-    virtual void SetGroup(CGroup* group);
+    void SetGroup(CGroup* group);
     CGroup* GetGroup() const { return m_Group; }
+    // Makes the boxes anew from the shown group's effects.
+    void Rebuild();
     // Places every box from its effect's times and track.
-    virtual void Layout() {}
+    void Layout();
+
+    // Background, ruler, tracks and play head, then the boxes.
+    void Draw() override;
+    // A click on an empty place with an effect type selected creates an effect.
+    void OnLButtonDown(float x, float y) override;
+    // Tag 1 "+" zooms in, tag 2 "-" zooms out.
+    void OnLButtonDown(int tag, float x, float y) override;
+    // Tag 3, the scroll bar: pans the view.
+    void OnValueChanged(int tag, double* value) override;
+
+    // The shown group's length (60 without a group).
+    double GetLength() const;
+    // Time at x and x of a time in the current view.
+    double TimeAt(float x) const;
+    float XOf(double time) const;
+    TGroupView GetView() const { return {m_ViewStart, m_ViewEnd}; }
 
     Orka::App::Controls::CHScrollBar* m_ScrollBar = nullptr;
     // The visible part of the group, as fractions of its length.
     float m_ViewStart = 0.0f;
     float m_ViewEnd = 1.0f;
+    // Where the play head is drawn: the demo time, set every frame.
+    double m_PlayHeadTime = 0.0;
+    float m_PlayHeadX = 0.0f;
 
 protected:
     CGroup* m_Group = nullptr;
 };
+
+// "Effect" followed by a process-wide counter (0 first, one more per call).
+std::string NextEffectName();
 
 } // namespace Lumo

@@ -1,7 +1,11 @@
 #include "lumo/editor/ImageBrowser.h"
 
 #include "lumo/document/Texture.h"
+#include "lumo/editor/ThumbnailGrid.h"
 #include "orka/pyre/Pyre.h"
+
+#include <cstddef>
+#include <vector>
 
 namespace Lumo
 {
@@ -49,19 +53,10 @@ void CImageBrowser::AddThumbnail(CTexture* texture, const std::string& name)
 
 void CImageBrowser::Layout()
 {
-    const float left = m_Placement.left + 0.010000001f;
-    float x = left;
-    float y = m_Placement.top + 0.008f;
-    for (CControl* child : m_Children)
-    {
-        child->m_Placement = {x, x + 0.05f, y, y + 0.04f};
-        x += 0.055000003f;
-        if (x + 0.055000003f > m_Placement.right)
-        {
-            y += 0.044f;
-            x = left;
-        }
-    }
+    const std::vector<Orka::App::TRect> places =
+        LayoutThumbnailGrid(m_Placement, m_Children.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        m_Children[i]->m_Placement = places[i];
 }
 
 void CImageBrowser::Clear()
@@ -72,20 +67,17 @@ void CImageBrowser::Clear()
 void CImageBrowser::Scroll(float dy)
 {
     for (CControl* child : m_Children)
-    {
-        child->m_Placement.top += dy;
-        child->m_Placement.bottom += dy;
-    }
+        child->m_Placement = ScrollThumbnail(child->m_Placement, dy);
 }
 
 void CImageBrowser::ScrollUp()
 {
-    Scroll(-0.044f);
+    Scroll(-kThumbnailScrollStep);
 }
 
 void CImageBrowser::ScrollDown()
 {
-    Scroll(0.044f);
+    Scroll(kThumbnailScrollStep);
 }
 
 void CImageBrowser::PickTexture(CTexture* texture)

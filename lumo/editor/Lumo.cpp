@@ -2,6 +2,10 @@
 
 #include "lumo/editor/EditorWindow.h"
 #include "orka/pyre/ScreenBatch.h"
+#include "lumo/editor/GroupEditor.h"
+#include "lumo/editor/MusicFollow.h"
+#include "orka/app/Controls.h"
+#include "orka/app/Focus.h"
 #include "orka/pyre/device/Device.h"
 
 namespace Lumo
@@ -14,6 +18,11 @@ CLumo* g_Lumo = nullptr;
 CLumo* GetLumo()
 {
     return g_Lumo;
+}
+
+CEditorWindow* GetLumoEditorWindow()
+{
+    return g_Lumo != nullptr ? g_Lumo->GetEditorWindow() : nullptr;
 }
 
 CLumo::CLumo()
@@ -53,23 +62,45 @@ int CLumo::OnFrameRender(double time)
 
     ResetMeshFrameResults();
 
-    if (!m_HasOrigin)
+    double length = 0.0;
+    const bool hasMain = GetMainLength(length);
+    if (IsEditing())
     {
-        m_HasOrigin = true;
-        m_DemoOrigin = time;
+        m_DemoTime = m_Transport.Advance(time);
+        // The editor stays open at the end of the demo: the clock holds there.
+        if (hasMain && length < m_DemoTime)
+        {
+            m_Transport.Seek(length);
+            m_DemoTime = m_Transport.Advance(time);
+            if (!m_Transport.IsPaused())
+                TogglePause();
+        }
     }
-    m_DemoTime = time - m_DemoOrigin;
+    else
+    {
+        if (!m_HasOrigin)
+        {
+            m_HasOrigin = true;
+            m_DemoOrigin = time;
+        }
+        m_DemoTime = time - m_DemoOrigin;
+    }
     m_Document.m_DemoTime = m_DemoTime;
 
-    double length = 0.0;
-    if (GetMainLength(length) && length < m_DemoTime)
+    if (!IsEditing() && hasMain && length < m_DemoTime)
     {
         RequestExit(0);
         return 0;
     }
     RunDemo(m_DemoTime);
-    if (GetRunOptions().editor)
+    if (IsEditing())
+    {
+        if (m_Transport.IsPaused())
+            if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+                FollowMusicPause(*main, true, m_DemoTime);
+        SyncTransportControls();
         DrawControls();
+    }
     return 0;
 }
 
@@ -79,17 +110,43 @@ double CLumo::GetPlayLength() const
     return GetMainLength(length) ? length : 0.0;
 }
 
-int CLumo::OnFrameUpdate(double /*time*/)
+int CLumo::OnFrameUpdate(double time)
 {
     if (m_Window)
         m_Window->Update();
+    if (IsEditing())
+        UpdateLiveReload(time);
     return 0;
+}
+
+void CLumo::UpdateLiveReload(double time)
+{
+    m_LiveReload.Update(time);
+    const std::string& problem = m_LiveReload.GetProblem();
+    if (!problem.empty())
+    {
+        if (m_ReloadTitle.empty())
+            m_TitleBeforeReload = GetWindowTitle();
+        const std::string title = m_TitleBeforeReload + " - " + problem;
+        if (title != m_ReloadTitle)
+            SetWindowTitle(title);
+        m_ReloadTitle = title;
+    }
+    else if (!m_ReloadTitle.empty())
+    {
+        // Only a title this reload set is put back; a newer one stays.
+        if (GetWindowTitle() == m_ReloadTitle)
+            SetWindowTitle(m_TitleBeforeReload);
+        m_ReloadTitle.clear();
+    }
 }
 
 void CLumo::OnLButtonDown(int id, float x, float y)
 {
     if (m_Window)
         m_Window->OnLButtonDown(id, x, y);
+    if (id == EditorId::Play && IsEditing())
+        TogglePause();
 }
 
 void CLumo::OnSelect(int id, int index)
@@ -106,6 +163,8 @@ void CLumo::OnTextChanged(int id, std::string text)
 
 void CLumo::OnKeyDown(int key)
 {
+    if (IsEditing() && OnTransportKey(key))
+        return;
     if (m_Window)
         m_Window->OnKeyDown(key);
 }
@@ -145,6 +204,56 @@ void CLumo::BuildControls()
 {
     m_Window.reset();
     m_Window = std::make_unique<CEditorWindow>(*this, m_Document);
+    m_Window->GetGroupEditor()->m_OnSeek = [this](double time)
+    {
+        if (IsEditing())
+            SeekDemo(time);
+    };
+}
+
+// [SECTION] transport
+
+void CLumo::TogglePause()
+{
+    m_Transport.TogglePause();
+    if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+        FollowMusicPause(*main, m_Transport.IsPaused(), m_Transport.GetDemoTime());
+}
+
+void CLumo::SeekDemo(double time)
+{
+    const double from = m_Transport.GetDemoTime();
+    m_Transport.Seek(time);
+    if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+    {
+        EndEffectsForSeek(*main, from, m_Transport.GetDemoTime());
+        FollowMusicSeek(*main, m_Transport.GetDemoTime(), m_Transport.IsPaused());
+    }
+}
+
+bool CLumo::OnTransportKey(int key)
+{
+    constexpr int kKeySpace = 32;
+    constexpr int kKeyHome = 36;
+    if (key != kKeySpace && key != kKeyHome)
+        return false;
+    // Typing into a text box keeps its keys.
+    if (dynamic_cast<Orka::App::Controls::CTextBox*>(Orka::App::GetFocusControl()) != nullptr)
+        return false;
+    if (key == kKeySpace)
+        TogglePause();
+    else
+        SeekDemo(0.0);
+    return true;
+}
+
+void CLumo::SyncTransportControls()
+{
+    if (!m_Window)
+        return;
+    // The button offers what a press does: "Pause" while the demo plays.
+    m_Window->SetPlayCaption(m_Transport.IsPaused() ? "Play" : "Pause");
+    m_Window->GetGroupEditor()->GetPanel()->m_PlayHeadTime = m_DemoTime;
 }
 
 void CLumo::DrawControls()

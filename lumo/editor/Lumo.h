@@ -3,6 +3,8 @@
 // over a grey 4:3 area in a black back buffer, and carries the editor.
 
 #include "lumo/document/Document.h"
+#include "lumo/editor/LiveReload.h"
+#include "lumo/editor/Transport.h"
 #include "orka/app/Application.h"
 
 #include <memory>
@@ -29,13 +31,16 @@ public:
     // The editor's frame: clears the back buffer to black and the fitted 4:3
     // area to grey, sets the demo time (0 at the first rendered frame), ends
     // the run with code 0 once the demo time is past the length of "main",
-    // and otherwise runs the demo at the demo time.
+    // and otherwise runs the demo at the demo time. With --editor the demo
+    // time comes from the transport instead, and the end of "main" pauses
+    // it there rather than ending the run.
     int OnFrameRender(double time) override;
     // Builds the editor's controls and loads "demo.dem".
     void OnCreateDevice() override;
     // The length of "main" (the demo ends after it).
     double GetPlayLength() const override;
-    // Follows a running demo build.
+    // Follows a running demo build; with --editor also reloads the files
+    // that changed on disk and shows a failed reload in the window title.
     int OnFrameUpdate(double time) override;
 
     // The editor's controls tell the editor window, by control id.
@@ -63,6 +68,14 @@ public:
     void BuildControls();
     // Draws the editor's controls over the demo (with --editor).
     void DrawControls();
+    // [SECTION] transport (--editor only; the player ignores these)
+    bool IsEditing() const { return GetRunOptions().editor; }
+    // Pauses or resumes the demo clock, with the music.
+    void TogglePause();
+    // The next frame is at this demo time; effects and music follow.
+    void SeekDemo(double time);
+    const CTransport& GetTransport() const { return m_Transport; }
+
     // The editor window; null before the device is created.
     CEditorWindow* GetEditorWindow() const { return m_Window.get(); }
 
@@ -71,11 +84,24 @@ private:
     std::unique_ptr<CEditorWindow> m_Window;
     // The controls' drawing, collected and drawn at once.
     std::unique_ptr<Orka::Pyre::CScreenBatch> m_Batch;
+    // Transport: Play/Pause button, Space and Home, ruler presses.
+    void SyncTransportControls();
+    bool OnTransportKey(int key);
+
+    void UpdateLiveReload(double time);
+
+    CTransport m_Transport;
+    CLiveReload m_LiveReload{m_Document};
+    // The title a failed reload set (cleared again when that file loads).
+    std::string m_ReloadTitle;
+    std::string m_TitleBeforeReload;
     bool m_HasOrigin = false;
     double m_DemoOrigin = 0.0;
 };
 
 // The editor application; null when there is none.
 CLumo* GetLumo();
+// Its editor window; null without an application or before its controls.
+CEditorWindow* GetLumoEditorWindow();
 
 } // namespace Lumo

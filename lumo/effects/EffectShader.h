@@ -53,6 +53,11 @@ public:
     // part of factor * 255, at most 255, low 8 bits.
     static std::uint32_t BlendFactorColor(float factor);
 
+    // Compiles the effect file again (it changed on disk). A file that no
+    // longer compiles keeps the effect compiled before, and error holds the
+    // compiler's message.
+    bool ReloadFromDisk(std::string& error);
+
     // The compiled effect (null when there is none) and its file name.
     Orka::Pyre::Device::IShaderEffect* GetCompiledEffect() const { return m_Effect.get(); }
     const std::string& GetCompiledFileName() const { return m_FileName; }

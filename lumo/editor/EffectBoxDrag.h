@@ -1,0 +1,44 @@
+#pragma once
+// How an effect box reacts to the pointer, with no drawing: which part of
+// the box the pointer hovers (left edge, right edge, body), how a drag moves
+// the box, and the six-significant-digit text in which the start and end
+// boxes show the times.
+
+#include "orka/pyre/Rect.h"
+
+#include <string>
+
+namespace Lumo
+{
+
+enum class EBoxDragMode
+{
+    LeftEdge = 0,
+    RightEdge = 1,
+    Whole = 2,
+    None = 3,
+};
+
+// The edges are 0.005 wide, inside the box; elsewhere inside it is the body.
+EBoxDragMode BoxHoverMode(const Orka::Pyre::TRect& box, float x, float y);
+
+// The box's edges relative to the pointer at the press.
+struct TGrabOffsets
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+TGrabOffsets TakeGrabOffsets(const Orka::Pyre::TRect& box, float x, float y);
+
+// The box after the pointer moved to (x, y) while dragging: an edge follows x
+// but stays at least 0.01 from the other edge (a box is never inverted);
+// the body keeps the grab offsets.
+Orka::Pyre::TRect DragBox(const Orka::Pyre::TRect& box, EBoxDragMode mode, const TGrabOffsets& grab,
+                          float x, float y);
+
+// A time as the start and end boxes show it: six significant digits.
+std::string FormatTimeText(double seconds);
+
+} // namespace Lumo

@@ -1,0 +1,40 @@
+#pragma once
+// An effect box of the group editor: its extent across is the effect's
+// window, its row the effect's track. Hovering picks what a drag moves (left
+// edge, right edge or the whole box); a press makes the effect the current
+// one and shows its times; a right click shows its parameters; Delete
+// removes the effect from the group. The effect is not owned.
+
+#include "lumo/editor/EffectBoxDrag.h"
+#include "orka/app/Control.h"
+
+#include <string>
+
+namespace Lumo
+{
+
+class CGroupEditorPanel;
+class IEffect;
+
+class CEffectControl : public Orka::App::CControl
+{
+public:
+    explicit CEffectControl(const Orka::App::TRect& placement) : CControl(placement) {}
+
+    void Draw() override;
+    void OnLButtonDown(float x, float y) override;
+    void OnLButtonUp(float x, float y) override;
+    void OnMouseMove(float x, float y) override;
+    void OnRButtonDown(float x, float y) override;
+    // Delete (46): the effect leaves the shown group and the boxes are made anew.
+    void OnKeyDown(int key) override;
+
+    IEffect* m_Effect = nullptr;
+    std::string m_TypeName = "no type";
+    EBoxDragMode m_DragMode = EBoxDragMode::None;
+    bool m_Dragging = false;
+    TGrabOffsets m_Grab;
+    CGroupEditorPanel* m_Panel = nullptr;
+};
+
+} // namespace Lumo

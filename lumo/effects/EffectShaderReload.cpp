@@ -1,0 +1,27 @@
+#include "lumo/effects/EffectShader.h"
+#include "orka/pyre/device/Device.h"
+#include "orka/system/DebugTee.h"
+
+namespace Lumo
+{
+
+namespace Device = Orka::Pyre::Device;
+
+bool CEffectShader::ReloadFromDisk(std::string& error)
+{
+    Device::IDevice* device = GetDevice();
+    if (device == nullptr || m_FileName.empty())
+        return false;
+    Orka::CDebugTee log;
+    Device::ShaderEffectPtr effect = device->CreateEffectFromFile(m_FileName);
+    if (effect == nullptr)
+    {
+        error = log.Text().empty() ? "cannot compile '" + m_FileName + "'" : log.Text();
+        return false;
+    }
+    Release();
+    m_Effect = std::move(effect);
+    return true;
+}
+
+} // namespace Lumo

@@ -1,0 +1,175 @@
+// Live reload: the watcher reports a changed file once, a changed image
+// replaces its texture's picture, and an effect file that no longer compiles
+// keeps the last working effect and gives the compiler's message.
+
+#include "lumo/editor/LiveReload.h"
+
+#include "lumo/document/Document.h"
+#include "lumo/document/Group.h"
+#include "lumo/document/Texture.h"
+#include "lumo/editor/FileWatcher.h"
+#include "lumo/effects/EffectShader.h"
+#include "lumo/modifiers/TextureModifierFile.h"
+#include "orka/app/FrameWriter.h"
+#include "orka/pyre/Pyre.h"
+#include "orka/pyre/Texture.h"
+#include "tests/device/GlTestContext.h"
+#include "tests/support/Capture.h"
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+void WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+void WriteImage(const std::filesystem::path& path, std::uint32_t side)
+{
+    const std::vector<std::uint8_t> pixels(side * side * 3, 200);
+    ASSERT_TRUE(Orka::App::WritePng(path, side, side, 3, pixels.data()));
+}
+
+// Moves the file's modification time on so that a change is seen even
+// within the file system's time resolution.
+void Touch(const std::filesystem::path& path, int seconds)
+{
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                               std::chrono::seconds(seconds));
+}
+
+TEST(FileWatcherTest, ReportsAChangeOnceAndWaitsForMissingFiles)
+{
+    PyreTest::CTempDir dir("pyre-watch");
+    const std::string a = (dir / "a.txt").string(), b = (dir / "b.txt").string();
+    WriteText(a, "one");
+    Lumo::CFileWatcher watcher(0.25);
+    watcher.SetFiles({a, b});
+    EXPECT_TRUE(watcher.Poll(0.0).empty()); // as first seen: no change
+
+    WriteText(a, "two!");
+    Touch(a, 1);
+    EXPECT_TRUE(watcher.Poll(0.1).empty()); // within the interval
+    EXPECT_EQ(watcher.Poll(0.3), std::vector<std::string>{a});
+    EXPECT_TRUE(watcher.Poll(0.6).empty());
+
+    // Missing for a moment (a save by rename): reported once it is back.
+    std::filesystem::remove(a);
+    EXPECT_TRUE(watcher.Poll(0.9).empty());
+    WriteText(a, "three");
+    Touch(a, 2);
+    WriteText(b, "new");
+    EXPECT_EQ(watcher.Poll(1.2), (std::vector<std::string>{a, b}));
+}
+
+class LiveReload : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.Ok()) << gl.Error();
+        pyre = std::make_unique<Orka::Pyre::CPyre>();
+        pyre->SetDevice(gl.Device());
+        pyre->OnRestoreDevice();
+    }
+    void TearDown() override
+    {
+        shader.reset();
+        Orka::Pyre::LoseAllResources();
+        Orka::Pyre::DestroyAllResources();
+        pyre.reset();
+    }
+
+    Lumo::CEffectShader& MakeShader(const std::string& file)
+    {
+        shader.reset(new Lumo::CEffectShader);
+        shader->SetValue("FXFile", file);
+        shader->OnRestoreDevice();
+        document.FindGroup("main")->AddEffect(shader.get());
+        return static_cast<Lumo::CEffectShader&>(*shader);
+    }
+
+    PyreTest::CGlTestContext gl{64, 48};
+    std::unique_ptr<Orka::Pyre::CPyre> pyre;
+    PyreTest::CDebugCapture debug;
+    Lumo::CDocument document;
+    std::unique_ptr<Lumo::IEffect, Lumo::SEffectDeleter> shader;
+    PyreTest::CTempDir dir{"pyre-reload"};
+};
+
+TEST_F(LiveReload, AChangedImageUpdatesItsTextureAndABrokenOneKeepsIt)
+{
+    const std::string image = (dir / "pic.png").string();
+    WriteImage(image, 4);
+    Lumo::CTexture* texture = document.CreateTexture("Pic");
+    ASSERT_NE(texture, nullptr);
+    auto* file = static_cast<Lumo::CTextureModifierFile*>(
+        texture->AddModifier(std::make_unique<Lumo::CTextureModifierFile>()));
+    file->SetValue("filename", image);
+    Orka::Pyre::CTexture* engine = texture->GetTexture();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(engine->GetDeviceTexture(), nullptr);
+    EXPECT_EQ(engine->GetDeviceTexture()->GetWidth(), 4u);
+
+    Lumo::CLiveReload reload(document);
+    EXPECT_EQ(reload.UsedFiles(), std::vector<std::string>{image});
+    reload.Update(0.0);
+    WriteImage(image, 8);
+    Touch(image, 1);
+    reload.Update(0.5);
+    EXPECT_EQ(texture->GetTexture(), engine);
+    EXPECT_EQ(engine->GetDeviceTexture()->GetWidth(), 8u);
+    EXPECT_TRUE(reload.GetProblem().empty());
+
+    WriteText(image, "not an image");
+    Touch(image, 2);
+    reload.Update(1.0);
+    ASSERT_NE(engine->GetDeviceTexture(), nullptr);
+    EXPECT_EQ(engine->GetDeviceTexture()->GetWidth(), 8u);
+    EXPECT_NE(reload.GetProblem().find("pic.png"), std::string::npos) << reload.GetProblem();
+}
+
+TEST_F(LiveReload, ABrokenEffectFileKeepsTheLastWorkingEffectAndSaysWhy)
+{
+    const std::filesystem::path sample =
+        PyreTest::CGlTestContext::SourceDir() + "/samples/demo/BasicShaders.fx";
+    const std::string fx = (dir / "shaders.fx").string();
+    std::filesystem::copy_file(sample, fx);
+    Lumo::CEffectShader& effect = MakeShader(fx);
+    const Orka::Pyre::Device::IShaderEffect* working = effect.GetCompiledEffect();
+    ASSERT_NE(working, nullptr);
+
+    Lumo::CLiveReload reload(document);
+    EXPECT_EQ(reload.UsedFiles(), std::vector<std::string>{fx});
+    reload.Update(0.0);
+
+    // A fragment program that does not compile.
+    std::ifstream in(sample, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t main = text.rfind("void main");
+    ASSERT_NE(main, std::string::npos);
+    text.insert(main, "this is not glsl;\n");
+    WriteText(fx, text);
+    Touch(fx, 1);
+    reload.Update(0.5);
+    EXPECT_EQ(effect.GetCompiledEffect(), working);
+    EXPECT_NE(reload.GetProblem().find("does not compile"), std::string::npos)
+        << reload.GetProblem();
+    EXPECT_EQ(reload.GetProblem().find('\n'), std::string::npos);
+
+    // Mended: compiled anew and the problem is gone.
+    std::filesystem::copy_file(sample, fx, std::filesystem::copy_options::overwrite_existing);
+    Touch(fx, 2);
+    reload.Update(1.0);
+    EXPECT_NE(effect.GetCompiledEffect(), nullptr);
+    EXPECT_TRUE(reload.GetProblem().empty());
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// The editor's transport: pause holds the demo time, seek sets it, effects
+// whose window a seek enters start again, and the keys and the ruler drive it.
+
+#include "lumo/editor/Transport.h"
+
+#include "lumo/document/Effect.h"
+#include "lumo/document/Group.h"
+#include "lumo/editor/GroupEditor.h"
+#include "orka/patterns/RegisteredName.h"
+#include "tests/editor/EditorTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+TEST(TransportTest, PauseHoldsResumeContinuesSeekSets)
+{
+    Lumo::CTransport t;
+    const struct
+    {
+        const char* step;
+        double frameTime;
+        double demoTime;
+    } frames[] = {
+        {"first frame", 10.0, 0.0}, {"runs", 11.5, 1.5},         {"pause", 15.0, 1.5},
+        {"resume", 20.0, 1.5},      {"runs", 21.0, 2.5},         {"seek 30", 22.0, 30.0},
+        {"runs", 23.0, 31.0},       {"pause+seek 5", 30.0, 5.0}, {"held", 40.0, 5.0},
+    };
+    for (const auto& f : frames)
+    {
+        const std::string step = f.step;
+        if (step == "pause")
+            t.Pause();
+        else if (step == "resume")
+            t.Resume();
+        else if (step == "seek 30")
+            t.Seek(30.0);
+        else if (step == "pause+seek 5")
+        {
+            t.TogglePause();
+            t.Seek(5.0);
+        }
+        EXPECT_DOUBLE_EQ(t.Advance(f.frameTime), f.demoTime) << step;
+    }
+    EXPECT_TRUE(t.IsPaused());
+    t.Seek(-3.0);
+    EXPECT_DOUBLE_EQ(t.Advance(50.0), 0.0);
+}
+
+// Counts its starts and ends.
+class CCountingEffect : public Lumo::CEffect<CCountingEffect>
+{
+public:
+    ORKA_REGISTERED_NAME("Lumo::CCountingEffect");
+    void OnStart() override { ++starts; }
+    void OnEnd() override { ++ends; }
+    void Run(double) override {}
+    void OnRestoreDevice() override {}
+    void OnLostDevice() override {}
+    int starts = 0;
+    int ends = 0;
+};
+
+TEST(TransportTest, SeekRestartsEffectsWhoseWindowItEnters)
+{
+    Lumo::CGroup group("main");
+    std::vector<std::unique_ptr<CCountingEffect>> effects;
+    auto add = [&](double start, double end)
+    {
+        effects.push_back(std::make_unique<CCountingEffect>());
+        effects.back()->m_Start = start;
+        effects.back()->m_End = end;
+        group.AddEffect(effects.back().get());
+        return effects.back().get();
+    };
+    CCountingEffect* whole = add(0.0, 10.0);
+    CCountingEffect* passed = add(2.0, 5.0);
+    CCountingEffect* later = add(9.0, 12.0);
+    for (double t : {3.0, 8.0})
+        group.Run(t);
+    ASSERT_EQ(passed->starts, 1);
+
+    // From 8 back to 3: "passed" is entered again, "whole" stays inside.
+    Lumo::EndEffectsForSeek(group, 8.0, 3.0);
+    group.Run(3.0);
+    EXPECT_EQ(whole->starts, 1);
+    EXPECT_EQ(whole->ends, 0);
+    EXPECT_EQ(passed->ends, 1);
+    EXPECT_EQ(passed->starts, 2);
+    EXPECT_EQ(later->starts, 0);
+
+    // Forward into "later"'s window, then out and back in.
+    Lumo::EndEffectsForSeek(group, 3.0, 11.0);
+    group.Run(11.0);
+    EXPECT_EQ(later->starts, 1);
+    EXPECT_EQ(whole->ends, 1);
+    Lumo::EndEffectsForSeek(group, 11.0, 0.0);
+    Lumo::EndEffectsForSeek(group, 0.0, 10.0);
+    group.Run(10.0);
+    EXPECT_EQ(later->starts, 2);
+    EXPECT_EQ(whole->starts, 2);
+}
+
+class TransportControls : public PyreTest::EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        Orka::App::SRunOptions options;
+        options.editor = true;
+        lumo.SetRunOptions(options);
+        EditorFixture::SetUp();
+    }
+};
+
+TEST_F(TransportControls, SpaceTogglesAndHomeSeeksUnlessATextBoxHasTheKeys)
+{
+    const auto& transport = lumo.GetTransport();
+    Key(32);
+    EXPECT_TRUE(transport.IsPaused());
+    lumo.SeekDemo(7.0);
+    Key(36);
+    EXPECT_DOUBLE_EQ(transport.GetDemoTime(), 0.0);
+
+    // The length box has the focus: Space is typed into it, the clock stays paused.
+    ClickIn(0.3f, 0.425f, 0.7f, 0.725f);
+    Key(32);
+    EXPECT_TRUE(transport.IsPaused());
+
+    Click(0.4875f, 0.7125f); // "Play"
+    EXPECT_FALSE(transport.IsPaused());
+}
+
+TEST_F(TransportControls, PressingAndDraggingOnTheRulerSeeks)
+{
+    const auto& transport = lumo.GetTransport();
+    lumo.m_MouseX = 0.65f; // the middle of the 60-second "main"
+    lumo.m_MouseY = 0.745f;
+    Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonDown, 0, 0);
+    EXPECT_NEAR(transport.GetDemoTime(), 30.0, 1e-3);
+    Lumo::CGroupEditor* editor = window->GetGroupEditor();
+    EXPECT_TRUE(editor->HasCapture());
+    editor->OnMouseMove(0.315f + 0.67f / 4, 0.9f);
+    EXPECT_NEAR(transport.GetDemoTime(), 15.0, 1e-3);
+    editor->OnMouseMove(0.1f, 0.9f);
+    EXPECT_DOUBLE_EQ(transport.GetDemoTime(), 0.0);
+    Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonUp, 0, 0);
+    EXPECT_FALSE(editor->HasCapture());
+    // Below the ruler, on the tracks, nothing seeks.
+    Click(0.9f, 0.8f);
+    EXPECT_DOUBLE_EQ(transport.GetDemoTime(), 0.0);
+}
+
+} // namespace
