@@ -51,6 +51,11 @@ long PeakOfRun(std::uint64_t frames)
 
 TEST(FramesInFlight, ThousandsOfWallClockFramesKeepMemoryFlat)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory in quarantine (256 MB), which
+    // hides the driver's queue behind its own growth.
+    GTEST_SKIP() << "resident memory is not meaningful under the address sanitizer";
+#endif
     [[maybe_unused]] const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
     PyreTest::CMessageCapture messages;
     PyreTest::CInDirectory in(PyreTest::SampleDemoDirectory());
