@@ -1,11 +1,11 @@
 #include "lumo/editor/Lumo.h"
 
 #include "lumo/editor/EditorWindow.h"
-#include "orka/pyre/ScreenBatch.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/MusicFollow.h"
 #include "orka/app/Controls.h"
 #include "orka/app/Focus.h"
+#include "orka/pyre/ScreenBatch.h"
 #include "orka/pyre/device/Device.h"
 
 namespace Lumo

@@ -349,8 +349,8 @@ bool MakeSampleDemo(const fs::path& directory, std::string* error)
         { messages.append(caption).append(": ").append(text).append("\n"); });
     const bool ok = WriteImage(kCheckerFile, 128, CheckerTexel, error) &&
                     WriteImage(kStripesFile, 128, StripesTexel, error) && WriteMainScene(error) &&
-                    WriteTwisterScene(error) && WriteEffectFiles(error) &&
-                    WriteMediaFiles(error) && BuildDemo(error);
+                    WriteTwisterScene(error) && WriteEffectFiles(error) && WriteMediaFiles(error) &&
+                    BuildDemo(error);
     Orka::SetMessageBoxHandler(std::move(previous));
     if (ok && !messages.empty())
         return Fail(error, "the document refused a step:\n" + messages);
