@@ -7,6 +7,7 @@
 // without it.
 
 #include "app/Builders.h"
+#include "bench/Median.h"
 #include "lumo/document/Document.h"
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/Lumo.h"
@@ -88,13 +89,7 @@ SContext& Context()
     return context;
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
+using PyreBench::Median;
 
 double Frame(SContext& c, bool editor, double time)
 {

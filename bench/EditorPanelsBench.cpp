@@ -7,6 +7,7 @@
 // (a ratio of frame times of at most 2); the ratio is printed after the run.
 
 #include "app/Builders.h"
+#include "bench/Median.h"
 #include "lumo/document/Curve.h"
 #include "lumo/document/Group.h"
 #include "lumo/editor/CurveEditor.h"
@@ -88,13 +89,7 @@ SContext& Context()
     return context;
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
+using PyreBench::Median;
 
 double g_Ratio = 0.0;
 

@@ -12,6 +12,7 @@
 
 #include "app/Builders.h"
 #include "bench/EditorContext.h"
+#include "bench/Median.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
@@ -149,13 +150,7 @@ SContext& Context()
     return context;
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
+using PyreBench::Median;
 
 // Frames of the scene starting at `start` alternating with empty frames;
 // reports both rates and the scene's rate as a fraction of the empty one's.

@@ -13,6 +13,7 @@
 //   - the player's decoding alone (decode and convert, frames per second),
 //     which must stay above the video's 30 frames per second.
 
+#include "bench/Median.h"
 #include "orka/audio/AudioDecoder.h"
 #include "orka/media/MediaWriter.h"
 #include "orka/pyre/FrameClock.h"
@@ -126,11 +127,7 @@ void BM_Mp3PlainRead(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
+using PyreBench::Median;
 
 void BM_PairedVideoFrame(benchmark::State& state)
 {

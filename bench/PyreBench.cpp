@@ -13,6 +13,7 @@
 // median frame times, which such changes affect far less.
 
 #include "bench/EditorContext.h"
+#include "bench/Median.h"
 #include "lumo/editor/Lumo.h"
 #include "orka/app/Shell.h"
 #include "orka/pyre/MeshBuffer.h"
@@ -452,13 +453,7 @@ void BM_DirectGlMesh(benchmark::State& state)
     }
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
+using PyreBench::Median;
 
 // Runs engineFrame and directFrame alternately (the direct one with its own
 // GL state, put back afterwards) and reports both median frame times in ms
