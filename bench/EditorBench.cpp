@@ -7,13 +7,12 @@
 // without it.
 
 #include "app/Builders.h"
+#include "bench/EditorContext.h"
 #include "bench/Median.h"
 #include "lumo/document/Document.h"
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/Lumo.h"
 #include "orka/app/Shell.h"
-#include "orka/system/MessageBox.h"
-#include "tests/device/GlTestContext.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -32,19 +31,15 @@ constexpr std::uint32_t kHeight = 768;
 
 struct SContext
 {
-    PyreTest::CGlTestContext gl{kWidth, kHeight};
     PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
-    std::unique_ptr<Lumo::CLumo> lumo;
+    PyreBench::SEditorContext editor{kWidth, kHeight};
+    PyreTest::CGlTestContext& gl = editor.gl;
+    std::unique_ptr<Lumo::CLumo>& lumo = editor.lumo;
 
     SContext()
     {
-        if (!gl.Ok())
+        if (!lumo)
             return;
-        Orka::SetMessageBoxHandler([](std::string_view, std::string_view) {});
-        lumo = std::make_unique<Lumo::CLumo>();
-        lumo->SetDevice(gl.Device());
-        Orka::App::ShellDeviceCreated(*lumo);
-        Orka::App::ShellDeviceReset(*lumo);
         FillDocument();
         auto& controls = lumo->GetEditorWindow()->GetControls();
         for (Orka::App::CControl* control : controls)
