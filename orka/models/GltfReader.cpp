@@ -131,27 +131,24 @@ bool OneBinaryBuffer(const char* json, std::size_t size, std::string& error)
 struct SFsContext
 {
     CModelFiles& files;
-    std::string error; // the first reason a reference failed
+    std::string error = {}; // the first reason a reference failed
+    // tinygltf asks for "<uri>" (our base folder is empty) and then for
+    // "./<uri>": the second gets the first's answer.
+    std::string asked = {};
+    bool allowed = false;
 };
-
-// tinygltf tries "<uri>" and then "./<uri>"; both resolve to the same file.
-std::string_view StripDot(const std::string& path)
-{
-    std::string_view view = path;
-    while (view.substr(0, 2) == "./")
-        view.remove_prefix(2);
-    return view;
-}
 
 bool FsFileExists(const std::string& path, void* user)
 {
     auto& context = *static_cast<SFsContext*>(user);
+    if (!context.asked.empty() && path == "./" + context.asked)
+        return context.allowed;
+    context.asked = path;
     std::string resolved, reason;
-    if (context.files.Resolve(StripDot(path), resolved, reason))
-        return true;
-    if (context.error.empty())
+    context.allowed = context.files.Resolve(path, resolved, reason);
+    if (!context.allowed && context.error.empty())
         context.error = "buffer " + reason;
-    return false;
+    return context.allowed;
 }
 
 std::string FsExpandFilePath(const std::string& path, void*)
@@ -165,7 +162,7 @@ bool FsReadWholeFile(std::vector<unsigned char>* out, std::string* err, const st
     auto& context = *static_cast<SFsContext*>(user);
     std::string reason;
     const Orka::FileBytes bytes =
-        context.files.Read("buffer", StripDot(path), ModelFileLimit, reason);
+        context.files.Read("buffer", path, ModelFileLimit, reason);
     if (!bytes)
     {
         if (context.error.empty())
@@ -708,7 +705,7 @@ bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& mo
     {
         if (binary && !OneBinaryBuffer(json, jsonSize, error))
             return false;
-        SFsContext context{files, {}};
+        SFsContext context{files};
         tinygltf::TinyGLTF loader;
         loader.SetFsCallbacks(
             {&FsFileExists, &FsExpandFilePath, &FsReadWholeFile, &FsWriteWholeFile, &context});
