@@ -65,7 +65,8 @@ int CGltfBuilder::AddView(const void* data, std::size_t bytes, int target)
     const std::size_t offset = m_Bin.size();
     m_Bin.append(static_cast<const char*>(data), bytes);
     nlohmann::json& views = m_Json["bufferViews"];
-    views.push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}, {"target", target}});
+    views.push_back(
+        {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}, {"target", target}});
     return int(views.size()) - 1;
 }
 
@@ -105,8 +106,10 @@ int CGltfBuilder::AddIndices(const std::vector<std::uint32_t>& indices, int byte
     const int view = AddView(packed.data(), packed.size(), kElementArrayBuffer);
     const int type = bytes == 1 ? 5121 : bytes == 2 ? 5123 : 5125;
     nlohmann::json& accessors = m_Json["accessors"];
-    accessors.push_back(
-        {{"bufferView", view}, {"componentType", type}, {"count", indices.size()}, {"type", "SCALAR"}});
+    accessors.push_back({{"bufferView", view},
+                         {"componentType", type},
+                         {"count", indices.size()},
+                         {"type", "SCALAR"}});
     return int(accessors.size()) - 1;
 }
 

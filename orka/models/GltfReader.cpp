@@ -3,6 +3,7 @@
 #include "orka/models/ModelPaths.h"
 #include "orka/models/TinyGltf.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -57,14 +58,15 @@ std::uint32_t ReadU32(const char* p)
 }
 
 // The binary container: a 12-byte header, a JSON chunk, then an optional
-// BIN chunk, every length inside what was read. tinygltf trusts the BIN
-// chunk's length up to the file's stated length, which may leave its last
-// eight bytes outside the data; checked here so that it never reads past.
+// BIN chunk, every length inside what was read. (tinygltf's own check of the
+// BIN chunk's length leaves its last eight bytes unchecked against the data;
+// it is not given the container at all, see BinaryAsText.)
 struct SGlb
 {
     const char* json = nullptr;
     std::size_t jsonSize = 0;
-    std::size_t length = 0; // bytes of the container
+    const unsigned char* bin = nullptr; // the BIN chunk's data, if there is one
+    std::size_t binSize = 0;
 };
 
 bool ParseGlbContainer(const char* data, std::size_t size, SGlb& glb, std::string& error)
@@ -92,37 +94,70 @@ bool ParseGlbContainer(const char* data, std::size_t size, SGlb& glb, std::strin
         const std::uint64_t binLength = ReadU32(data + binStart);
         if (binStart + 8 + binLength > length)
             return fail("binary chunk longer than the file");
+        if (ReadU32(data + binStart + 4) != 0x004E4942u)
+            return fail("second chunk is not a binary chunk");
+        glb.bin = reinterpret_cast<const unsigned char*>(data + binStart + 8);
+        glb.binSize = std::size_t(binLength);
     }
     glb.json = data + 20;
     glb.jsonSize = std::size_t(jsonLength);
-    glb.length = std::size_t(length);
     return true;
 }
 
-// In a binary file only one buffer (the first) may stand for the BIN chunk;
-// tinygltf would copy the chunk again for every buffer without a "uri".
-bool OneBinaryBuffer(const char* json, std::size_t size, std::string& error)
+// A binary file's JSON made into a text file's: the buffer that stands for
+// the BIN chunk (the one without a "uri"; one at most) and the images
+// stored in buffer views get tiny placeholder data: URIs. tinygltf then
+// parses only the JSON, and the reader takes that buffer's bytes from the
+// chunk where they lie, instead of tinygltf copying them (the import's
+// largest cost). binBuffer receives the placeholder buffer's index (or -1)
+// and binLength its length in the chunk.
+bool BinaryAsText(const SGlb& glb, std::string& text, int& binBuffer, std::size_t& binLength,
+                  std::string& error)
 {
-    const nlohmann::json document = nlohmann::json::parse(json, json + size, nullptr, false);
+    nlohmann::json document =
+        nlohmann::json::parse(glb.json, glb.json + glb.jsonSize, nullptr, false);
+    binBuffer = -1;
     if (document.is_discarded() || !document.is_object())
-        return true; // tinygltf reports the damage
-    const auto buffers = document.find("buffers");
-    if (buffers == document.end() || !buffers->is_array())
-        return true;
-    std::size_t inChunk = 0;
-    for (const auto& buffer : *buffers)
-        if (buffer.is_object())
-        {
-            const auto uri = buffer.find("uri");
-            if (uri == buffer.end() || !uri->is_string() ||
-                uri->get_ref<const std::string&>().empty())
-                ++inChunk;
-        }
-    if (inChunk > 1)
     {
-        error = "damaged glTF file: more than one buffer stands for the binary chunk";
+        error = "damaged glTF file: the JSON chunk is not a JSON object";
         return false;
     }
+    if (auto buffers = document.find("buffers"); buffers != document.end() && buffers->is_array())
+        for (std::size_t i = 0; i < buffers->size(); ++i)
+        {
+            nlohmann::json& buffer = (*buffers)[i];
+            if (!buffer.is_object())
+                continue;
+            const auto uri = buffer.find("uri");
+            if (uri != buffer.end() && uri->is_string() &&
+                !uri->get_ref<const std::string&>().empty())
+                continue;
+            if (binBuffer >= 0)
+            {
+                error = "damaged glTF file: more than one buffer stands for the binary chunk";
+                return false;
+            }
+            const auto length = buffer.find("byteLength");
+            if (glb.bin == nullptr || length == buffer.end() || !length->is_number_unsigned() ||
+                length->get<std::uint64_t>() > glb.binSize)
+            {
+                error = "damaged glTF file: buffer " + std::to_string(i) +
+                        " is longer than the binary chunk";
+                return false;
+            }
+            binBuffer = int(i);
+            binLength = length->get<std::size_t>();
+            buffer["uri"] = "data:application/octet-stream;base64,AAAA";
+            buffer["byteLength"] = 3;
+        }
+    if (auto images = document.find("images"); images != document.end() && images->is_array())
+        for (nlohmann::json& image : *images)
+            if (image.is_object() && image.contains("bufferView"))
+            {
+                image.erase("bufferView");
+                image["uri"] = "data:image/png;base64,AAAA";
+            }
+    text = document.dump();
     return true;
 }
 
@@ -161,8 +196,7 @@ bool FsReadWholeFile(std::vector<unsigned char>* out, std::string* err, const st
 {
     auto& context = *static_cast<SFsContext*>(user);
     std::string reason;
-    const Orka::FileBytes bytes =
-        context.files.Read("buffer", path, ModelFileLimit, reason);
+    const Orka::FileBytes bytes = context.files.Read("buffer", path, ModelFileLimit, reason);
     if (!bytes)
     {
         if (context.error.empty())
@@ -265,11 +299,20 @@ struct SView
     bool normalized = false;
 };
 
+// The bytes of one buffer: tinygltf's copy, or the binary chunk in place.
+struct SBytes
+{
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+};
+
 class CConverter
 {
 public:
-    CConverter(const tinygltf::Model& gltf, CModelFiles& files, TModel& model, std::string& error)
-        : m_Gltf(gltf), m_Files(files), m_Model(model), m_Error(error)
+    CConverter(const tinygltf::Model& gltf, std::vector<SBytes> buffers, CModelFiles& files,
+               TModel& model, std::string& error)
+        : m_Gltf(gltf), m_Buffers(std::move(buffers)), m_Files(files), m_Model(model),
+          m_Error(error)
     {
     }
 
@@ -286,12 +329,13 @@ private:
               SView& view);
     bool AddPrimitive(int meshIndex, int primitiveIndex, const std::string& name,
                       const Mat4& world);
-    bool ReadIndices(const tinygltf::Primitive& primitive, std::size_t vertexCount,
-                     std::vector<std::uint32_t>& indices);
+    bool ReadIndices(const tinygltf::Primitive& primitive, std::size_t vertexCount, bool triangles,
+                     bool reverse, IndexList& indices);
     bool BaseColourImage(int material, std::string& texture);
     bool AddMesh(int meshIndex, const std::string& nodeName, const Mat4& world);
 
     const tinygltf::Model& m_Gltf;
+    std::vector<SBytes> m_Buffers;
     CModelFiles& m_Files;
     TModel& m_Model;
     std::string& m_Error;
@@ -323,11 +367,11 @@ bool CConverter::View(int index, int type, std::initializer_list<int> componentT
     if (accessor.bufferView < 0 || std::size_t(accessor.bufferView) >= m_Gltf.bufferViews.size())
         return Fail(name + " has no buffer view");
     const tinygltf::BufferView& bufferView = m_Gltf.bufferViews[std::size_t(accessor.bufferView)];
-    if (bufferView.buffer < 0 || std::size_t(bufferView.buffer) >= m_Gltf.buffers.size())
+    if (bufferView.buffer < 0 || std::size_t(bufferView.buffer) >= m_Buffers.size())
         return Fail("buffer view " + std::to_string(accessor.bufferView) + " names no buffer");
-    const std::vector<unsigned char>& bytes = m_Gltf.buffers[std::size_t(bufferView.buffer)].data;
-    if (bufferView.byteOffset > bytes.size() ||
-        bufferView.byteLength > bytes.size() - bufferView.byteOffset)
+    const SBytes& bytes = m_Buffers[std::size_t(bufferView.buffer)];
+    if (bufferView.byteOffset > bytes.size ||
+        bufferView.byteLength > bytes.size - bufferView.byteOffset)
         return Fail("buffer view " + std::to_string(accessor.bufferView) +
                     " reaches past the end of its buffer");
 
@@ -349,7 +393,7 @@ bool CConverter::View(int index, int type, std::initializer_list<int> componentT
         if (accessor.byteOffset > bufferView.byteLength || end > bufferView.byteLength)
             return Fail(name + " reaches past the end of buffer view " +
                         std::to_string(accessor.bufferView));
-        view.data = bytes.data() + bufferView.byteOffset + accessor.byteOffset;
+        view.data = bytes.data + bufferView.byteOffset + accessor.byteOffset;
     }
     view.stride = std::size_t(stride);
     view.count = std::size_t(count);
@@ -383,14 +427,57 @@ float TexCoordAt(const SView& view, const unsigned char* p)
     }
 }
 
+// The view's indices, each checked against the vertex count; in whole
+// triangles with the second and third corners swapped when `triangles` and
+// `reverse`. False with the first index out of range. The copy runs without
+// an early exit (so that it vectorises) and the largest index is checked
+// after it.
+template <typename T>
+bool CopyIndices(const SView& view, std::size_t vertexCount, bool triangles, bool reverse,
+                 IndexList& out, std::uint32_t& bad)
+{
+    const std::size_t count = triangles ? view.count - view.count % 3 : view.count;
+    out.resize(count);
+    std::uint32_t* o = out.data();
+    const unsigned char* in = view.data;
+    const std::size_t stride = view.stride;
+    std::uint32_t largest = 0;
+    auto at = [in, stride](std::size_t i)
+    {
+        T value;
+        std::memcpy(&value, in + i * stride, sizeof value);
+        return std::uint32_t(value);
+    };
+    if (triangles && reverse)
+        for (std::size_t i = 0; i < count; i += 3)
+        {
+            const std::uint32_t a = at(i), b = at(i + 1), c = at(i + 2);
+            o[i] = a, o[i + 1] = c, o[i + 2] = b;
+            largest = std::max(largest, std::max(a, std::max(b, c)));
+        }
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            largest = std::max(largest, o[i] = at(i));
+    if (count == 0 || largest < vertexCount)
+        return true;
+    for (std::size_t i = 0; i < count; ++i)
+        if (at(i) >= vertexCount)
+            return bad = at(i), false;
+    return false;
+}
+
 bool CConverter::ReadIndices(const tinygltf::Primitive& primitive, std::size_t vertexCount,
-                             std::vector<std::uint32_t>& indices)
+                             bool triangles, bool reverse, IndexList& indices)
 {
     if (primitive.indices < 0)
     {
-        indices.resize(vertexCount);
-        for (std::size_t i = 0; i < vertexCount; ++i)
+        const std::size_t count = triangles ? vertexCount - vertexCount % 3 : vertexCount;
+        indices.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
             indices[i] = std::uint32_t(i);
+        if (triangles && reverse)
+            for (std::size_t i = 0; i < count; i += 3)
+                std::swap(indices[i + 1], indices[i + 2]);
         return true;
     }
     SView view;
@@ -399,27 +486,17 @@ bool CConverter::ReadIndices(const tinygltf::Primitive& primitive, std::size_t v
                TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
               "index", view))
         return false;
-    indices.resize(view.count);
-    const unsigned char* p = view.data;
-    for (std::size_t i = 0; i < view.count; ++i, p += view.stride)
-    {
-        std::uint32_t index = 0;
-        if (view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE)
-            index = *p;
-        else if (view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)
-        {
-            std::uint16_t v;
-            std::memcpy(&v, p, 2);
-            index = v;
-        }
-        else
-            std::memcpy(&index, p, 4);
-        if (index >= vertexCount)
-            return Fail("index " + std::to_string(index) + " of accessor " +
-                        std::to_string(primitive.indices) + " is past the vertex count " +
-                        std::to_string(vertexCount));
-        indices[i] = index;
-    }
+    std::uint32_t bad = 0;
+    const bool ok =
+        view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE
+            ? CopyIndices<std::uint8_t>(view, vertexCount, triangles, reverse, indices, bad)
+        : view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
+            ? CopyIndices<std::uint16_t>(view, vertexCount, triangles, reverse, indices, bad)
+            : CopyIndices<std::uint32_t>(view, vertexCount, triangles, reverse, indices, bad);
+    if (!ok)
+        return Fail("index " + std::to_string(bad) + " of accessor " +
+                    std::to_string(primitive.indices) + " is past the vertex count " +
+                    std::to_string(vertexCount));
     return true;
 }
 
@@ -498,26 +575,37 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
     if (m_Vertices + n > kMaxModelVertices)
         return Fail("more than " + std::to_string(kMaxModelVertices) + " vertices");
 
-    std::vector<std::uint32_t> corners;
-    if (!ReadIndices(primitive, n, corners))
-        return false;
-    // Strips and fans as triangle lists; a partial last triangle is dropped.
-    std::vector<std::uint32_t> triangles;
+    // The mirror into left-handed space reverses every winding, and so does
+    // a transform with a negative determinant; together they cancel.
+    const Mat4& m = world;
+    const double cof[9] = {
+        m[5] * m[10] - m[6] * m[9], m[6] * m[8] - m[4] * m[10], m[4] * m[9] - m[5] * m[8],
+        m[9] * m[2] - m[10] * m[1], m[10] * m[0] - m[8] * m[2], m[8] * m[1] - m[9] * m[0],
+        m[1] * m[6] - m[2] * m[5],  m[2] * m[4] - m[0] * m[6],  m[0] * m[5] - m[1] * m[4]};
+    const double det = m[0] * cof[0] + m[4] * cof[3] + m[8] * cof[6];
+    const bool reverse = det >= 0.0;
+
+    // Triangle lists are read as they are (a partial last triangle is
+    // dropped); strips and fans are made into lists.
     const int mode = primitive.mode < 0 ? TINYGLTF_MODE_TRIANGLES : primitive.mode;
+    IndexList triangles;
     if (mode == TINYGLTF_MODE_TRIANGLES)
     {
-        corners.resize(corners.size() - corners.size() % 3);
-        triangles = std::move(corners);
+        if (!ReadIndices(primitive, n, true, reverse, triangles))
+            return false;
     }
     else
     {
+        IndexList corners;
+        if (!ReadIndices(primitive, n, false, false, corners))
+            return false;
         for (std::size_t i = 2; i < corners.size(); ++i)
         {
-            const bool odd = mode == TINYGLTF_MODE_TRIANGLE_STRIP && i % 2 == 1;
+            const bool odd = (mode == TINYGLTF_MODE_TRIANGLE_STRIP && i % 2 == 1) != reverse;
             const std::uint32_t a =
                 mode == TINYGLTF_MODE_TRIANGLE_FAN ? corners[0] : corners[i - 2];
-            triangles.insert(triangles.end(),
-                             {odd ? corners[i - 1] : a, odd ? a : corners[i - 1], corners[i]});
+            triangles.insert(triangles.end(), {a, odd ? corners[i] : corners[i - 1],
+                                               odd ? corners[i - 1] : corners[i]});
         }
     }
     if (m_Triangles + triangles.size() / 3 > kMaxModelTriangles)
@@ -531,20 +619,28 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
     // Positions by the world matrix, normals by its inverse transpose (the
     // cofactor matrix, renormalised), then z mirrored into the engine's
     // left-handed space.
-    const Mat4& m = world;
     const bool identity = world == kIdentity;
-    const double cof[9] = {
-        m[5] * m[10] - m[6] * m[9], m[6] * m[8] - m[4] * m[10], m[4] * m[9] - m[5] * m[8],
-        m[9] * m[2] - m[10] * m[1], m[10] * m[0] - m[8] * m[2], m[8] * m[1] - m[9] * m[0],
-        m[1] * m[6] - m[2] * m[5],  m[2] * m[4] - m[0] * m[6],  m[0] * m[5] - m[1] * m[4]};
-    const double det = m[0] * cof[0] + m[4] * cof[3] + m[8] * cof[6];
     object.vertices.resize(n);
+    TModelVertex* out = object.vertices.data();
     const unsigned char* pp = positions.data;
     const unsigned char* np = normals.data;
     const unsigned char* tp = texcoords.data;
-    for (std::size_t i = 0; i < n; ++i)
+    // The usual case in one straight pass: placed as stored, with normals
+    // and float texture coordinates.
+    const bool plain =
+        identity && np && tp && texcoords.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
+    for (std::size_t i = 0; plain && i < n; ++i)
     {
-        TModelVertex& v = object.vertices[i];
+        TModelVertex& v = out[i];
+        std::memcpy(v.position, pp + i * positions.stride, 12);
+        std::memcpy(v.normal, np + i * normals.stride, 12);
+        std::memcpy(v.uv, tp + i * texcoords.stride, 8);
+        v.position[2] = -v.position[2];
+        v.normal[2] = -v.normal[2];
+    }
+    for (std::size_t i = 0; !plain && i < n; ++i)
+    {
+        TModelVertex& v = out[i];
         float p[3] = {FloatAt(pp), FloatAt(pp + 4), FloatAt(pp + 8)};
         pp += positions.stride;
         float nn[3] = {0.0f, 0.0f, 0.0f};
@@ -588,11 +684,6 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
         else
             v.uv[0] = v.uv[1] = 0.0f;
     }
-    // The mirror reverses the winding, and so does a transform with a
-    // negative determinant; together they cancel.
-    if (det >= 0.0)
-        for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
-            std::swap(triangles[t + 1], triangles[t + 2]);
     object.indices = std::move(triangles);
     if (normalIndex < 0)
         ComputeNormals(object, std::vector<bool>(n, true));
@@ -703,7 +794,10 @@ bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& mo
     }
     try
     {
-        if (binary && !OneBinaryBuffer(json, jsonSize, error))
+        std::string text;
+        int binBuffer = -1;
+        std::size_t binLength = 0;
+        if (binary && !BinaryAsText(glb, text, binBuffer, binLength, error))
             return false;
         SFsContext context{files};
         tinygltf::TinyGLTF loader;
@@ -712,18 +806,20 @@ bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& mo
         loader.SetImageLoader(&SkipImage, nullptr);
         tinygltf::Model gltf;
         std::string err, warn;
-        const bool loaded =
-            binary ? loader.LoadBinaryFromMemory(&gltf, &err, &warn,
-                                                 reinterpret_cast<const unsigned char*>(data),
-                                                 unsigned(glb.length), "")
-                   : loader.LoadASCIIFromString(&gltf, &err, &warn, data, unsigned(size), "");
-        if (!loaded)
+        const char* source = binary ? text.data() : data;
+        const std::size_t sourceSize = binary ? text.size() : size;
+        if (!loader.LoadASCIIFromString(&gltf, &err, &warn, source, unsigned(sourceSize), ""))
         {
             error = !context.error.empty() ? context.error : "damaged glTF file: " + FirstLine(err);
             return false;
         }
+        std::vector<SBytes> buffers;
+        for (const tinygltf::Buffer& buffer : gltf.buffers)
+            buffers.push_back({buffer.data.data(), buffer.data.size()});
+        if (binBuffer >= 0 && std::size_t(binBuffer) < buffers.size())
+            buffers[std::size_t(binBuffer)] = {glb.bin, binLength};
         TModel result;
-        CConverter converter(gltf, files, result, error);
+        CConverter converter(gltf, std::move(buffers), files, result, error);
         if (!converter.Run())
             return false;
         model.objects = std::move(result.objects);

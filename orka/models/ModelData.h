@@ -13,9 +13,11 @@
 #include "orka/system/FileAccess.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Orka::Models
@@ -30,11 +32,32 @@ struct TModelVertex
 };
 static_assert(sizeof(TModelVertex) == 32);
 
+// An allocator whose resize leaves new elements of plain types unset: the
+// readers write every element they make room for, and setting 40 MB to zero
+// first would cost a large model's import a fifth of its time.
+template <typename T> struct TUnsetAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = TUnsetAllocator<U>;
+    };
+    TUnsetAllocator() = default;
+    template <typename U> TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... A> void construct(U* p, A&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+
+using VertexList = std::vector<TModelVertex, TUnsetAllocator<TModelVertex>>;
+using IndexList = std::vector<std::uint32_t, TUnsetAllocator<std::uint32_t>>;
+
 struct TModelObject
 {
     std::string name;
-    std::vector<TModelVertex> vertices;
-    std::vector<std::uint32_t> indices;
+    VertexList vertices;
+    IndexList indices;
     // The base-colour image, as a path relative to the working directory
     // (the model's folder joined with the file's reference); empty when the
     // object has none or its image is stored inside the model file.

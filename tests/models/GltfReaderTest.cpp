@@ -41,8 +41,8 @@ void ExpectVertices(const TModelObject& object, const std::vector<float>& expect
         const float got[8] = {v.position[0], v.position[1], v.position[2], v.normal[0],
                               v.normal[1],   v.normal[2],   v.uv[0],       v.uv[1]};
         for (std::size_t k = 0; k < 8; ++k)
-            EXPECT_NEAR(got[k], expected[i * 8 + k], 1e-6) << object.name << " vertex " << i
-                                                           << " component " << k;
+            EXPECT_NEAR(got[k], expected[i * 8 + k], 1e-6)
+                << object.name << " vertex " << i << " component " << k;
     }
 }
 
@@ -70,7 +70,7 @@ void ExpectTriangle(const TModel& model)
     ExpectVertices(tri, {1, 2, -3, 0, 0, -1, 0, 0, //
                          2, 2, -3, 0, 0, -1, 1, 0, //
                          1, 3, -3, 0, 0, -1, 0, 1});
-    EXPECT_EQ(tri.indices, (std::vector<std::uint32_t>{0, 2, 1}));
+    EXPECT_EQ(tri.indices, (Orka::Models::IndexList{0, 2, 1}));
     EXPECT_EQ(tri.texture, "models/tex/a.png");
 }
 
@@ -125,8 +125,10 @@ TEST_F(GltfReader, NodesPlaceMeshesAndNamesComeFromTheFileMadeUnique)
     const int gemMesh = b.AddMesh("gem", {gem});
     const int part = b.AddNode({.name = "part", .mesh = pair, .translation = {1, 0, 0}});
     const int again = b.AddNode({.name = "part", .mesh = pair});
-    const int unnamed = b.AddNode({.mesh = gemMesh, .rotation = {0, 0, 0.7071067811865476, 0.7071067811865476}});
-    b.SetScene({b.AddNode({.name = "root", .children = {part, again, unnamed}, .scale = {2, 2, 2}})});
+    const int unnamed =
+        b.AddNode({.mesh = gemMesh, .rotation = {0, 0, 0.7071067811865476, 0.7071067811865476}});
+    b.SetScene(
+        {b.AddNode({.name = "root", .children = {part, again, unnamed}, .scale = {2, 2, 2}})});
     ASSERT_TRUE(b.WriteGltf("nodes.gltf", "nodes.bin"));
 
     TModel model;
@@ -140,21 +142,21 @@ TEST_F(GltfReader, NodesPlaceMeshesAndNamesComeFromTheFileMadeUnique)
 
     // Scaled by 2 after the shift by 1 in x; the computed normal of the flat
     // triangle (counter-clockwise seen from -y) points down.
-    ExpectVertices(model.objects[0], {2, 0, 0, 0, -1, 0, 0, 0, //
-                                      4, 0, 0, 0, -1, 0, 0, 0, //
+    ExpectVertices(model.objects[0], {2, 0, 0,  0, -1, 0, 0, 0, //
+                                      4, 0, 0,  0, -1, 0, 0, 0, //
                                       2, 0, -2, 0, -1, 0, 0, 0});
-    EXPECT_EQ(model.objects[0].indices, (std::vector<std::uint32_t>{0, 2, 1}));
+    EXPECT_EQ(model.objects[0].indices, (Orka::Models::IndexList{0, 2, 1}));
     // The fan: (0 1 2) and (0 2 3), each reversed.
-    EXPECT_EQ(model.objects[1].indices, (std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2}));
+    EXPECT_EQ(model.objects[1].indices, (Orka::Models::IndexList{0, 2, 1, 0, 3, 2}));
     EXPECT_NEAR(model.objects[1].vertices[2].position[0], 4.0f, 1e-6);
     EXPECT_NEAR(model.objects[1].vertices[2].normal[2], -1.0f, 1e-6); // glTF's +z, mirrored
     // The second node has no shift; the rotation of 90 degrees about z
     // turns x into y, and the normal with it.
-    ExpectVertices(model.objects[2], {0, 0, 0, 0, -1, 0, 0, 0, //
-                                      2, 0, 0, 0, -1, 0, 0, 0, //
+    ExpectVertices(model.objects[2], {0, 0, 0,  0, -1, 0, 0, 0, //
+                                      2, 0, 0,  0, -1, 0, 0, 0, //
                                       0, 0, -2, 0, -1, 0, 0, 0});
-    ExpectVertices(model.objects[4], {0, 0, 0, 1, 0, 0, 0, 0, //
-                                      0, 2, 0, 1, 0, 0, 0, 0, //
+    ExpectVertices(model.objects[4], {0, 0, 0,  1, 0, 0, 0, 0, //
+                                      0, 2, 0,  1, 0, 0, 0, 0, //
                                       0, 0, -2, 1, 0, 0, 0, 0});
     for (const auto& object : model.objects)
         EXPECT_TRUE(object.texture.empty()) << object.name;
@@ -170,7 +172,8 @@ TEST_F(GltfReader, DamagedAndHostileFilesAreRefusedWithOneReason)
         const char* reason; // part of the message
         bool binary = false;
     };
-    auto accessor = [](CGltfBuilder& b, int i) -> nlohmann::json& { return b.Json()["accessors"][i]; };
+    auto accessor = [](CGltfBuilder& b, int i) -> nlohmann::json&
+    { return b.Json()["accessors"][i]; };
     const SCase cases[] = {
         {"index past the vertex count", [](CGltfBuilder& b) { b.Bin()[36 + 36 + 24 + 2] = 7; },
          "index 7 of accessor 3 is past the vertex count 3"},
@@ -182,8 +185,7 @@ TEST_F(GltfReader, DamagedAndHostileFilesAreRefusedWithOneReason)
         {"huge count", [&](CGltfBuilder& b) { accessor(b, 1)["count"] = 4000000000u; },
          "more elements than a model may hold"},
         {"stride shorter than an element",
-         [](CGltfBuilder& b) { b.Json()["bufferViews"][0]["byteStride"] = 8; },
-         "stride shorter"},
+         [](CGltfBuilder& b) { b.Json()["bufferViews"][0]["byteStride"] = 8; }, "stride shorter"},
         {"position of bytes", [&](CGltfBuilder& b) { accessor(b, 0)["componentType"] = 5121; },
          "wrong component type"},
         {"normals of another count", [&](CGltfBuilder& b) { accessor(b, 1)["count"] = 2; },
@@ -197,14 +199,18 @@ TEST_F(GltfReader, DamagedAndHostileFilesAreRefusedWithOneReason)
          },
          "sparse accessors"},
         {"missing accessor",
-         [](CGltfBuilder& b) { b.Json()["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 9; },
+         [](CGltfBuilder& b)
+         { b.Json()["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 9; },
          "accessor 9 does not exist"},
         {"missing material",
          [](CGltfBuilder& b) { b.Json()["meshes"][0]["primitives"][0]["material"] = 5; },
          "material 5 does not exist"},
         {"node cycle", [](CGltfBuilder& b) { b.Json()["nodes"][0]["children"] = {0}; },
          "node 0 is reached twice"},
-        {"bad transform", [](CGltfBuilder& b) { b.Json()["nodes"][0]["matrix"] = {1, 0, 0}; },
+        {"bad transform",
+         [](CGltfBuilder& b) {
+             b.Json()["nodes"][0]["matrix"] = {1, 0, 0};
+         },
          "malformed transform"},
         {"no triangles",
          [](CGltfBuilder& b) { b.Json()["meshes"][0]["primitives"][0]["mode"] = 1; },
@@ -225,7 +231,9 @@ TEST_F(GltfReader, DamagedAndHostileFilesAreRefusedWithOneReason)
          [](CGltfBuilder& b) { b.Json()["images"][0]["uri"] = "/etc/passwd"; },
          "absolute paths are not followed"},
         {"two buffers in one chunk",
-         [](CGltfBuilder& b) { b.Json()["buffers"] = {{{"byteLength", 4}}, {{"byteLength", 4}}}; },
+         [](CGltfBuilder& b) {
+             b.Json()["buffers"] = {{{"byteLength", 4}}, {{"byteLength", 4}}};
+         },
          "more than one buffer", true},
     };
     for (const SCase& c : cases)

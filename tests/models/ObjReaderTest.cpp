@@ -36,8 +36,8 @@ void ExpectVertices(const TModelObject& object, const std::vector<float>& expect
         const float got[8] = {v.position[0], v.position[1], v.position[2], v.normal[0],
                               v.normal[1],   v.normal[2],   v.uv[0],       v.uv[1]};
         for (std::size_t k = 0; k < 8; ++k)
-            EXPECT_NEAR(got[k], expected[i * 8 + k], 1e-6) << object.name << " vertex " << i
-                                                           << " component " << k;
+            EXPECT_NEAR(got[k], expected[i * 8 + k], 1e-6)
+                << object.name << " vertex " << i << " component " << k;
     }
 }
 
@@ -69,7 +69,7 @@ TEST_F(ObjReader, ReadsATexturedQuadAsTwoTriangles)
                           1, 0, 0, 0, 0, -1, 1, 1, //
                           1, 1, 0, 0, 0, -1, 1, 0, //
                           0, 1, 0, 0, 0, -1, 0, 0});
-    EXPECT_EQ(quad.indices, (std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2}));
+    EXPECT_EQ(quad.indices, (Orka::Models::IndexList{0, 2, 1, 0, 3, 2}));
     // Image names are relative to their material library's folder.
     EXPECT_EQ(quad.texture, "models/mats/tex/brick.png");
     ASSERT_EQ(model.sources.size(), 2u);
@@ -97,7 +97,7 @@ TEST_F(ObjReader, GroupsAndMaterialsBecomeObjectsAndMissingNormalsAreComputed)
                                      0, 0, -1, 0, -1, 0, 0, 0};
     ExpectVertices(model.objects[0], down);
     ExpectVertices(model.objects[1], down);
-    EXPECT_EQ(model.objects[0].indices, (std::vector<std::uint32_t>{0, 2, 1}));
+    EXPECT_EQ(model.objects[0].indices, (Orka::Models::IndexList{0, 2, 1}));
     // The other way round: up, the corners in the face's order.
     ExpectVertices(model.objects[2], {0, 0, 0,  0, 1, 0, 0, 0, //
                                       0, 0, -1, 0, 1, 0, 0, 0, //

@@ -496,8 +496,7 @@ TEST_F(MeshModifiers, ModelSourceExpandsTheObjectsTrianglesAndReadsOnlyWhenNames
     EXPECT_EQ(source.Apply(&input), &source.m_Output);
     EXPECT_EQ(source.m_Output.GetVertexCount(), 6u);
     ASSERT_EQ(errors.Lines().size(), 1u);
-    EXPECT_EQ(errors.Lines()[0],
-              file.string() + ": buffer 'square.bin': file doesn't exist\n");
+    EXPECT_EQ(errors.Lines()[0], file.string() + ": buffer 'square.bin': file doesn't exist\n");
 
     // An object the model does not have gives the empty buffer.
     ASSERT_TRUE(b.WriteGltf(file, "square.bin"));

@@ -6,11 +6,11 @@ using Orka::Shell::ParseCommandLine;
 
 TEST(CommandLine, EveryOptionReachesTheRunOptions)
 {
-    const auto r = ParseCommandLine({"--windowed", "--headless", "--size", "1280x720", "--fps",
-                                     "30", "--frames", "3", "--png", "out", "-C", "samples/demo",
-                                     "--debug", "--trace", "--editor", "--import", "a.gltf",
-                                     "--import", "b.obj"},
-                                    "1.0");
+    const auto r =
+        ParseCommandLine({"--windowed", "--headless", "--size", "1280x720", "--fps", "30",
+                          "--frames", "3", "--png", "out", "-C", "samples/demo", "--debug",
+                          "--trace", "--editor", "--import", "a.gltf", "--import", "b.obj"},
+                         "1.0");
     ASSERT_TRUE(r.proceed) << r.message;
     const auto& c = r.commandLine;
     EXPECT_TRUE(c.run.windowed);

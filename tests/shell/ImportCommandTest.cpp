@@ -79,10 +79,10 @@ TEST(ImportCommand, ImportsIntoTheFoldersDemoOrLeavesItUnchanged)
         << ReadBytes(errors);
     EXPECT_EQ(ReadBytes(errors), "");
     // Then more imports are added to it.
-    ASSERT_EQ(RunPlayer({"-C", dir.Path().string(), "--import", "two.gltf", "--import",
-                         "three.obj"},
-                        errors),
-              0)
+    ASSERT_EQ(
+        RunPlayer({"-C", dir.Path().string(), "--import", "two.gltf", "--import", "three.obj"},
+                  errors),
+        0)
         << ReadBytes(errors);
     {
         const PyreApp::CStartupBuilders builders{};
