@@ -2,6 +2,7 @@
 
 #include "orka/app/Application.h"
 #include "orka/app/Control.h"
+#include "orka/app/Cursor.h"
 #include "orka/app/Focus.h"
 
 #include <utility>
@@ -63,6 +64,8 @@ bool RouteMessage(CApplication& app, std::uint32_t message, std::uint64_t wParam
         // Always relative to the fitted viewport: windowed or full screen,
         // the controls lie in it.
         app.MouseToViewport(static_cast<std::uint32_t>(lParam), true, app.m_MouseX, app.m_MouseY);
+        // The arrow, unless a control under the pointer asks for another shape.
+        RequestCursor(ECursor::Arrow);
         Dispatch(app, app.m_MouseX, app.m_MouseY, false,
                  [&](CControl& c) { c.OnMouseMove(app.m_MouseX, app.m_MouseY); });
         app.OnAppMouseMove(app.m_MouseX, app.m_MouseY);
