@@ -49,6 +49,7 @@ public:
     void SwapBuffers();
     // Resizes a windowed window (or the offscreen surface).
     void SetSize(std::uint32_t width, std::uint32_t height);
+    // Full screen, or back to a window of the size it had before.
     void SetFullScreen(bool fullScreen);
     void SetTitle(const std::string& title);
     void SetCursorVisible(bool visible);
@@ -67,6 +68,9 @@ private:
     std::string m_Driver;
     bool m_Headless = false;
     bool m_OwnsVideo = false;
+    // The window's size before it went full screen.
+    int m_WindowedWidth = 0;
+    int m_WindowedHeight = 0;
 };
 
 } // namespace Orka::App
