@@ -25,19 +25,19 @@ EBoxDragMode BoxHoverMode(const TRect& box, float x, float y)
     return EBoxDragMode::None;
 }
 
-Orka::App::ECursor CursorForDragMode(EBoxDragMode mode)
+Orka::Gui::ECursor CursorForDragMode(EBoxDragMode mode)
 {
     switch (mode)
     {
     case EBoxDragMode::LeftEdge:
     case EBoxDragMode::RightEdge:
-        return Orka::App::ECursor::SizeWE;
+        return Orka::Gui::ECursor::SizeWE;
     case EBoxDragMode::Whole:
-        return Orka::App::ECursor::SizeAll;
+        return Orka::Gui::ECursor::SizeAll;
     case EBoxDragMode::None:
         break;
     }
-    return Orka::App::ECursor::Arrow;
+    return Orka::Gui::ECursor::Arrow;
 }
 
 TGrabOffsets TakeGrabOffsets(const TRect& box, float x, float y)

@@ -5,7 +5,7 @@
 // and the six-significant-digit text in which the start and end boxes show
 // the times.
 
-#include "orka/app/Cursor.h"
+#include "orka/gui/Cursor.h"
 #include "orka/pyre/Rect.h"
 
 #include <string>
@@ -26,7 +26,7 @@ EBoxDragMode BoxHoverMode(const Orka::Pyre::TRect& box, float x, float y);
 
 // The cursor over that part: a horizontal resize arrow over an edge, a
 // four-way arrow over the body, the arrow elsewhere.
-Orka::App::ECursor CursorForDragMode(EBoxDragMode mode);
+Orka::Gui::ECursor CursorForDragMode(EBoxDragMode mode);
 
 // The box's edges relative to the pointer at the press.
 struct TGrabOffsets

@@ -12,18 +12,18 @@
 // (-displayfd), so parallel runs never share one, and starts nothing on it
 // before a client could connect; skipped without Xvfb or xdotool.
 
-#include "app/Builders.h"
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/editor/ParameterEditor.h"
 #include "lumo/effects/EffectClearScreen.h"
-#include "orka/app/Controls.h"
-#include "orka/app/SystemCursors.h"
+#include "orka/gui/Controls.h"
+#include "orka/gui/SystemCursors.h"
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/VariableDescription.h"
-#include "tests/app/AppTestSupport.h"
+#include "program/Builders.h"
 #include "tests/e2e/XClient.h"
+#include "tests/shell/AppTestSupport.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 
@@ -337,7 +337,7 @@ float RowY(float top, int row)
 int ParameterRow(const std::string& name)
 {
     Lumo::CEffectClearScreen effect;
-    Orka::App::Controls::CList list({0.0f, 0.3f, 0.5f, 0.93f});
+    Orka::Gui::Controls::CList list({0.0f, 0.3f, 0.5f, 0.93f});
     Lumo::FillParameterList(list, &effect);
     const auto& rows = list.GetItems();
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -567,8 +567,8 @@ TEST(SystemCursors, TheShapeAskedForBecomesSdlsSystemCursor)
     SDL_Window* window = SDL_CreateWindow("cursors", 0, 0, 64, 64, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
-        using Orka::App::ECursor;
-        Orka::App::CSystemCursors cursors;
+        using Orka::Gui::ECursor;
+        Orka::Gui::CSystemCursors cursors;
         SDL_Cursor* before = SDL_GetCursor();
         for (ECursor shape : {ECursor::SizeWE, ECursor::SizeAll, ECursor::Arrow, ECursor::SizeWE})
         {

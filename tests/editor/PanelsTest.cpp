@@ -8,7 +8,7 @@
 #include "lumo/editor/CurveEditor.h"
 #include "lumo/editor/EffectControl.h"
 #include "lumo/editor/GroupEditor.h"
-#include "orka/app/Cursor.h"
+#include "orka/gui/Cursor.h"
 #include "orka/patterns/Parametrizable.h"
 #include "tests/editor/EditorTestSupport.h"
 
@@ -21,7 +21,7 @@ namespace
 {
 
 // The bottom strip's track panel and the height of one track.
-const Orka::App::TRect kPanel{0.315f, 0.985f, 0.765f, 0.93f};
+const Orka::Gui::TRect kPanel{0.315f, 0.985f, 0.765f, 0.93f};
 constexpr float kRow = (0.93f - 0.765f) / 8;
 
 float TrackMiddle(int track)
@@ -60,9 +60,9 @@ protected:
     {
         lumo.m_MouseX = x;
         lumo.m_MouseY = y;
-        Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonDown, 0, 0);
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonDown, 0, 0);
     }
-    void Release() { Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonUp, 0, 0); }
+    void Release() { Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonUp, 0, 0); }
 };
 
 TEST_F(Panels, ClickingAnEmptyPlaceWithATypeSelectedCreatesAnEffectThere)
@@ -153,7 +153,7 @@ TEST_F(Panels, RightClickThenTypingEditsAParameterLive)
     const auto& p = Box(0)->m_Placement;
     lumo.m_MouseX = (p.left + p.right) / 2;
     lumo.m_MouseY = (p.top + p.bottom) / 2;
-    Orka::App::RouteMessage(lumo, Orka::App::kWmRButtonDown, 0, 0);
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonDown, 0, 0);
     EXPECT_EQ(window->GetParameterOwner(), effect);
     const auto& rows = window->GetParameterList()->GetItems();
     ASSERT_FALSE(rows.empty());
@@ -184,7 +184,7 @@ TEST_F(Panels, DeleteOnAPressedBoxRemovesItsEffectFromTheGroup)
     EXPECT_EQ(Main().m_Effects[0], keep);
     ASSERT_EQ(Panel().GetChildren().size(), 1u);
     EXPECT_EQ(Box(0)->m_Effect, keep);
-    EXPECT_EQ(Orka::App::GetFocusControl(), nullptr);
+    EXPECT_EQ(Orka::Gui::GetFocusControl(), nullptr);
 }
 
 TEST_F(Panels, ZoomButtonsNarrowTheViewAndRelayTheBoxes)
@@ -227,7 +227,7 @@ TEST_F(Panels, AnotherParameterOwnerLeavesNoParameterToType)
         const auto& p = Box(box)->m_Placement;
         lumo.m_MouseX = (p.left + p.right) / 2;
         lumo.m_MouseY = (p.top + p.bottom) / 2;
-        Orka::App::RouteMessage(lumo, Orka::App::kWmRButtonDown, 0, 0);
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonDown, 0, 0);
     };
     const auto rowOf = [&](const std::string& name)
     {
@@ -265,7 +265,7 @@ TEST_F(Panels, AnotherParameterOwnerLeavesNoParameterToType)
 
 TEST_F(Panels, TheCursorShowsWhatADragWouldMove)
 {
-    using Orka::App::ECursor;
+    using Orka::Gui::ECursor;
     IEffect* effect = CreateAt(0.5f, 2);
     ASSERT_NE(effect, nullptr);
     CEffectControl* box = Box(0);
@@ -273,23 +273,23 @@ TEST_F(Panels, TheCursorShowsWhatADragWouldMove)
     const float y = TrackMiddle(2);
 
     // A move elsewhere asks for the arrow before any control hears of it.
-    Orka::App::RequestCursor(ECursor::SizeAll);
-    Orka::App::RouteMessage(lumo, Orka::App::kWmMouseMove, 0, 0);
-    EXPECT_EQ(Orka::App::GetRequestedCursor(), ECursor::Arrow);
+    Orka::Gui::RequestCursor(ECursor::SizeAll);
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmMouseMove, 0, 0);
+    EXPECT_EQ(Orka::Gui::GetRequestedCursor(), ECursor::Arrow);
 
     box->OnMouseMove(p.left + 0.002f, y);
-    EXPECT_EQ(Orka::App::GetRequestedCursor(), ECursor::SizeWE);
+    EXPECT_EQ(Orka::Gui::GetRequestedCursor(), ECursor::SizeWE);
     box->OnMouseMove(p.right - 0.002f, y);
-    EXPECT_EQ(Orka::App::GetRequestedCursor(), ECursor::SizeWE);
+    EXPECT_EQ(Orka::Gui::GetRequestedCursor(), ECursor::SizeWE);
     box->OnMouseMove((p.left + p.right) / 2, y);
-    EXPECT_EQ(Orka::App::GetRequestedCursor(), ECursor::SizeAll);
+    EXPECT_EQ(Orka::Gui::GetRequestedCursor(), ECursor::SizeAll);
 
     // Dragging an edge keeps its arrow wherever the pointer goes.
     box->OnMouseMove(p.left + 0.002f, y);
     Press(p.left + 0.002f, y);
-    Orka::App::RequestCursor(ECursor::Arrow);
+    Orka::Gui::RequestCursor(ECursor::Arrow);
     box->OnMouseMove(p.left - 0.05f, 0.5f);
-    EXPECT_EQ(Orka::App::GetRequestedCursor(), ECursor::SizeWE);
+    EXPECT_EQ(Orka::Gui::GetRequestedCursor(), ECursor::SizeWE);
     Release();
 }
 
