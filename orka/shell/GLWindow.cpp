@@ -33,7 +33,8 @@ bool CGLWindow::IsDisplayAvailable()
         return false;
     }
     const bool real = !IsOffscreenDriver(SDL_GetCurrentVideoDriver());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!real)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return real;
 }
 

@@ -58,7 +58,12 @@ public:
     SDL_Window* GetSdlWindow() const { return m_Window; }
 
     // True when a real display can be opened: SDL's video subsystem starts
-    // with a driver other than "offscreen"/"dummy". Leaves SDL as it found it.
+    // with a driver other than "offscreen"/"dummy". Then the subsystem stays
+    // started, with its connection to the display, for the window that
+    // follows: an X server whose last client leaves resets itself and
+    // refuses new clients meanwhile (a bare Xvfb does), so a connection
+    // closed between the check and the window could cost the window.
+    // Otherwise SDL is left as it was found.
     static bool IsDisplayAvailable();
 
 private:

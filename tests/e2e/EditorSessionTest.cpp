@@ -41,6 +41,7 @@
 #include <iterator>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -168,18 +169,46 @@ std::vector<std::string> ChildEnvironment()
     return env;
 }
 
+// What a log file holds (for failure messages).
+std::string ReadLog(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // An Xvfb of our own; DISPLAY points at it while it lives.
+//
+// An X server whose last client leaves resets itself and refuses clients
+// until it is done; on a loaded machine that takes long enough for a client
+// coming a moment later to fail ("x11 not available"). The test's own
+// clients (the readiness probe, xdotool) come and go, so its server does not
+// reset, and nothing starts on it before a client really connected.
 class CXServer
 {
 public:
-    bool Start(std::string& error)
+    enum class EReset
+    {
+        Never,
+        // As a server started bare: it resets when its last client leaves,
+        // and is not probed (the probe's leaving would reset it). Its output
+        // tells every client's coming and going.
+        WhenTheLastClientLeaves,
+    };
+
+    bool Start(std::string& error, EReset reset = EReset::Never)
     {
         int fds[2];
         if (::pipe(fds) != 0)
             return false;
-        const bool started = m_Process.Start({"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                              "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                                             ChildEnvironment(), fds[1]);
+        std::vector<std::string> arguments{"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                           "-screen",   "0",          "1024x768x24",
+                                           "-nolisten", "tcp"};
+        if (reset == EReset::Never)
+            arguments.push_back("-noreset");
+        else
+            arguments.insert(arguments.end(), {"-audit", "4"});
+        const bool started =
+            m_Process.Start(arguments, ChildEnvironment(), fds[1], m_Log.Path() / "xvfb.log");
         ::close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -196,11 +225,12 @@ public:
             error = "Xvfb did not start";
             return false;
         }
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        m_Display = ":" + number;
+        ::setenv("DISPLAY", m_Display.c_str(), 1);
         ::unsetenv("XAUTHORITY");
-        // The number comes as the server gets ready; a loaded machine may
-        // still be slow to take the first client. Nothing starts on the
-        // display before a connection was really made.
+        if (reset == EReset::WhenTheLastClientLeaves)
+            return true; // the number comes once the server takes clients
+        // A loaded machine may still be slow to take the first client.
         for (int attempt = 0; attempt < 200; ++attempt)
         {
             if (PyreTest::CanConnectToDisplay())
@@ -210,20 +240,29 @@ public:
                 break;
             Sleep(100);
         }
-        error = "the X server on :" + number + " accepts no connection";
+        error = "the X server on :" + number + " accepts no connection; " + Describe();
         return false;
     }
 
+    // What the server wrote so far.
+    std::string Output() const { return ReadLog(m_Log.Path() / "xvfb.log"); }
+
+    // How the server is now, for failure messages.
+    std::string Describe()
+    {
+        int code = 0;
+        const bool ended = m_Process.Poll(code);
+        return fmt::format("Xvfb on {} {}, a client {} connect now; its output: {}", m_Display,
+                           ended ? "has ended" : "runs",
+                           PyreTest::CanConnectToDisplay() ? "can" : "cannot",
+                           ReadLog(m_Log.Path() / "xvfb.log"));
+    }
+
 private:
+    PyreTest::CTempDir m_Log{"pyre-xvfb"};
+    std::string m_Display;
     CProcess m_Process;
 };
-
-// What a log file holds (for failure messages).
-std::string ReadLog(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class CEditorSession
 {
@@ -372,7 +411,7 @@ TEST(EditorSession, ADemoMadeByMouseAndKeyboardIsSavedLoadedAndPlayed)
     ASSERT_TRUE(display.Start(error)) << error;
     {
         CEditorSession editor;
-        ASSERT_TRUE(editor.Start(dir.Path(), error)) << error;
+        ASSERT_TRUE(editor.Start(dir.Path(), error)) << error << display.Describe();
 
         // Effects page: pick the clear-screen type, click track 1 at 1 s.
         const int type = RowOf<Lumo::IEffect>("Lumo::CEffectClearScreen");
@@ -521,7 +560,8 @@ TEST(EditorSession, AfterFullScreenAndBackTheControlsFitTheWindow)
     ASSERT_TRUE(display.Start(error)) << error;
     const std::filesystem::path frames = dir / "frames";
     CEditorSession editor;
-    ASSERT_TRUE(editor.Start(dir.Path(), error, {"--png", frames.string()})) << error;
+    ASSERT_TRUE(editor.Start(dir.Path(), error, {"--png", frames.string()}))
+        << error << display.Describe();
     editor.Key("alt+Return"); // full screen: the whole 1024x768 screen
     Sleep(1500);
     editor.Key("alt+Return"); // and back into the 640x480 window
@@ -582,6 +622,49 @@ TEST(SystemCursors, TheShapeAskedForBecomesSdlsSystemCursor)
     }
     SDL_DestroyWindow(window);
     SDL_VideoQuit();
+}
+
+// How many times the clients an audited server saw all left while more were
+// still to come: each is a reset of the server under a client's feet.
+int TimesLeftWithoutClients(const std::string& audit)
+{
+    int clients = 0, emptied = 0;
+    std::size_t pending = 0;
+    std::istringstream lines(audit);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find(" connected from ") != std::string::npos)
+        {
+            emptied += pending != 0 ? 1 : 0;
+            pending = 0;
+            ++clients;
+        }
+        else if (line.find(" disconnected") != std::string::npos && --clients == 0)
+            pending = 1;
+    }
+    return emptied;
+}
+
+TEST(Player, KeepsItsDisplayFromTheCheckToTheWindow)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    // Started alone on a fresh server, the player must keep the display it
+    // checked: had it closed its connection before opening the window, the
+    // server would reset in between and, on a loaded machine, refuse the
+    // window ("x11 not available").
+    PyreTest::CTempDir dir("pyre-bare");
+    std::string error;
+    CXServer display;
+    ASSERT_TRUE(display.Start(error, CXServer::EReset::WhenTheLastClientLeaves)) << error;
+    CProcess player;
+    ASSERT_TRUE(
+        player.Start({PYRE_BINARY, "--windowed", "--frames", "2", "-C", dir.Path().string()},
+                     ChildEnvironment(), -1, dir / "player.log"));
+    ASSERT_EQ(player.Wait(60), 0) << ReadLog(dir / "player.log") << display.Describe();
+    const std::string audit = display.Output();
+    ASSERT_NE(audit.find(" connected from "), std::string::npos) << audit;
+    EXPECT_EQ(TimesLeftWithoutClients(audit), 0) << audit;
 }
 
 } // namespace
