@@ -2,6 +2,7 @@
 
 #include "orka/audio/AudioDecoder.h"
 #include "orka/media/MediaInput.h"
+#include "orka/media/MediaOutput.h"
 #include "orka/system/DebugOutput.h"
 
 extern "C"
@@ -15,6 +16,7 @@ extern "C"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fmt/format.h>
 #include <mutex>
@@ -57,7 +59,7 @@ bool IsFillable(AVSampleFormat format)
 struct CVideoRecorder::TState
 {
     TRecordOptions Options;
-    std::string Temporary;
+    Orka::Media::CMediaOutput Output;
     AVFormatContext* Format = nullptr;
     AVCodecContext* Video = nullptr;
     AVCodecContext* Audio = nullptr;
@@ -91,17 +93,7 @@ struct CVideoRecorder::TState
         av_packet_free(&Packet);
         avcodec_free_context(&Video);
         avcodec_free_context(&Audio);
-        if (Format)
-        {
-            if (Format->pb)
-                avio_closep(&Format->pb);
-            avformat_free_context(Format);
-        }
-        if (!Finished && !Temporary.empty())
-        {
-            std::error_code ec;
-            std::filesystem::remove(Temporary, ec);
-        }
+        avformat_free_context(Format); // Output removes an unfinished file
     }
 
     // The first output sample of frame k.
@@ -276,11 +268,7 @@ bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
     const AVOutputFormat* format = av_guess_format(nullptr, options.Path.c_str(), nullptr);
     if (!format || format->video_codec == AV_CODEC_ID_NONE || (format->flags & AVFMT_NOFILE))
         return m->Fail(error, "unknown video file type (use .mp4 or .mkv)");
-    // Our own output file, by name: "file:" keeps FFmpeg from reading the name
-    // as another protocol ("pipe:", a URL).
-    m->Temporary = options.Path + ".part";
-    const std::string url = "file:" + m->Temporary;
-    if (avformat_alloc_output_context2(&m->Format, format, nullptr, url.c_str()) < 0 || !m->Format)
+    if (avformat_alloc_output_context2(&m->Format, format, nullptr, nullptr) < 0 || !m->Format)
         return m->Fail(error, "out of memory");
     m->Packet = av_packet_alloc();
     if (!m->Packet)
@@ -288,21 +276,23 @@ bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
     if (!m->OpenVideo(error) || !m->OpenAudio(error))
         return false;
 
-    int rc = avio_open(&m->Format->pb, url.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0)
-    {
-        m->Temporary.clear(); // nothing was created
-        return m->Fail(error, Orka::Media::ErrorText(rc));
-    }
+    std::string reason;
+    if (!m->Output.Open(m->Format, options.Path, reason))
+        return m->Fail(error, reason);
     AVDictionary* muxerOptions = nullptr;
     if (std::string_view(format->name).find("mp4") != std::string_view::npos ||
         std::string_view(format->name).find("mov") != std::string_view::npos)
         av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
-    rc = avformat_write_header(m->Format, &muxerOptions);
+    int rc = avformat_write_header(m->Format, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (rc < 0)
         return m->Fail(error, "cannot write the header", rc);
     m->HeaderWritten = true;
+    const auto width = static_cast<std::uint32_t>(m->Video->width);
+    const auto height = static_cast<std::uint32_t>(m->Video->height);
+    if (width != options.Width || height != options.Height)
+        fmt::print(stderr, "{}: recorded at {}x{}, not {}x{}: the video's sides must be even\n",
+                   options.Path, width, height, options.Width, options.Height);
     return true;
 }
 
@@ -455,13 +445,9 @@ bool CVideoRecorder::Finish(bool complete, std::string& error)
     int rc = av_write_trailer(m->Format);
     if (rc < 0)
         return m->Fail(error, "cannot finish the file", rc);
-    rc = avio_closep(&m->Format->pb);
-    if (rc < 0)
-        return m->Fail(error, "cannot finish the file", rc);
-    std::error_code ec;
-    std::filesystem::rename(m->Temporary, m->Options.Path, ec);
-    if (ec)
-        return m->Fail(error, ec.message());
+    std::string reason;
+    if (!m->Output.Commit(reason))
+        return m->Fail(error, "cannot finish the file: " + reason);
     m->Finished = true;
     return true;
 }

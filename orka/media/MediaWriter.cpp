@@ -1,6 +1,7 @@
 #include "orka/media/MediaWriter.h"
 
 #include "orka/media/MediaInput.h"
+#include "orka/media/MediaOutput.h"
 
 extern "C"
 {
@@ -13,8 +14,6 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace Orka::Media
@@ -23,8 +22,9 @@ namespace Orka::Media
 namespace
 {
 
-// One output file with one encoded stream, written under "<path>.part" and
-// renamed over path when finished; removed when anything fails.
+// One output file with one encoded stream, written under a fresh temporary
+// name (MediaOutput.h) and renamed over path when finished; removed when
+// anything fails.
 class COutputFile
 {
 public:
@@ -32,24 +32,13 @@ public:
     {
         avcodec_free_context(&m_Codec);
         av_packet_free(&m_Packet);
-        if (m_Format)
-        {
-            if (m_Format->pb)
-                avio_closep(&m_Format->pb);
-            avformat_free_context(m_Format);
-        }
-        if (!m_Finished && !m_Temporary.empty())
-        {
-            std::error_code ec;
-            std::filesystem::remove(m_Temporary, ec);
-        }
+        avformat_free_context(m_Format); // m_Output removes an unfinished file
     }
 
     // Finds the container for path's extension.
     bool Create(const std::string& path, std::string& error)
     {
         m_Path = path;
-        m_Temporary = path + ".part";
         const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
         if (!format)
         {
@@ -96,9 +85,12 @@ public:
         m_Stream->time_base = codec->time_base;
         rc = avcodec_parameters_from_context(m_Stream->codecpar, codec);
         if (rc >= 0)
-            rc = avio_open(&m_Format->pb, ("file:" + m_Temporary).c_str(), AVIO_FLAG_WRITE);
-        if (rc >= 0)
+        {
+            std::string reason;
+            if (!m_Output.Open(m_Format, m_Path, reason))
+                return Fail(error, ("cannot write: " + reason).c_str(), 0);
             rc = avformat_write_header(m_Format, nullptr);
+        }
         return rc >= 0 || Fail(error, "cannot write", rc);
     }
 
@@ -125,17 +117,11 @@ public:
         if (!Encode(nullptr, error))
             return false;
         const int rc = av_write_trailer(m_Format);
-        avio_closep(&m_Format->pb);
         if (rc < 0)
             return Fail(error, "cannot write", rc);
-        std::error_code ec;
-        std::filesystem::rename(m_Temporary, m_Path, ec);
-        if (ec)
-        {
-            error = ec.message();
-            return false;
-        }
-        m_Finished = true;
+        std::string reason;
+        if (!m_Output.Commit(reason))
+            return Fail(error, ("cannot write: " + reason).c_str(), 0);
         return true;
     }
 
@@ -149,13 +135,12 @@ private:
     }
 
     std::string m_Path;
-    std::string m_Temporary;
+    CMediaOutput m_Output;
     AVFormatContext* m_Format = nullptr;
     const AVCodec* m_Encoder = nullptr;
     AVCodecContext* m_Codec = nullptr;
     AVStream* m_Stream = nullptr;
     AVPacket* m_Packet = nullptr;
-    bool m_Finished = false;
 };
 
 template <typename T, typename Pred> T FirstSupported(const T* list, T fallback, Pred preferred)
