@@ -10,7 +10,9 @@
 // fixed-step clock the frame shown at time t is the last one due at
 // t - start: the render thread waits until the decoder has it, so every run
 // shows the same frames. The video plays once and then keeps its last frame.
+// A file that opens but yields no picture at all is reported once.
 
+#include "orka/media/MediaInput.h"
 #include "orka/pyre/VideoFrames.h"
 
 #include <chrono>
@@ -25,8 +27,8 @@ namespace Orka::Pyre
 class CVideoPlayer
 {
 public:
-    // Largest video accepted, in pixels (4096 × 4096).
-    static constexpr std::uint64_t MaxPixels = 4096ull * 4096ull;
+    // Largest video accepted, in pixels (1920 × 1080; see MediaInput.h).
+    static constexpr std::uint64_t MaxPixels = Media::kMaxVideoPixels;
 
     CVideoPlayer();
     ~CVideoPlayer(); // stops the decoding thread
@@ -63,6 +65,7 @@ private:
 
     std::unique_ptr<SDecoder> m_Decoder; // the decoding thread's
     std::unique_ptr<SShared> m_Shared;   // under its mutex
+    std::string m_Path;
     SVideoLayout m_Layout;
     std::uint32_t m_Width = 0;
     std::uint32_t m_Height = 0;
