@@ -1,168 +1,129 @@
 #include "orka/media/MediaOutput.h"
 
 #include "orka/media/MediaInput.h"
-#include "orka/system/TemporaryFile.h"
 
 extern "C"
 {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/mem.h>
 }
-
-#include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Orka::Media
 {
-namespace
+
+bool MediaFail(std::string& error, const std::string& what, int code)
 {
-
-constexpr int kBufferSize = 1 << 16;
-
-#if LIBAVFORMAT_VERSION_MAJOR >= 61
-using WriteBuffer = const std::uint8_t*;
-#else
-using WriteBuffer = std::uint8_t*;
-#endif
-
-int WritePacket(void* opaque, WriteBuffer data, int size)
-{
-    const int fd = *static_cast<int*>(opaque);
-    int done = 0;
-    while (done < size)
-    {
-        const ssize_t n = ::write(fd, data + done, static_cast<std::size_t>(size - done));
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return AVERROR(errno);
-        }
-        done += static_cast<int>(n);
-    }
-    return size;
+    error = what;
+    if (code < 0)
+        error += ": " + ErrorText(code);
+    return false;
 }
-
-std::int64_t Seek(void* opaque, std::int64_t offset, int whence)
-{
-    const int fd = *static_cast<int*>(opaque);
-    if (whence & AVSEEK_SIZE)
-    {
-        struct stat info
-        {
-        };
-        return ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : AVERROR(errno);
-    }
-    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
-}
-
-std::string LowerFirst(std::string text)
-{
-    if (!text.empty())
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
-}
-
-} // namespace
 
 CMediaOutput::~CMediaOutput()
 {
-    Discard();
+    av_packet_free(&m_Packet);
+    for (AVCodecContext*& codec : m_Codecs)
+        avcodec_free_context(&codec);
+    avformat_free_context(m_Format); // m_File removes an unfinished file
 }
 
-bool CMediaOutput::Open(AVFormatContext* format, const std::string& path, std::string& error)
+bool CMediaOutput::Create(const std::string& path, std::string& error)
 {
-    Discard();
-    TTemporaryFile file;
-    if (!CreateTemporaryBeside(path, 0666, file, error))
-    {
-        error = LowerFirst(error);
-        return false;
-    }
-    m_Format = format;
-    m_Fd = file.Fd;
     m_Path = path;
-    m_Temporary = file.Path;
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
-    m_Io = buffer ? avio_alloc_context(buffer, kBufferSize, 1, &m_Fd, nullptr, WritePacket, Seek)
-                  : nullptr;
-    char* url = av_strdup(("file:" + m_Temporary).c_str());
-    if (!m_Io || !url)
-    {
-        if (!m_Io)
-            av_free(buffer);
-        av_free(url);
-        error = "out of memory";
-        Discard();
-        return false;
-    }
-    av_free(format->url);
-    format->url = url;
-    format->pb = m_Io;
-    format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    return true;
+    const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
+    if (!format || (format->flags & AVFMT_NOFILE))
+        return MediaFail(error, "unknown file type");
+    // The file itself is made by Start (m_File), which also names it here.
+    if (avformat_alloc_output_context2(&m_Format, format, nullptr, nullptr) < 0 || !m_Format)
+        return MediaFail(error, "out of memory");
+    m_Packet = av_packet_alloc();
+    return m_Packet != nullptr || MediaFail(error, "out of memory");
 }
 
-bool CMediaOutput::Close(std::string& error)
+const AVOutputFormat* CMediaOutput::Format() const
 {
-    if (m_Format)
-        m_Format->pb = nullptr;
-    m_Format = nullptr;
-    const int rc = Release();
+    return m_Format->oformat;
+}
+
+AVCodecContext* CMediaOutput::CreateEncoder(const AVCodec* encoder)
+{
+    if (m_Created >= kMaxStreams)
+        return nullptr;
+    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    if (codec)
+        m_Codecs[m_Created++] = codec;
+    return codec;
+}
+
+int CMediaOutput::AddStream(AVCodecContext* codec, const char* kind, std::string& error)
+{
+    const std::string name(kind);
+    if (m_Format->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int rc = avcodec_open2(codec, codec->codec, nullptr);
     if (rc < 0)
-    {
-        error = ErrorText(rc);
+        return MediaFail(error, "cannot open the " + name + " encoder", rc), -1;
+    AVStream* stream = avformat_new_stream(m_Format, nullptr);
+    if (!stream)
+        return MediaFail(error, "out of memory"), -1;
+    stream->time_base = codec->time_base;
+    if (codec->codec_type == AVMEDIA_TYPE_VIDEO)
+        stream->avg_frame_rate = codec->framerate;
+    rc = avcodec_parameters_from_context(stream->codecpar, codec);
+    if (rc < 0)
+        return MediaFail(error, "cannot set up the " + name + " stream", rc), -1;
+    // Streams are numbered as they are added: each encoder is added right
+    // after it is made, so encoder i feeds stream i.
+    if (stream->index >= m_Created || m_Codecs[stream->index] != codec)
+        return MediaFail(error, "the " + name + " stream was added out of order"), -1;
+    m_Streams = stream->index + 1;
+    return stream->index;
+}
+
+bool CMediaOutput::Start(AVDictionary** muxerOptions, std::string& error)
+{
+    if (!m_File.Open(m_Format, m_Path, error))
         return false;
+    m_Started = true;
+    const int rc = avformat_write_header(m_Format, muxerOptions);
+    return rc >= 0 || MediaFail(error, "cannot write the header", rc);
+}
+
+bool CMediaOutput::Encode(int index, const AVFrame* frame, std::string& error)
+{
+    AVCodecContext* codec = m_Codecs[index];
+    AVStream* stream = m_Format->streams[index];
+    int rc = avcodec_send_frame(codec, frame);
+    if (rc < 0)
+        return MediaFail(error, "encoding failed", rc);
+    while ((rc = avcodec_receive_packet(codec, m_Packet)) >= 0)
+    {
+        av_packet_rescale_ts(m_Packet, codec->time_base, stream->time_base);
+        m_Packet->stream_index = stream->index;
+        rc = av_interleaved_write_frame(m_Format, m_Packet);
+        if (rc < 0)
+            return MediaFail(error, "writing failed", rc);
     }
+    return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF || MediaFail(error, "encoding failed", rc);
+}
+
+bool CMediaOutput::Finish(std::string& error)
+{
+    if (m_Finished)
+        return true;
+    if (!m_Started)
+        return MediaFail(error, "not open");
+    for (int i = 0; i < m_Streams; ++i)
+        if (!Encode(i, nullptr, error))
+            return false;
+    const int rc = av_write_trailer(m_Format);
+    if (rc < 0)
+        return MediaFail(error, "cannot finish the file", rc);
+    std::string reason;
+    if (!m_File.Commit(reason))
+        return MediaFail(error, "cannot finish the file: " + reason);
+    m_Finished = true;
     return true;
-}
-
-int CMediaOutput::Release()
-{
-    int rc = 0;
-    if (m_Io)
-    {
-        avio_flush(m_Io);
-        rc = m_Io->error;
-        av_freep(&m_Io->buffer);
-        avio_context_free(&m_Io);
-    }
-    if (m_Fd >= 0 && ::close(m_Fd) != 0 && rc == 0)
-        rc = AVERROR(errno);
-    m_Fd = -1;
-    return rc;
-}
-
-bool CMediaOutput::Commit(std::string& error)
-{
-    if (m_Temporary.empty())
-    {
-        error = "not open";
-        return false;
-    }
-    if (!Close(error))
-        return false;
-    if (std::rename(m_Temporary.c_str(), m_Path.c_str()) != 0)
-    {
-        error = ErrorText(AVERROR(errno));
-        return false;
-    }
-    m_Temporary.clear();
-    return true;
-}
-
-void CMediaOutput::Discard()
-{
-    // The format may be gone already: only what is ours is touched.
-    m_Format = nullptr;
-    Release();
-    if (!m_Temporary.empty())
-        ::unlink(m_Temporary.c_str());
-    m_Temporary.clear();
 }
 
 } // namespace Orka::Media

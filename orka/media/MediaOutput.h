@@ -1,15 +1,26 @@
 #pragma once
-// Where a muxer writes a media file: a temporary file created exclusively,
-// under a fresh name beside the final one (orka/system/TemporaryFile.h), and
-// handed to FFmpeg as an already open descriptor, so FFmpeg never creates or
-// opens a path for writing and nothing planted at a name we might use (a
-// link, a FIFO) is followed or reused. Finished, it is renamed into place;
-// otherwise it is removed.
+// One media file being written with FFmpeg: its container, its encoded
+// streams, and the one path by which frames reach the file (send a frame to
+// the stream's encoder, then write every packet that comes out). Both the
+// recorder and the content writers go through it.
+//
+// The file is written under a fresh temporary name beside the final one,
+// created exclusively (TemporaryOutput.h: nothing planted at a name we might
+// use, a link or a FIFO, is followed), and renamed over the name when
+// finished, so the final name never holds a half-written file; a file that
+// is not finished is removed when the output is destroyed.
+
+#include "orka/media/TemporaryOutput.h"
 
 #include <string>
 
+struct AVCodec;
+struct AVCodecContext;
+struct AVDictionary;
 struct AVFormatContext;
-struct AVIOContext;
+struct AVFrame;
+struct AVOutputFormat;
+struct AVPacket;
 
 namespace Orka::Media
 {
@@ -18,34 +29,51 @@ class CMediaOutput
 {
 public:
     CMediaOutput() = default;
-    // Closes the file and removes it unless Commit succeeded. Touches only
-    // what is its own, so the format may be freed before or after.
     ~CMediaOutput();
     CMediaOutput(const CMediaOutput&) = delete;
     CMediaOutput& operator=(const CMediaOutput&) = delete;
 
-    // Creates the temporary file for `path` and makes it format's output
-    // (format->pb; format->url names it, for muxers that read their output
-    // back, as an .mp4 moving its index to the front does). False with the
-    // system's reason, in lower case like FFmpeg's.
-    bool Open(AVFormatContext* format, const std::string& path, std::string& error);
-    // Detaches the output from its format and closes the file, keeping it.
-    // Call after av_write_trailer; false with the reason when the last data
-    // cannot be written.
-    bool Close(std::string& error);
-    // Closes the file and renames it to the final name.
-    bool Commit(std::string& error);
+    // Picks the container for path's extension. False with a short reason
+    // ("unknown file type", "out of memory").
+    bool Create(const std::string& path, std::string& error);
+    const AVOutputFormat* Format() const;
+
+    // A new encoder context for encoder, owned by the output, for the caller
+    // to set up before AddStream; null when out of memory.
+    AVCodecContext* CreateEncoder(const AVCodec* encoder);
+    // Opens the encoder made by CreateEncoder and adds its stream; returns the
+    // stream's index, or -1 with a reason ("cannot open the audio encoder").
+    // kind names the stream in messages ("audio", "video").
+    int AddStream(AVCodecContext* codec, const char* kind, std::string& error);
+
+    // Creates the temporary file and writes the header, with the muxer's
+    // options (consumed; may be null).
+    bool Start(AVDictionary** muxerOptions, std::string& error);
+    bool IsStarted() const { return m_Started; }
+
+    // Encodes frame on stream (null flushes its encoder) and writes every
+    // packet that comes out, interleaved with the other streams.
+    bool Encode(int stream, const AVFrame* frame, std::string& error);
+
+    // Flushes every encoder, writes the trailer and puts the file in place.
+    bool Finish(std::string& error);
+    bool IsFinished() const { return m_Finished; }
 
 private:
-    // Frees the I/O context and closes the file; the first error or 0.
-    int Release();
-    void Discard();
+    static constexpr int kMaxStreams = 2;
 
-    AVFormatContext* m_Format = nullptr;
-    AVIOContext* m_Io = nullptr;
-    int m_Fd = -1;
     std::string m_Path;
-    std::string m_Temporary; // empty once renamed or removed
+    AVFormatContext* m_Format = nullptr;
+    CTemporaryOutput m_File; // the file m_Format writes to
+    AVPacket* m_Packet = nullptr;
+    AVCodecContext* m_Codecs[kMaxStreams] = {nullptr, nullptr};
+    int m_Streams = 0;
+    int m_Created = 0;
+    bool m_Started = false;
+    bool m_Finished = false;
 };
+
+// Appends FFmpeg's text for code to what: "what: reason".
+bool MediaFail(std::string& error, const std::string& what, int code = 0);
 
 } // namespace Orka::Media
