@@ -314,17 +314,23 @@ TEST_F(HostileMedia, AVideoThatOpensButHasNoPictureIsReportedOnce)
 
 // [SECTION] the recorder's output
 
-TEST_F(HostileMedia, TheRecorderNeverFollowsWhatIsPlantedAtATemporaryName)
+// Names a careless writer would use for its temporary files, planted: a link
+// to a file that must survive and a FIFO nobody reads.
+TEST_F(HostileMedia, OutputsNeverFollowWhatIsPlantedAtATemporaryName)
 {
     const fs::path out = m_Dir / "out";
-    fs::create_directory(out);
+    const fs::path frames = out / "frames";
+    fs::create_directories(frames);
     WriteBytes(out / "victim.txt", "keep");
     fs::create_symlink("victim.txt", out / "link.mp4.part");
     ASSERT_EQ(::mkfifo((out / "fifo.mp4.part").c_str(), 0600), 0);
+    fs::create_symlink("../victim.txt", frames / "frame-00000.png.part");
+    ASSERT_EQ(::mkfifo((frames / "frame-00001.png.part").c_str(), 0600), 0);
     for (const char* name : {"link.mp4", "fifo.mp4"})
     {
         SCOPED_TRACE(name);
-        const PyreTest::TPlayerRun run = Play({"--record", (out / name).string()});
+        const PyreTest::TPlayerRun run =
+            Play({"--record", (out / name).string(), "--png", frames.string()});
         EXPECT_EQ(run.killedFor, "") << run.errors;
         EXPECT_TRUE(run.exited && run.exitCode == 0) << run.errors;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / name)));
@@ -332,10 +338,19 @@ TEST_F(HostileMedia, TheRecorderNeverFollowsWhatIsPlantedAtATemporaryName)
         ASSERT_EQ(streams.size(), 2u);
         EXPECT_EQ(streams[0].packets, 2);
     }
+    for (const char* frame : {"frame-00000.png", "frame-00001.png"})
+    {
+        PyreTest::TPngImage image;
+        EXPECT_TRUE(PyreTest::ReadPng(frames / frame, image)) << frame;
+    }
     EXPECT_EQ(ReadBytes(out / "victim.txt"), "keep");
     EXPECT_TRUE(fs::is_symlink(out / "link.mp4.part"));
     EXPECT_TRUE(fs::is_fifo(out / "fifo.mp4.part"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 5) << "no temporary file left";
+    EXPECT_TRUE(fs::is_symlink(frames / "frame-00000.png.part"));
+    EXPECT_TRUE(fs::is_fifo(frames / "frame-00001.png.part"));
+    // No temporary file left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(frames), {}), 4);
 }
 
 TEST_F(HostileMedia, AnOddRecordingSizeIsEvenedAndSaidOnce)
