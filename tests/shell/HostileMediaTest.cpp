@@ -213,7 +213,10 @@ protected:
 
     PyreTest::CTempDir m_Dir{"pyre-hostile"};
     fs::path m_Demo = m_Dir / "demo";
-    PyreTest::TPlayerLimits m_Limits{std::chrono::seconds(120), 768ull << 20};
+    // Well above what any case needs, far below what the faults cost (the
+    // address sanitizer's shadow memory needs more).
+    PyreTest::TPlayerLimits m_Limits{std::chrono::seconds(120),
+                                     PyreTest::kAddressSanitizer ? 3ull << 30 : 768ull << 20};
 };
 
 } // namespace

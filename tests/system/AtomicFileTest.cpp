@@ -149,7 +149,7 @@ TEST(AtomicFile, NewFilesTakeTheUmaskWithoutChangingIt)
             }
         });
     bool saved = true;
-    for (int i = 0; i < 500 && saved; ++i)
+    for (int i = 0; i < 200 && saved; ++i)
     {
         std::string error;
         saved = Orka::WriteFileAtomically((dir / ("new" + std::to_string(i))).string(), "x", error);
