@@ -110,6 +110,11 @@ public:
             return Fail(error, "cannot encode", rc);
         while ((rc = avcodec_receive_packet(m_Codec, m_Packet)) >= 0)
         {
+            // A video frame lasts one tick of the frame rate; without it the
+            // MP4 muxer's edit list ends where the last frame starts, and
+            // readers drop that frame.
+            if (m_Packet->duration <= 0 && m_Codec->codec_type == AVMEDIA_TYPE_VIDEO)
+                m_Packet->duration = 1;
             av_packet_rescale_ts(m_Packet, m_Codec->time_base, m_Stream->time_base);
             m_Packet->stream_index = m_Stream->index;
             rc = av_interleaved_write_frame(m_Format, m_Packet);
