@@ -6,13 +6,13 @@
 // both sides alike. Goal: the overlay costs at most 0.5 times the frame
 // without it.
 
-#include "app/Builders.h"
 #include "bench/EditorContext.h"
 #include "bench/Median.h"
 #include "lumo/document/Document.h"
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/Lumo.h"
-#include "orka/app/Shell.h"
+#include "orka/shell/Shell.h"
+#include "program/Builders.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -42,7 +42,7 @@ struct SContext
             return;
         FillDocument();
         auto& controls = lumo->GetEditorWindow()->GetControls();
-        for (Orka::App::CControl* control : controls)
+        for (Orka::Gui::CControl* control : controls)
             shownAtStart.push_back(control->IsVisible());
     }
 
@@ -88,11 +88,11 @@ using PyreBench::Median;
 
 double Frame(SContext& c, bool editor, double time)
 {
-    Orka::App::SRunOptions options = c.lumo->GetRunOptions();
+    Orka::Shell::SRunOptions options = c.lumo->GetRunOptions();
     options.editor = editor;
     c.lumo->SetRunOptions(options);
     const auto t0 = std::chrono::steady_clock::now();
-    Orka::App::ShellFrameRender(*c.lumo, *c.gl.Device(), time);
+    Orka::Shell::ShellFrameRender(*c.lumo, *c.gl.Device(), time);
     SDL_GL_SwapWindow(c.gl.Window());
     glFinish();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

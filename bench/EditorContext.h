@@ -4,7 +4,7 @@
 // benchmarks that time whole editor frames. Header-only.
 
 #include "lumo/editor/Lumo.h"
-#include "orka/app/Shell.h"
+#include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
 #include "tests/device/GlTestContext.h"
 
@@ -27,8 +27,8 @@ struct SEditorContext
         Orka::SetMessageBoxHandler([](std::string_view, std::string_view) {});
         lumo = std::make_unique<Lumo::CLumo>();
         lumo->SetDevice(gl.Device());
-        Orka::App::ShellDeviceCreated(*lumo);
-        Orka::App::ShellDeviceReset(*lumo);
+        Orka::Shell::ShellDeviceCreated(*lumo);
+        Orka::Shell::ShellDeviceReset(*lumo);
     }
 };
 

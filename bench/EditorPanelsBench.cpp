@@ -6,7 +6,6 @@
 // alike. Goal: the full frame runs at least at 50% of the empty frame's rate
 // (a ratio of frame times of at most 2); the ratio is printed after the run.
 
-#include "app/Builders.h"
 #include "bench/Median.h"
 #include "lumo/document/Curve.h"
 #include "lumo/document/Group.h"
@@ -14,8 +13,9 @@
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/Lumo.h"
-#include "orka/app/Shell.h"
+#include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
+#include "program/Builders.h"
 #include "tests/device/GlTestContext.h"
 
 #include <algorithm>
@@ -49,12 +49,12 @@ struct SContext
             return;
         Orka::SetMessageBoxHandler([](std::string_view, std::string_view) {});
         lumo = std::make_unique<Lumo::CLumo>();
-        Orka::App::SRunOptions options;
+        Orka::Shell::SRunOptions options;
         options.editor = true;
         lumo->SetRunOptions(options);
         lumo->SetDevice(gl.Device());
-        Orka::App::ShellDeviceCreated(*lumo);
-        Orka::App::ShellDeviceReset(*lumo);
+        Orka::Shell::ShellDeviceCreated(*lumo);
+        Orka::Shell::ShellDeviceReset(*lumo);
 
         Lumo::CDocument& document = lumo->m_Document;
         full = document.CreateGroup("full");
@@ -97,7 +97,7 @@ double g_Ratio = 0.0;
 double Frame(SContext& c, double time)
 {
     const auto start = std::chrono::steady_clock::now();
-    Orka::App::ShellFrameRender(*c.lumo, *c.gl.Device(), time);
+    Orka::Shell::ShellFrameRender(*c.lumo, *c.gl.Device(), time);
     SDL_GL_SwapWindow(c.gl.Window());
     glFinish();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

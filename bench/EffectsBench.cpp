@@ -10,7 +10,6 @@
 // their median times are compared, so a change of machine load between runs
 // hardly affects the ratio.
 
-#include "app/Builders.h"
 #include "bench/EditorContext.h"
 #include "bench/Median.h"
 #include "lumo/document/Document.h"
@@ -19,8 +18,9 @@
 #include "lumo/editor/Lumo.h"
 #include "lumo/effects/EffectMaze.h"
 #include "lumo/effects/EffectParticle.h"
-#include "orka/app/Shell.h"
+#include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
+#include "program/Builders.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/TestMeshes.h"
 
@@ -72,7 +72,7 @@ struct SContext : SBuilders, PyreBench::SEditorContext
         if (!Build(lumo->m_Document))
             error = "the benchmark demo could not be built";
         // The first frame sets the demo's time origin.
-        Orka::App::ShellFrameRender(*lumo, *gl.Device(), 0.0);
+        Orka::Shell::ShellFrameRender(*lumo, *gl.Device(), 0.0);
     }
 
     Lumo::IEffect* Add(Lumo::CDocument& doc, const char* type, const char* name, double start,
@@ -138,7 +138,7 @@ struct SContext : SBuilders, PyreBench::SEditorContext
     // One editor frame at demo time t, presented offscreen and finished.
     void Frame(double t)
     {
-        Orka::App::ShellFrameRender(*lumo, *gl.Device(), t);
+        Orka::Shell::ShellFrameRender(*lumo, *gl.Device(), t);
         SDL_GL_SwapWindow(gl.Window());
         glFinish();
     }

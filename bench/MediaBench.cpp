@@ -14,7 +14,7 @@
 //     which must stay above the video's 30 frames per second.
 
 #include "bench/Median.h"
-#include "orka/audio/AudioDecoder.h"
+#include "orka/media/AudioDecoder.h"
 #include "orka/media/MediaWriter.h"
 #include "orka/pyre/FrameClock.h"
 #include "orka/pyre/Pyre.h"
@@ -101,7 +101,7 @@ void BM_Mp3Decode(benchmark::State& state)
     std::size_t frames = 0;
     for (auto _ : state)
     {
-        Orka::Audio::CAudioDecoder decoder;
+        Orka::Media::CAudioDecoder decoder;
         std::string error;
         if (!decoder.Open(Files().mp3, error))
         {

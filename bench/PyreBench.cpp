@@ -15,9 +15,9 @@
 #include "bench/EditorContext.h"
 #include "bench/Median.h"
 #include "lumo/editor/Lumo.h"
-#include "orka/app/Shell.h"
 #include "orka/pyre/MeshBuffer.h"
 #include "orka/pyre/Pyre.h"
+#include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
 #include "tests/device/GlTestContext.h"
 
@@ -549,7 +549,7 @@ void BM_EmptyEditorFrame(benchmark::State& state)
     double time = 0.0;
     for (auto _ : state)
     {
-        Orka::App::ShellFrameRender(*c.lumo, *c.gl.Device(), time);
+        Orka::Shell::ShellFrameRender(*c.lumo, *c.gl.Device(), time);
         SDL_GL_SwapWindow(c.gl.Window());
         glFinish();
         time += 1.0 / 1000.0; // stays far inside the demo's 60 seconds

@@ -9,7 +9,7 @@
 namespace Lumo
 {
 
-using namespace Orka::App::Controls;
+using namespace Orka::Gui::Controls;
 
 // [SECTION] the plotting area
 
@@ -23,7 +23,7 @@ void CCurveControl::Draw()
     const auto keyQuad = [&](std::size_t i)
     {
         const TPlotPoint p = KeyToScreen(m_Placement, m_Curve->m_Keys[i].x, m_Curve->m_Keys[i].y);
-        return Orka::App::TRect{p.x - 0.0025f, p.x + 0.0025f, p.y - 0.0033333334f,
+        return Orka::Gui::TRect{p.x - 0.0025f, p.x + 0.0025f, p.y - 0.0033333334f,
                                 p.y + 0.0033333334f};
     };
     TPlotPoint previous;
@@ -57,7 +57,7 @@ void CCurveControl::OnMouseMove(float x, float y)
 
 // [SECTION] the editor
 
-CCurveEditor::CCurveEditor(const Orka::App::TRect& r, CDocument& document)
+CCurveEditor::CCurveEditor(const Orka::Gui::TRect& r, CDocument& document)
     : CPanel(r), m_Document(document)
 {
     const TCurveEditorParts parts = LayoutCurveEditor(r);

@@ -4,7 +4,7 @@
 // plotting area (CCurveControl) that shows one curve's points.
 
 #include "lumo/editor/CurveEditorModel.h"
-#include "orka/app/Controls.h"
+#include "orka/gui/Controls.h"
 
 namespace Lumo
 {
@@ -15,10 +15,10 @@ class CDocument;
 // The plotting area: shows one curve (not owned; none at first) as its keys
 // joined by a line strip. Hovering selects a key, a press on it drags it,
 // a press elsewhere appends a key.
-class CCurveControl : public Orka::App::CControl
+class CCurveControl : public Orka::Gui::CControl
 {
 public:
-    explicit CCurveControl(const Orka::App::TRect& placement) : CControl(placement) {}
+    explicit CCurveControl(const Orka::Gui::TRect& placement) : CControl(placement) {}
 
     void Draw() override;
     void OnLButtonDown(float x, float y) override;
@@ -30,10 +30,10 @@ public:
 };
 
 // A control that listens to its own children, as a panel does.
-class CCurveEditor : public Orka::App::Controls::CPanel
+class CCurveEditor : public Orka::Gui::Controls::CPanel
 {
 public:
-    CCurveEditor(const Orka::App::TRect& placement, CDocument& document);
+    CCurveEditor(const Orka::Gui::TRect& placement, CDocument& document);
     // Tag 0 ("New Curve"): a curve named by the name box, then the list anew.
     void OnLButtonDown(int tag, float x, float y) override;
     using CPanel::OnLButtonDown;
@@ -49,11 +49,11 @@ public:
 
 private:
     CDocument& m_Document;
-    Orka::App::Controls::CList* m_List;
+    Orka::Gui::Controls::CList* m_List;
     CCurveControl* m_Plot;
-    Orka::App::Controls::CTextBox* m_NameBox;
-    Orka::App::Controls::CButton* m_NewCurve;
-    Orka::App::Controls::CButton* m_DeleteCurve;
+    Orka::Gui::Controls::CTextBox* m_NameBox;
+    Orka::Gui::Controls::CButton* m_NewCurve;
+    Orka::Gui::Controls::CButton* m_DeleteCurve;
 };
 
 } // namespace Lumo

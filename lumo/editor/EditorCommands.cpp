@@ -14,8 +14,8 @@
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
-#include "orka/app/Application.h"
 #include "orka/patterns/VariableDescription.h"
+#include "orka/shell/Application.h"
 
 #include <sstream>
 

@@ -9,29 +9,29 @@
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
-#include "orka/app/Application.h"
 #include "orka/patterns/Builder.h"
+#include "orka/shell/Application.h"
 
 #include <algorithm>
 
 namespace Lumo
 {
 
-using Orka::App::CControl;
-using Orka::App::TRect;
+using Orka::Gui::CControl;
+using Orka::Gui::TRect;
 
 namespace
 {
 
 // One row per registered name of the family, in registry order, data 0.
-template <typename T> void FillTypeList(Orka::App::Controls::CList& list)
+template <typename T> void FillTypeList(Orka::Gui::Controls::CList& list)
 {
     for (const std::string& name : Orka::Patterns::IBuilder<T>::GetRegisteredNames())
         list.AddItem(name, 0);
 }
 
 // One row per modifier of a chain: its type name, the modifier as data.
-template <typename Chain> void FillChainList(Orka::App::Controls::CList& list, const Chain& chain)
+template <typename Chain> void FillChainList(Orka::Gui::Controls::CList& list, const Chain& chain)
 {
     list.Clear();
     for (const auto& modifier : chain)
@@ -42,7 +42,7 @@ template <typename Chain> void FillChainList(Orka::App::Controls::CList& list, c
 
 // [SECTION] building the layout
 
-CEditorWindow::CEditorWindow(Orka::App::CApplication& app, CDocument& document)
+CEditorWindow::CEditorWindow(Orka::Shell::CApplication& app, CDocument& document)
     : m_App(app), m_Document(document)
 {
     BuildLayout();

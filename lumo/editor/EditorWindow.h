@@ -16,14 +16,14 @@
 #include "lumo/document/DemoPackage.h"
 #include "lumo/document/DocumentEditor.h"
 #include "lumo/editor/ImageBrowser.h"
-#include "orka/app/Controls.h"
+#include "orka/gui/Controls.h"
 #include "orka/patterns/Builder.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
-namespace Orka::App
+namespace Orka::Shell
 {
 class CApplication;
 }
@@ -105,13 +105,13 @@ enum class EPage
 class CEditorWindow : public IDocumentEditor
 {
 public:
-    using CList = Orka::App::Controls::CList;
-    using CButton = Orka::App::Controls::CButton;
-    using CTextBox = Orka::App::Controls::CTextBox;
+    using CList = Orka::Gui::Controls::CList;
+    using CButton = Orka::Gui::Controls::CButton;
+    using CTextBox = Orka::Gui::Controls::CTextBox;
 
     // Builds the whole layout with app as the controls' handler and shows
     // the Effects page. The window becomes the document's editor.
-    CEditorWindow(Orka::App::CApplication& app, CDocument& document);
+    CEditorWindow(Orka::Shell::CApplication& app, CDocument& document);
     ~CEditorWindow() override;
     CEditorWindow(const CEditorWindow&) = delete;
     CEditorWindow& operator=(const CEditorWindow&) = delete;
@@ -159,9 +159,9 @@ public:
     CGroupEditor* GetGroupEditor() const { return m_GroupEditor; }
     CCurveEditor* GetCurveEditor() const { return m_CurveEditor; }
     CImageBrowser* GetImageBrowser() const { return m_ImageBrowser; }
-    Orka::App::CControl* GetFilePanel() const { return m_FilePanel; }
+    Orka::Gui::CControl* GetFilePanel() const { return m_FilePanel; }
     // Every top-level control in creation order.
-    const std::vector<Orka::App::CControl*>& GetControls() const { return m_Controls; }
+    const std::vector<Orka::Gui::CControl*>& GetControls() const { return m_Controls; }
     const CDemoPackager& GetPackager() const { return m_Packager; }
 
     // [SECTION] the document's notifications
@@ -177,9 +177,9 @@ public:
 
 private:
     template <typename T> T* Add(T* control, int id = -1);
-    template <typename T> T* AddTo(Orka::App::CControl* parent, T* control, int id);
-    CButton* MakeButton(const Orka::App::TRect& r, const char* caption);
-    CTextBox* MakeTextBox(const Orka::App::TRect& r, const char* text);
+    template <typename T> T* AddTo(Orka::Gui::CControl* parent, T* control, int id);
+    CButton* MakeButton(const Orka::Gui::TRect& r, const char* caption);
+    CTextBox* MakeTextBox(const Orka::Gui::TRect& r, const char* text);
     void BuildLayout();
     void BuildFilePanel();
 
@@ -191,11 +191,11 @@ private:
     static bool ReadNumber(const std::string& text, double& value);
     void ApplyEffectTimes();
 
-    Orka::App::CApplication& m_App;
+    Orka::Shell::CApplication& m_App;
     CDocument& m_Document;
     Orka::Patterns::CBuilder<CThumbnail, CMyThumbnail> m_ThumbnailBuilder;
-    std::vector<Orka::App::CControl*> m_Controls;
-    std::array<std::vector<Orka::App::CControl*>, 5> m_Pages;
+    std::vector<Orka::Gui::CControl*> m_Controls;
+    std::array<std::vector<Orka::Gui::CControl*>, 5> m_Pages;
 
     CCurveEditor* m_CurveEditor = nullptr;
     CImageBrowser* m_ImageBrowser = nullptr;
@@ -220,7 +220,7 @@ private:
     CGroupEditor* m_GroupEditor = nullptr;
     CList* m_ParameterList = nullptr;
     CTextBox* m_ParameterText = nullptr;
-    Orka::App::CControl* m_FilePanel = nullptr;
+    Orka::Gui::CControl* m_FilePanel = nullptr;
     CTextBox* m_LoadName = nullptr;
     CTextBox* m_SaveName = nullptr;
     CTextBox* m_SceneName = nullptr;

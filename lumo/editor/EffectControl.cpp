@@ -6,8 +6,8 @@
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/GroupEditorLayout.h"
 #include "lumo/editor/Lumo.h"
-#include "orka/app/Application.h"
 #include "orka/pyre/Pyre.h"
+#include "orka/shell/Application.h"
 
 namespace Lumo
 {
@@ -27,7 +27,7 @@ void CEffectControl::Draw()
         pyre->SetScissor(m_Panel->m_Placement);
     pyre->SetSceneTexture(nullptr);
     pyre->DrawQuad(m_Placement, 0x00000000);
-    pyre->DrawQuad(Orka::App::Inset(m_Placement, 0.0025f, 0.0033333334f), 0x00FFFFFF);
+    pyre->DrawQuad(Orka::Gui::Inset(m_Placement, 0.0025f, 0.0033333334f), 0x00FFFFFF);
     pyre->DrawText(m_Placement, m_TypeName, 0xFF000000);
     pyre->SetScissor({0.0f, 1.0f, 0.0f, 1.0f});
 }
@@ -89,7 +89,7 @@ void CEffectControl::OnKeyDown(int key)
     IEffect* effect = m_Effect;
     if (CGroup* group = panel->GetGroup(); group != nullptr && effect != nullptr)
         group->RemoveEffect(effect);
-    if (Orka::App::CApplication* app = Orka::App::GetApplication())
+    if (Orka::Shell::CApplication* app = Orka::Shell::GetApplication())
         app->SetFocusControl(nullptr);
     panel->Rebuild();
 }

@@ -6,7 +6,7 @@
 // removes the effect from the group. The effect is not owned.
 
 #include "lumo/editor/EffectBoxDrag.h"
-#include "orka/app/Control.h"
+#include "orka/gui/Control.h"
 
 #include <string>
 
@@ -16,10 +16,10 @@ namespace Lumo
 class CGroupEditorPanel;
 class IEffect;
 
-class CEffectControl : public Orka::App::CControl
+class CEffectControl : public Orka::Gui::CControl
 {
 public:
-    explicit CEffectControl(const Orka::App::TRect& placement) : CControl(placement) {}
+    explicit CEffectControl(const Orka::Gui::TRect& placement) : CControl(placement) {}
 
     void Draw() override;
     void OnLButtonDown(float x, float y) override;

@@ -13,9 +13,9 @@
 namespace Lumo
 {
 
-using Orka::App::TRect;
-using Orka::App::Controls::CButton;
-using Orka::App::Controls::CHScrollBar;
+using Orka::Gui::TRect;
+using Orka::Gui::Controls::CButton;
+using Orka::Gui::Controls::CHScrollBar;
 
 std::string NextEffectName()
 {
@@ -122,8 +122,8 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
     CEditorWindow* window = GetLumoEditorWindow();
     if (window == nullptr)
         return;
-    Orka::App::Controls::CList* types = window->GetEffectTypes();
-    const Orka::App::Controls::CList::SItem& type = types->GetSelectedItem();
+    Orka::Gui::Controls::CList* types = window->GetEffectTypes();
+    const Orka::Gui::Controls::CList::SItem& type = types->GetSelectedItem();
     if (types->GetSelection() < 0 || type.text.empty())
         return;
 

@@ -7,7 +7,7 @@
 // on an empty place with an effect type selected creates an effect there.
 
 #include "lumo/editor/GroupEditorLayout.h"
-#include "orka/app/Controls.h"
+#include "orka/gui/Controls.h"
 
 #include <functional>
 #include <string>
@@ -18,10 +18,10 @@ namespace Lumo
 class CGroup;
 class CGroupEditorPanel;
 
-class CGroupEditor : public Orka::App::CControl
+class CGroupEditor : public Orka::Gui::CControl
 {
 public:
-    explicit CGroupEditor(const Orka::App::TRect& placement);
+    explicit CGroupEditor(const Orka::Gui::TRect& placement);
     // Clicks on the frame reach no handler; on the ruler they seek, and the
     // frame holds the pointer until release so that a drag scrubs.
     void OnLButtonDown(float x, float y) override;
@@ -39,17 +39,17 @@ private:
     bool m_Scrubbing = false;
 };
 
-class CGroupEditorPanel : public Orka::App::Controls::CPanel
+class CGroupEditorPanel : public Orka::Gui::Controls::CPanel
 {
 public:
-    explicit CGroupEditorPanel(const Orka::App::TRect& placement) : CPanel(placement) {}
+    explicit CGroupEditorPanel(const Orka::Gui::TRect& placement) : CPanel(placement) {}
 
-    using Orka::App::CControl::OnKeyDown;
-    using Orka::App::CControl::OnKeyUp;
-    using Orka::App::CControl::OnLButtonDown;
-    using Orka::App::CControl::OnLButtonUp;
-    using Orka::App::CControl::OnMouseMove;
-    using Orka::App::CControl::OnRButtonDown;
+    using Orka::Gui::CControl::OnKeyDown;
+    using Orka::Gui::CControl::OnKeyUp;
+    using Orka::Gui::CControl::OnLButtonDown;
+    using Orka::Gui::CControl::OnLButtonUp;
+    using Orka::Gui::CControl::OnMouseMove;
+    using Orka::Gui::CControl::OnRButtonDown;
 
     // Shows a group: its effect boxes are made anew. None deletes the boxes
     // and keeps the group recorded.
@@ -76,7 +76,7 @@ public:
     float XOf(double time) const;
     TGroupView GetView() const { return {m_ViewStart, m_ViewEnd}; }
 
-    Orka::App::Controls::CHScrollBar* m_ScrollBar = nullptr;
+    Orka::Gui::Controls::CHScrollBar* m_ScrollBar = nullptr;
     // The visible part of the group, as fractions of its length.
     float m_ViewStart = 0.0f;
     float m_ViewEnd = 1.0f;

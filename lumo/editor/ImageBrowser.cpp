@@ -34,7 +34,7 @@ void CMyThumbnail::OnLButtonDown(float x, float y)
     browser->PickTexture(Contains(x, y) ? m_DemoTexture : browser->GetSelectedTexture());
 }
 
-CImageBrowser::CImageBrowser(const Orka::App::TRect& placement,
+CImageBrowser::CImageBrowser(const Orka::Gui::TRect& placement,
                              Orka::Patterns::IBuilder<CThumbnail>* thumbnails)
     : CPanel(placement), m_Thumbnails(thumbnails)
 {
@@ -53,7 +53,7 @@ void CImageBrowser::AddThumbnail(CTexture* texture, const std::string& name)
 
 void CImageBrowser::Layout()
 {
-    const std::vector<Orka::App::TRect> places =
+    const std::vector<Orka::Gui::TRect> places =
         LayoutThumbnailGrid(m_Placement, m_Children.size());
     for (std::size_t i = 0; i < places.size(); ++i)
         m_Children[i]->m_Placement = places[i];

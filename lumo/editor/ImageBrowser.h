@@ -5,7 +5,7 @@
 // a builder, so the thumbnail class can be exchanged; they are the browser's
 // children. Textures are not owned.
 
-#include "orka/app/Controls.h"
+#include "orka/gui/Controls.h"
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/RegisteredName.h"
 
@@ -19,7 +19,7 @@ class CTexture;
 
 // Shows one document texture: the result of its modifier chain, drawn at
 // each frame, with the texture's name below.
-class CThumbnail : public Orka::App::CControl
+class CThumbnail : public Orka::Gui::CControl
 {
 public:
     ORKA_REGISTERED_NAME("Lumo::CThumbnail");
@@ -38,11 +38,11 @@ public:
 };
 
 // A control that also listens (to its thumbnails), as a panel does.
-class CImageBrowser : public Orka::App::Controls::CPanel
+class CImageBrowser : public Orka::Gui::Controls::CPanel
 {
 public:
     // The builder is not owned and must outlive the browser.
-    CImageBrowser(const Orka::App::TRect& placement,
+    CImageBrowser(const Orka::Gui::TRect& placement,
                   Orka::Patterns::IBuilder<CThumbnail>* thumbnails);
 
     // Adds a thumbnail and lays every thumbnail out on the grid again (which

@@ -3,8 +3,8 @@
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/MusicFollow.h"
-#include "orka/app/Controls.h"
-#include "orka/app/Focus.h"
+#include "orka/gui/Controls.h"
+#include "orka/gui/Focus.h"
 #include "orka/pyre/FrameClock.h"
 #include "orka/pyre/ScreenBatch.h"
 #include "orka/pyre/device/Device.h"
@@ -241,7 +241,7 @@ bool CLumo::OnTransportKey(int key)
     if (key != kKeySpace && key != kKeyHome)
         return false;
     // Typing into a text box keeps its keys.
-    if (dynamic_cast<Orka::App::Controls::CTextBox*>(Orka::App::GetFocusControl()) != nullptr)
+    if (dynamic_cast<Orka::Gui::Controls::CTextBox*>(Orka::Gui::GetFocusControl()) != nullptr)
         return false;
     if (key == kKeySpace)
         TogglePause();

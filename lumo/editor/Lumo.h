@@ -5,7 +5,7 @@
 #include "lumo/document/Document.h"
 #include "lumo/editor/LiveReload.h"
 #include "lumo/editor/Transport.h"
-#include "orka/app/Application.h"
+#include "orka/shell/Application.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ namespace Lumo
 
 class CEditorWindow;
 
-class CLumo : public Orka::App::CApplication
+class CLumo : public Orka::Shell::CApplication
 {
 public:
     // The length of "main" while the demo document does not say otherwise.

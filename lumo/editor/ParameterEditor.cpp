@@ -8,7 +8,7 @@ namespace
 {
 
 template <Orka::Patterns::ValueKind T>
-void AddRows(Orka::App::Controls::CList& list, Orka::Patterns::CParametrizable& owner)
+void AddRows(Orka::Gui::Controls::CList& list, Orka::Patterns::CParametrizable& owner)
 {
     for (auto& variable : owner.GetVariables<T>())
         list.AddItem(variable.GetName() + " = " + variable.GetText(),
@@ -18,7 +18,7 @@ void AddRows(Orka::App::Controls::CList& list, Orka::Patterns::CParametrizable& 
 
 } // namespace
 
-void FillParameterList(Orka::App::Controls::CList& list, Orka::Patterns::CParametrizable* owner)
+void FillParameterList(Orka::Gui::Controls::CList& list, Orka::Patterns::CParametrizable* owner)
 {
     list.Clear();
     if (owner == nullptr)

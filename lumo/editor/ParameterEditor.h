@@ -3,7 +3,7 @@
 // (an effect's or a modifier's parameter set), showing "name = value"; the
 // row's data is the parameter.
 
-#include "orka/app/Controls.h"
+#include "orka/gui/Controls.h"
 
 namespace Orka::Patterns
 {
@@ -17,11 +17,11 @@ namespace Lumo
 // Clears the list (selection -1) and, with an owner, adds its parameters:
 // booleans, strings, floats, integers, then vectors, each kind in its
 // declaration order.
-void FillParameterList(Orka::App::Controls::CList& list, Orka::Patterns::CParametrizable* owner);
+void FillParameterList(Orka::Gui::Controls::CList& list, Orka::Patterns::CParametrizable* owner);
 
 // The parameter a row of that list stands for.
 inline Orka::Patterns::IVariableDescription*
-ParameterOfRow(const Orka::App::Controls::CList::SItem& row)
+ParameterOfRow(const Orka::Gui::Controls::CList::SItem& row)
 {
     return reinterpret_cast<Orka::Patterns::IVariableDescription*>(row.data);
 }

@@ -1,7 +1,7 @@
 #include "orka/audio/AudioOutput.h"
 
 #include "orka/audio/AlsaMessages.h"
-#include "orka/audio/AudioDecoder.h"
+#include "orka/media/AudioDecoder.h"
 #include "orka/system/DebugOutput.h"
 
 #include <SDL.h>
@@ -15,6 +15,11 @@
 
 namespace Orka::Audio
 {
+
+using Orka::Media::CAudioDecoder;
+using Orka::Media::OutputChannels;
+using Orka::Media::OutputFrameBytes;
+using Orka::Media::OutputRate;
 
 namespace
 {

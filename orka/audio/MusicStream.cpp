@@ -1,7 +1,7 @@
 #include "orka/audio/MusicStream.h"
 
-#include "orka/audio/AudioDecoder.h"
 #include "orka/audio/AudioOutput.h"
+#include "orka/media/AudioDecoder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +13,11 @@
 
 namespace Orka::Audio
 {
+
+using Orka::Media::CAudioDecoder;
+using Orka::Media::OutputChannels;
+using Orka::Media::OutputFrameBytes;
+using Orka::Media::OutputRate;
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "orka/media/MediaWriter.h"
 
-#include "orka/media/MediaInput.h"
+#include "orka/media/MediaOutput.h"
 
 extern "C"
 {
@@ -13,8 +13,6 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace Orka::Media
@@ -23,145 +21,26 @@ namespace Orka::Media
 namespace
 {
 
-// One output file with one encoded stream, written under "<path>.part" and
-// renamed over path when finished; removed when anything fails.
-class COutputFile
+// A new encoder for id in file; null with a reason.
+AVCodecContext* CreateEncoder(CMediaOutput& file, AVCodecID id, std::string& error)
 {
-public:
-    ~COutputFile()
+    const AVCodec* encoder = avcodec_find_encoder(id);
+    if (!encoder)
     {
-        avcodec_free_context(&m_Codec);
-        av_packet_free(&m_Packet);
-        if (m_Format)
-        {
-            if (m_Format->pb)
-                avio_closep(&m_Format->pb);
-            avformat_free_context(m_Format);
-        }
-        if (!m_Finished && !m_Temporary.empty())
-        {
-            std::error_code ec;
-            std::filesystem::remove(m_Temporary, ec);
-        }
+        error = "no encoder for this file type";
+        return nullptr;
     }
+    AVCodecContext* codec = file.CreateEncoder(encoder);
+    if (!codec)
+        error = "out of memory";
+    return codec;
+}
 
-    // Finds the container for path's extension.
-    bool Create(const std::string& path, std::string& error)
-    {
-        m_Path = path;
-        m_Temporary = path + ".part";
-        const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
-        if (!format)
-        {
-            error = "unknown file type";
-            return false;
-        }
-        if (avformat_alloc_output_context2(&m_Format, format, nullptr, nullptr) < 0 || !m_Format)
-        {
-            error = "out of memory";
-            return false;
-        }
-        m_Packet = av_packet_alloc();
-        return m_Packet != nullptr;
-    }
-
-    const AVOutputFormat* Format() const { return m_Format->oformat; }
-
-    // The encoder for id, owned by the file, for the caller to set up before
-    // Start; null with a reason when there is none.
-    AVCodecContext* CreateEncoder(AVCodecID id, std::string& error)
-    {
-        m_Encoder = avcodec_find_encoder(id);
-        if (!m_Encoder)
-        {
-            error = "no encoder for this file type";
-            return nullptr;
-        }
-        m_Codec = avcodec_alloc_context3(m_Encoder);
-        if (!m_Codec)
-            error = "out of memory";
-        return m_Codec;
-    }
-
-    // Opens the encoder, adds its stream and writes the header.
-    bool Start(std::string& error)
-    {
-        AVCodecContext* codec = m_Codec;
-        int rc = avcodec_open2(codec, m_Encoder, nullptr);
-        if (rc < 0)
-            return Fail(error, "cannot open the encoder", rc);
-        m_Stream = avformat_new_stream(m_Format, nullptr);
-        if (!m_Stream)
-            return Fail(error, "out of memory", 0);
-        m_Stream->time_base = codec->time_base;
-        rc = avcodec_parameters_from_context(m_Stream->codecpar, codec);
-        if (rc >= 0)
-            rc = avio_open(&m_Format->pb, ("file:" + m_Temporary).c_str(), AVIO_FLAG_WRITE);
-        if (rc >= 0)
-            rc = avformat_write_header(m_Format, nullptr);
-        return rc >= 0 || Fail(error, "cannot write", rc);
-    }
-
-    // Encodes one frame (null flushes the encoder) and writes what comes out.
-    bool Encode(const AVFrame* frame, std::string& error)
-    {
-        int rc = avcodec_send_frame(m_Codec, frame);
-        if (rc < 0)
-            return Fail(error, "cannot encode", rc);
-        while ((rc = avcodec_receive_packet(m_Codec, m_Packet)) >= 0)
-        {
-            // A video frame lasts one tick of the frame rate; without it the
-            // MP4 muxer's edit list ends where the last frame starts, and
-            // readers drop that frame.
-            if (m_Packet->duration <= 0 && m_Codec->codec_type == AVMEDIA_TYPE_VIDEO)
-                m_Packet->duration = 1;
-            av_packet_rescale_ts(m_Packet, m_Codec->time_base, m_Stream->time_base);
-            m_Packet->stream_index = m_Stream->index;
-            rc = av_interleaved_write_frame(m_Format, m_Packet);
-            if (rc < 0)
-                return Fail(error, "cannot write", rc);
-        }
-        return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF || Fail(error, "cannot encode", rc);
-    }
-
-    // Flushes the encoder, writes the trailer and puts the file in place.
-    bool Finish(std::string& error)
-    {
-        if (!Encode(nullptr, error))
-            return false;
-        const int rc = av_write_trailer(m_Format);
-        avio_closep(&m_Format->pb);
-        if (rc < 0)
-            return Fail(error, "cannot write", rc);
-        std::error_code ec;
-        std::filesystem::rename(m_Temporary, m_Path, ec);
-        if (ec)
-        {
-            error = ec.message();
-            return false;
-        }
-        m_Finished = true;
-        return true;
-    }
-
-private:
-    static bool Fail(std::string& error, const char* what, int code)
-    {
-        error = what;
-        if (code < 0)
-            error += ": " + ErrorText(code);
-        return false;
-    }
-
-    std::string m_Path;
-    std::string m_Temporary;
-    AVFormatContext* m_Format = nullptr;
-    const AVCodec* m_Encoder = nullptr;
-    AVCodecContext* m_Codec = nullptr;
-    AVStream* m_Stream = nullptr;
-    AVPacket* m_Packet = nullptr;
-    bool m_Finished = false;
-};
+// Adds the one stream of file and writes the header.
+bool Start(CMediaOutput& file, AVCodecContext* codec, const char* kind, std::string& error)
+{
+    return file.AddStream(codec, kind, error) == 0 && file.Start(nullptr, error);
+}
 
 template <typename T, typename Pred> T FirstSupported(const T* list, T fallback, Pred preferred)
 {
@@ -185,10 +64,10 @@ bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::s
                     std::string& error, int bitRate)
 {
     constexpr int Rate = 44100;
-    COutputFile file;
+    CMediaOutput file;
     if (!file.Create(path, error))
         return false;
-    AVCodecContext* codec = file.CreateEncoder(file.Format()->audio_codec, error);
+    AVCodecContext* codec = CreateEncoder(file, file.Format()->audio_codec, error);
     if (!codec)
         return false;
     const AVCodec* encoder = codec->codec;
@@ -201,7 +80,7 @@ bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::s
     codec->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
     codec->bit_rate = bitRate;
     codec->time_base = AVRational{1, codec->sample_rate};
-    if (!file.Start(error))
+    if (!Start(file, codec, "audio", error))
         return false;
 
     // Resample everything into a queue, then hand the encoder whole frames.
@@ -275,7 +154,7 @@ bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::s
                            std::min(available, count));
         frame.frame->pts = pts;
         pts += count;
-        ok = file.Encode(frame.frame, error);
+        ok = file.Encode(0, frame.frame, error);
     }
     av_audio_fifo_free(fifo);
     return ok && file.Finish(error);
@@ -289,14 +168,14 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
         error = "invalid video size";
         return false;
     }
-    COutputFile file;
+    CMediaOutput file;
     if (!file.Create(path, error))
         return false;
     AVCodecID id = file.Format()->video_codec;
     if (id != AV_CODEC_ID_VP8 && id != AV_CODEC_ID_VP9 &&
         avformat_query_codec(file.Format(), AV_CODEC_ID_MPEG4, FF_COMPLIANCE_NORMAL) == 1)
         id = AV_CODEC_ID_MPEG4;
-    AVCodecContext* codec = file.CreateEncoder(id, error);
+    AVCodecContext* codec = CreateEncoder(file, id, error);
     if (!codec)
         return false;
     codec->width = width;
@@ -309,7 +188,7 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
     codec->flags |= AV_CODEC_FLAG_QSCALE;
     codec->global_quality = FF_QP2LAMBDA * 3;
     codec->bit_rate = 4'000'000;
-    if (!file.Start(error))
+    if (!Start(file, codec, "video", error))
         return false;
 
     SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height,
@@ -340,7 +219,7 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
         const int stride[1] = {width * 3};
         sws_scale(sws, source, stride, 0, height, frame.frame->data, frame.frame->linesize);
         frame.frame->pts = index;
-        ok = file.Encode(frame.frame, error);
+        ok = file.Encode(0, frame.frame, error);
     }
     sws_freeContext(sws);
     return ok && file.Finish(error);

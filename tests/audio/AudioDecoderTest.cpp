@@ -1,4 +1,4 @@
-#include "orka/audio/AudioDecoder.h"
+#include "orka/media/AudioDecoder.h"
 
 #include "orka/media/MediaWriter.h"
 #include "tests/audio/Samples.h"
@@ -18,7 +18,7 @@
 namespace
 {
 
-using Orka::Audio::CAudioDecoder;
+using Orka::Media::CAudioDecoder;
 
 // A 440 Hz tone, left and right in opposite phase.
 std::vector<std::int16_t> ToneSamples(int frames)

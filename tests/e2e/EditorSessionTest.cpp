@@ -9,16 +9,16 @@
 // (-displayfd), so parallel runs never share one; skipped without Xvfb or
 // xdotool.
 
-#include "app/Builders.h"
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/editor/ParameterEditor.h"
 #include "lumo/effects/EffectClearScreen.h"
-#include "orka/app/Controls.h"
+#include "orka/gui/Controls.h"
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/VariableDescription.h"
-#include "tests/app/AppTestSupport.h"
+#include "program/Builders.h"
+#include "tests/shell/AppTestSupport.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 
@@ -268,7 +268,7 @@ float RowY(float top, int row)
 int ParameterRow(const std::string& name)
 {
     Lumo::CEffectClearScreen effect;
-    Orka::App::Controls::CList list({0.0f, 0.3f, 0.5f, 0.93f});
+    Orka::Gui::Controls::CList list({0.0f, 0.3f, 0.5f, 0.93f});
     Lumo::FillParameterList(list, &effect);
     const auto& rows = list.GetItems();
     for (std::size_t i = 0; i < rows.size(); ++i)

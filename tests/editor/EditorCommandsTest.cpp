@@ -14,7 +14,7 @@
 #include <filesystem>
 
 using namespace Lumo;
-using Orka::App::CControl;
+using Orka::Gui::CControl;
 using PyreTest::EditorFixture;
 
 namespace
@@ -99,7 +99,7 @@ TEST_F(EditorCommands, APressBetweenFilePanelButtonsClosesItAndShowsTextures)
     ClickIn(0.0f, 0.1f, 0.0f, 0.025f);
     Click(0.2f, Row(2));
     EXPECT_TRUE(window->GetFilePanel()->IsVisible());
-    EXPECT_EQ(Orka::App::GetFocusControl(), Find("demo.dem"));
+    EXPECT_EQ(Orka::Gui::GetFocusControl(), Find("demo.dem"));
 }
 
 TEST_F(EditorCommands, GroupsAreCreatedByNameAndTakenNamesRefused)

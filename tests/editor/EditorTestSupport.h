@@ -2,11 +2,11 @@
 // The editor built without a device, driven through the message router with
 // presses at real places of its layout.
 
-#include "app/Builders.h"
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/Lumo.h"
-#include "orka/app/Focus.h"
-#include "orka/app/MessageRouter.h"
+#include "orka/gui/Focus.h"
+#include "orka/gui/MessageRouter.h"
+#include "program/Builders.h"
 #include "tests/support/Capture.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ class EditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Orka::App::SetFocusControlGlobal(nullptr);
+        Orka::Gui::SetFocusControlGlobal(nullptr);
         lumo.BuildControls();
         window = lumo.GetEditorWindow();
         ASSERT_NE(window, nullptr);
@@ -31,8 +31,8 @@ protected:
     {
         lumo.m_MouseX = x;
         lumo.m_MouseY = y;
-        Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonDown, 0, 0);
-        Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonUp, 0, 0);
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonDown, 0, 0);
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonUp, 0, 0);
     }
     // The middle of a placement (left, right, top, bottom).
     void ClickIn(float left, float right, float top, float bottom)
@@ -41,13 +41,13 @@ protected:
     }
     void Key(int key, bool down = true)
     {
-        Orka::App::RouteMessage(lumo, down ? Orka::App::kWmKeyDown : Orka::App::kWmKeyUp,
+        Orka::Gui::RouteMessage(lumo, down ? Orka::Gui::kWmKeyDown : Orka::Gui::kWmKeyUp,
                                 static_cast<std::uint64_t>(key), 0);
     }
     void Type(const std::string& text)
     {
         for (unsigned char c : text)
-            Orka::App::RouteMessage(lumo, Orka::App::kWmChar, c, 0);
+            Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmChar, c, 0);
     }
     // Clicks a text box and replaces its text by typing, one key at a time.
     void Retype(float left, float right, float top, float bottom, const std::string& current,

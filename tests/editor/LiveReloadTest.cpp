@@ -10,7 +10,7 @@
 #include "lumo/editor/FileWatcher.h"
 #include "lumo/effects/EffectShader.h"
 #include "lumo/modifiers/TextureModifierFile.h"
-#include "orka/app/FrameWriter.h"
+#include "orka/output/FrameWriter.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/Texture.h"
 #include "tests/device/GlTestContext.h"
@@ -34,7 +34,7 @@ void WriteText(const std::filesystem::path& path, const std::string& text)
 void WriteImage(const std::filesystem::path& path, std::uint32_t side)
 {
     const std::vector<std::uint8_t> pixels(side * side * 3, 200);
-    ASSERT_TRUE(Orka::App::WritePng(path, side, side, 3, pixels.data()));
+    ASSERT_TRUE(Orka::Output::WritePng(path, side, side, 3, pixels.data()));
 }
 
 // Moves the file's modification time on so that a change is seen even

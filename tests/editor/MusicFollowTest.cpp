@@ -6,7 +6,7 @@
 
 #include "lumo/editor/MusicFollow.h"
 
-#include "app/Builders.h"
+#include "program/Builders.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/effects/EffectBass.h"

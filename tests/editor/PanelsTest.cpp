@@ -20,7 +20,7 @@ namespace
 {
 
 // The bottom strip's track panel and the height of one track.
-const Orka::App::TRect kPanel{0.315f, 0.985f, 0.765f, 0.93f};
+const Orka::Gui::TRect kPanel{0.315f, 0.985f, 0.765f, 0.93f};
 constexpr float kRow = (0.93f - 0.765f) / 8;
 
 float TrackMiddle(int track)
@@ -59,9 +59,9 @@ protected:
     {
         lumo.m_MouseX = x;
         lumo.m_MouseY = y;
-        Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonDown, 0, 0);
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonDown, 0, 0);
     }
-    void Release() { Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonUp, 0, 0); }
+    void Release() { Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonUp, 0, 0); }
 };
 
 TEST_F(Panels, ClickingAnEmptyPlaceWithATypeSelectedCreatesAnEffectThere)
@@ -152,7 +152,7 @@ TEST_F(Panels, RightClickThenTypingEditsAParameterLive)
     const auto& p = Box(0)->m_Placement;
     lumo.m_MouseX = (p.left + p.right) / 2;
     lumo.m_MouseY = (p.top + p.bottom) / 2;
-    Orka::App::RouteMessage(lumo, Orka::App::kWmRButtonDown, 0, 0);
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonDown, 0, 0);
     EXPECT_EQ(window->GetParameterOwner(), effect);
     const auto& rows = window->GetParameterList()->GetItems();
     ASSERT_FALSE(rows.empty());
@@ -183,7 +183,7 @@ TEST_F(Panels, DeleteOnAPressedBoxRemovesItsEffectFromTheGroup)
     EXPECT_EQ(Main().m_Effects[0], keep);
     ASSERT_EQ(Panel().GetChildren().size(), 1u);
     EXPECT_EQ(Box(0)->m_Effect, keep);
-    EXPECT_EQ(Orka::App::GetFocusControl(), nullptr);
+    EXPECT_EQ(Orka::Gui::GetFocusControl(), nullptr);
 }
 
 TEST_F(Panels, ZoomButtonsNarrowTheViewAndRelayTheBoxes)

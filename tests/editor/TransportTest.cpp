@@ -109,7 +109,7 @@ class TransportControls : public PyreTest::EditorFixture
 protected:
     void SetUp() override
     {
-        Orka::App::SRunOptions options;
+        Orka::Shell::SRunOptions options;
         options.editor = true;
         lumo.SetRunOptions(options);
         EditorFixture::SetUp();
@@ -139,7 +139,7 @@ TEST_F(TransportControls, PressingAndDraggingOnTheRulerSeeks)
     const auto& transport = lumo.GetTransport();
     lumo.m_MouseX = 0.65f; // the middle of the 60-second "main"
     lumo.m_MouseY = 0.745f;
-    Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonDown, 0, 0);
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonDown, 0, 0);
     EXPECT_NEAR(transport.GetDemoTime(), 30.0, 1e-3);
     Lumo::CGroupEditor* editor = window->GetGroupEditor();
     EXPECT_TRUE(editor->HasCapture());
@@ -147,7 +147,7 @@ TEST_F(TransportControls, PressingAndDraggingOnTheRulerSeeks)
     EXPECT_NEAR(transport.GetDemoTime(), 15.0, 1e-3);
     editor->OnMouseMove(0.1f, 0.9f);
     EXPECT_DOUBLE_EQ(transport.GetDemoTime(), 0.0);
-    Orka::App::RouteMessage(lumo, Orka::App::kWmLButtonUp, 0, 0);
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonUp, 0, 0);
     EXPECT_FALSE(editor->HasCapture());
     // Below the ruler, on the tracks, nothing seeks.
     Click(0.9f, 0.8f);

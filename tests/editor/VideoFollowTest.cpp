@@ -2,7 +2,7 @@
 // shows the frame due at the new time after a seek (back or ahead, paused or
 // playing) and plays on from there when the demo resumes.
 
-#include "app/Builders.h"
+#include "program/Builders.h"
 #include "lumo/editor/Lumo.h"
 #include "orka/pyre/TextureMap.h"
 #include "orka/pyre/VideoTexture.h"
@@ -68,7 +68,7 @@ TEST(VideoFollow, HoldsWhilePausedAndShowsTheFrameDueAfterASeek)
     PyreTest::CInDirectory in(dir.Path());
 
     CScriptedEditor editor;
-    Orka::App::SRunOptions options;
+    Orka::Shell::SRunOptions options;
     options.editor = true;
     options.headless = true;
     options.width = 320;

@@ -3,7 +3,6 @@
 // computed-once rule across effects, and a demo frame that shows a mesh
 // loaded from a scene file where the default camera puts it.
 
-#include "app/Builders.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
@@ -13,11 +12,12 @@
 #include "lumo/effects/EffectDrawMesh.h"
 #include "lumo/modifiers/MeshModifierDeform.h"
 #include "lumo/modifiers/MeshModifierQSX2Lumo.h"
-#include "orka/app/Shell.h"
 #include "orka/math/Transform.h"
 #include "orka/objects/SceneBuilder.h"
 #include "orka/objects/SceneFile.h"
 #include "orka/pyre/Pyre.h"
+#include "orka/shell/Shell.h"
+#include "program/Builders.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/Capture.h"
 #include "tests/support/Projection.h"
@@ -336,7 +336,7 @@ TEST(DemoFrame, ShowsTheSceneMeshWhereTheDefaultCameraPutsIt)
     PyreTest::CDebugCapture debug;
     CLumo lumo;
     lumo.SetDevice(gl.Device());
-    Orka::App::ShellDeviceReset(lumo);
+    Orka::Shell::ShellDeviceReset(lumo);
 
     CDocument& doc = lumo.m_Document;
     doc.CreateMesh("Box");
@@ -354,7 +354,7 @@ TEST(DemoFrame, ShowsTheSceneMeshWhereTheDefaultCameraPutsIt)
     doc.FindMesh("Idle")->Evaluate();
     ASSERT_TRUE(idle->IsComputed());
 
-    ASSERT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
+    ASSERT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
     EXPECT_FALSE(idle->IsComputed());
     EXPECT_TRUE(source->IsComputed());
     const Orka::Pyre::Device::TImage img = gl.Device()->ReadPixels();

@@ -3,9 +3,9 @@
 // (4:3, so the fitted viewport is the whole frame), the engine over it, a
 // document, every start-up type registered, and captured diagnostics.
 
-#include "app/Builders.h"
 #include "lumo/document/Document.h"
 #include "orka/pyre/Pyre.h"
+#include "program/Builders.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/Capture.h"
 

@@ -2,12 +2,12 @@
 // factory, the parameters of the newer types, and a demo file holding one
 // effect of each type that loads and saves back byte for byte.
 
-#include "app/Builders.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "orka/objects/Archive.h"
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/Parametrizable.h"
+#include "program/Builders.h"
 #include "tests/support/Capture.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "lumo/modifiers/TextureModifierEmptyTexture.h"
 #include "lumo/modifiers/TextureModifierFile.h"
 #include "lumo/modifiers/TextureModifierRenderTarget.h"
-#include "orka/app/FrameWriter.h"
+#include "orka/output/FrameWriter.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/TextureMap.h"
@@ -149,8 +149,8 @@ protected:
         std::vector<std::uint8_t> rgb;
         for (int i = 0; i < w * h; ++i)
             rgb.insert(rgb.end(), {r, g, b});
-        EXPECT_TRUE(Orka::App::WritePng(file, static_cast<std::uint32_t>(w),
-                                        static_cast<std::uint32_t>(h), 3, rgb.data()));
+        EXPECT_TRUE(Orka::Output::WritePng(file, static_cast<std::uint32_t>(w),
+                                           static_cast<std::uint32_t>(h), 3, rgb.data()));
         files.push_back(file);
         return file.string();
     }

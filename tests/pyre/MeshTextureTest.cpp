@@ -1,8 +1,8 @@
 // Meshes, the vertex store and engine textures on a real device, and the
 // texture map's sharing by file name.
 
-#include "orka/app/FrameWriter.h"
 #include "orka/math/Transform.h"
+#include "orka/output/FrameWriter.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/Mesh.h"
 #include "orka/pyre/MeshBuffer.h"
@@ -216,7 +216,7 @@ TEST_F(MeshRender, TextureLoadsOnRestoreAndDrawsThroughTheSceneTexture)
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("pyre-tex-" + std::to_string(::getpid()) + ".png");
     const unsigned char red[2 * 2 * 3] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
-    ASSERT_TRUE(Orka::App::WritePng(file, 2, 2, 3, red));
+    ASSERT_TRUE(Orka::Output::WritePng(file, 2, 2, 3, red));
 
     CTexture* texture = pyre->LoadTexture(file.string());
     EXPECT_EQ(texture->GetDeviceTexture(), nullptr); // nothing loaded yet

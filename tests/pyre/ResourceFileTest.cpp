@@ -4,7 +4,7 @@
 
 #include "orka/pyre/ResourceFile.h"
 
-#include "orka/app/FrameWriter.h"
+#include "orka/output/FrameWriter.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/pyre/TextureMap.h"
@@ -46,7 +46,7 @@ protected:
     {
         const std::string path = (dir / name).string();
         const std::vector<unsigned char> pixels(std::size_t(w) * h * 3, 200);
-        EXPECT_TRUE(Orka::App::WritePng(path, w, h, 3, pixels.data()));
+        EXPECT_TRUE(Orka::Output::WritePng(path, w, h, 3, pixels.data()));
         return path;
     }
 

@@ -4,8 +4,8 @@
 
 #include "orka/pyre/ScreenBatch.h"
 
-#include "orka/app/Controls.h"
-#include "orka/app/Focus.h"
+#include "orka/gui/Controls.h"
+#include "orka/gui/Focus.h"
 #include "orka/pyre/Pyre.h"
 #include "tests/device/GlTestContext.h"
 
@@ -14,7 +14,7 @@
 
 using namespace Orka::Pyre;
 using namespace Orka::Pyre::Device;
-using namespace Orka::App;
+using namespace Orka::Gui;
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "tools/sample/SampleMedia.h"
 
-#include "orka/audio/AudioDecoder.h"
+#include "orka/media/AudioDecoder.h"
 #include "orka/pyre/VideoPlayer.h"
 #include "tests/support/TempDir.h"
 
@@ -36,7 +36,7 @@ double Rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size
 void CheckMusic(const fs::path& file, const std::vector<std::int16_t>& synthesised)
 {
     SCOPED_TRACE(file.string());
-    Orka::Audio::CAudioDecoder decoder;
+    Orka::Media::CAudioDecoder decoder;
     std::string error;
     ASSERT_TRUE(decoder.Open(file.string(), error)) << error;
     std::vector<std::int16_t> decoded(synthesised.size() + 2 * 44100);

@@ -3,16 +3,16 @@
 // through the engine show the scene, the flash and the twisted mesh where the
 // camera puts it, then the image, particle and maze sections.
 
-#include "app/Builders.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
 #include "lumo/editor/Lumo.h"
-#include "orka/app/Shell.h"
 #include "orka/math/Matrix.h"
 #include "orka/math/Transform.h"
 #include "orka/pyre/MeshBuffer.h"
 #include "orka/pyre/Pyre.h"
+#include "orka/shell/Shell.h"
+#include "program/Builders.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/Capture.h"
 #include "tests/support/Projection.h"
@@ -109,18 +109,18 @@ protected:
     {
         ASSERT_TRUE(gl.Ok()) << gl.Error();
         lumo.SetDevice(gl.Device());
-        Orka::App::ShellDeviceCreated(lumo);
-        Orka::App::ShellDeviceReset(lumo);
+        Orka::Shell::ShellDeviceCreated(lumo);
+        Orka::Shell::ShellDeviceReset(lumo);
         ASSERT_NE(lumo.m_Document.FindMesh("twister"), nullptr) << "demo.dem did not load";
         // The first frame sets the demo's time origin.
-        ASSERT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
+        ASSERT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
     }
     void TearDown() override { lumo.SetDevice(nullptr); }
 
     // The frame at demo time t.
     Orka::Pyre::Device::TImage FrameAt(double t)
     {
-        EXPECT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), t), 0);
+        EXPECT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), t), 0);
         return gl.Device()->ReadPixels();
     }
 
@@ -137,18 +137,18 @@ protected:
 TEST_F(SamplePlayback, FramesShowTheSceneTheFlashAndTheTwistedMesh)
 {
     // The imported scene: its floor and models cover much of the frame.
-    ASSERT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), 5.0), 0);
+    ASSERT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), 5.0), 0);
     const Orka::Pyre::Device::TImage scene = gl.Device()->ReadPixels();
     EXPECT_GT(CountNonGrey(scene, 0, 0, w - 1, h - 1), w * h / 5);
 
     // The flash: the corners, where the mesh never reaches, are not grey.
-    ASSERT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), 10.1), 0);
+    ASSERT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), 10.1), 0);
     const Orka::Pyre::Device::TImage flash = gl.Device()->ReadPixels();
     EXPECT_EQ(CountNonGrey(flash, 0, 0, 3, 3), 16);
 
     // The twisted mesh, through the camera of the second half: its vertices,
     // placed as the frame drew them, bound the pixels that are drawn.
-    ASSERT_EQ(Orka::App::ShellFrameRender(lumo, *gl.Device(), 15.0), 0);
+    ASSERT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), 15.0), 0);
     const Orka::Pyre::Device::TImage img = gl.Device()->ReadPixels();
     const Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre();
     ASSERT_NE(pyre, nullptr);

@@ -1,18 +1,18 @@
 #include "tools/sample/SampleDemo.h"
 
-#include "app/Builders.h"
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/SceneImport.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
-#include "orka/app/FrameWriter.h"
 #include "orka/math/Transform.h"
 #include "orka/objects/SceneBuilder.h"
 #include "orka/objects/SceneFile.h"
+#include "orka/output/FrameWriter.h"
 #include "orka/patterns/VariableDescription.h"
 #include "orka/system/MessageBox.h"
+#include "program/Builders.h"
 #include "tools/sample/SampleEffects.h"
 #include "tools/sample/SampleMedia.h"
 
@@ -58,8 +58,8 @@ bool WriteImage(const fs::path& path, int size, const FTexel& texel, std::string
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             texel(x, y, &pixels[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 3]);
-    return Orka::App::WritePng(path, std::uint32_t(size), std::uint32_t(size), 3, pixels.data(),
-                               error);
+    return Orka::Output::WritePng(path, std::uint32_t(size), std::uint32_t(size), 3, pixels.data(),
+                                  error);
 }
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL 3.3 core backend of the device. It is created over a GL context
 // that is already current on the calling thread (the shell makes it with SDL,
-// see orka/app/GLWindow.h) and must be destroyed while that context is still
+// see orka/shell/GLWindow.h) and must be destroyed while that context is still
 // current. Everything it creates must be used on that thread only.
 
 #include "orka/pyre/device/Device.h"

@@ -1,11 +1,11 @@
 #pragma once
-// Internals of the OpenGL backend shared by its source files: the device with
-// its GL state cache, and the resource classes. Not for callers outside the
-// device layer.
+// Internals of the OpenGL backend shared by its source files: the device and
+// the resource classes. Not for callers outside the device layer.
 
 #include "orka/pyre/device/Device.h"
 #include "orka/pyre/device/EffectFile.h"
 #include "orka/pyre/device/GlDevice.h"
+#include "orka/pyre/device/GlStateCache.h"
 
 #include <array>
 #include <cstdint>
@@ -167,14 +167,22 @@ public:
     FontPtr CreateFont(int height, int weight, std::string_view faceName) override;
 
     // [SECTION] cache entry points for the resources, effects and font
-    void BindArrayBuffer(GLuint name);
-    void BindElementBuffer(GLuint name);
-    void BindTextureUnit(GLuint unit, GLuint name);
-    void BindFramebuffer(GLuint name);
-    void UseProgram(GLuint name);
-    void OnBufferDeleted(GLuint name);
-    void OnTextureDeleted(GLuint name, GLuint framebuffer);
-    void OnProgramDeleted(GLuint name);
+    void BindArrayBuffer(GLuint name) { m_Gl.BindArrayBuffer(name); }
+    void BindElementBuffer(GLuint name) { m_Gl.BindElementBuffer(name); }
+    void BindTextureUnit(GLuint unit, GLuint name) { m_Gl.BindTextureUnit(unit, name); }
+    void BindFramebuffer(GLuint name) { m_Gl.BindFramebuffer(name); }
+    void UseProgram(GLuint name) { m_Gl.UseProgram(name); }
+    void OnBufferDeleted(GLuint name) { m_Gl.OnBufferDeleted(name); }
+    void OnTextureDeleted(GLuint name, GLuint framebuffer)
+    {
+        m_Gl.OnTextureDeleted(name, framebuffer, m_DefaultFramebuffer);
+    }
+    void OnProgramDeleted(GLuint name)
+    {
+        m_Gl.OnProgramDeleted(name);
+        if (m_EffectProgram == name)
+            m_EffectProgram = 0;
+    }
     GLuint WhiteTexture() const { return m_WhiteTexture; }
     const std::shared_ptr<TGlShared>& Shared() const { return m_Shared; }
     bool UsesVertexStageClipFix() const { return !m_HasClipControl; }
@@ -194,15 +202,6 @@ public:
     TSurfaceDesc BindTargetForReading(bool& bottomFirst);
 
 private:
-    struct TAttribState
-    {
-        GLuint Buffer = 0;
-        std::uint32_t Fvf = 0;
-        std::uint32_t Stride = 0;
-        std::uintptr_t Offset = 0;
-        bool Valid = false;
-    };
-
     bool PrepareDraw(std::uint32_t stride);
     void ApplyRenderStates();
     void ApplyViewportAndScissor();
@@ -240,34 +239,8 @@ private:
     bool m_StatesDirty = true;
     bool m_ViewportDirty = true;
 
-    // What GL has now (the cache).
-    struct TGlCache
-    {
-        GLuint ArrayBuffer = 0;
-        GLuint ElementBuffer = 0;
-        GLuint Program = 0;
-        GLuint Framebuffer = 0;
-        GLuint ActiveUnit = 0;
-        std::array<GLuint, 16> Units{};
-        int DepthTest = -1;
-        int DepthMask = -1;
-        int Blend = -1;
-        int CullFace = -1;
-        GLenum CullMode = 0;
-        GLenum FrontFace = 0;
-        int Scissor = -1;
-        GLenum BlendSrc = 0;
-        GLenum BlendDst = 0;
-        Color BlendColor = 0;
-        bool BlendColorSet = false;
-        TAttribState Attribs;
-        int ColorAttribEnabled = -1;
-        int NormalAttribEnabled = -1;
-        int ClipUpperLeft = -1;
-        // orka_ClipFix last sent to an effect program.
-        GLuint EffectClipFixProgram = 0;
-        float EffectClipFix[2] = {0, 0};
-    } m_Gl;
+    // What GL has now.
+    CGlStateCache m_Gl;
 
     // One variant of the built-in program per vertex format and shading, so
     // that no draw pays for branches or inputs it does not use (on a software
@@ -310,6 +283,11 @@ bool GlWaitSync(GLsync fence);
 // Compiles and links a program; on failure returns 0 and appends the log.
 GLuint GlBuildProgram(const std::string& vertexSource, const std::string& fragmentSource,
                       std::string& log);
+
+// The stream buffer that vertices drawn from memory go through: its first
+// size, and the most one draw may send.
+constexpr std::uint32_t kInitialStreamBytes = 1u << 20;
+constexpr std::uint32_t kMaxStreamBytes = 64u << 20;
 
 // Vertex attribute locations shared by the built-in program and effect programs.
 constexpr GLuint kAttribPosition = 0;

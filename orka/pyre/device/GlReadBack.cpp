@@ -136,4 +136,84 @@ std::unique_ptr<IReadBackQueue> CGlDevice::CreateReadBackQueue()
     return std::make_unique<CGlReadBackQueue>(m_Shared);
 }
 
+Color TImage::At(std::uint32_t x, std::uint32_t y) const
+{
+    if (x >= Width || y >= Height || Rgba.size() < std::size_t(Width) * Height * 4)
+    {
+        return 0;
+    }
+    const std::uint8_t* p = &Rgba[(std::size_t(y) * Width + x) * 4];
+    return MakeColor(p[3], p[0], p[1], p[2]);
+}
+
+TSurfaceDesc CGlDevice::BindTargetForReading(bool& bottomFirst)
+{
+    BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
+                                   : m_DefaultFramebuffer);
+    bottomFirst = IsBackBuffer();
+    return GetRenderTargetDesc();
+}
+
+void CGlDevice::FinishFrame(std::uint32_t maxFramesInFlight)
+{
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (fence)
+    {
+        m_FrameFences.push_back(fence);
+    }
+    const std::size_t keep = std::max<std::uint32_t>(1, maxFramesInFlight) - 1;
+    while (m_FrameFences.size() > keep)
+    {
+        GlWaitSync(m_FrameFences.front());
+        glDeleteSync(m_FrameFences.front());
+        m_FrameFences.pop_front();
+    }
+}
+
+bool GlWaitSync(GLsync fence)
+{
+    constexpr GLuint64 kSlice = 100'000'000; // ns per wait
+    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+    for (;;)
+    {
+        const GLenum status = glClientWaitSync(fence, flags, kSlice);
+        if (status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED)
+        {
+            return true;
+        }
+        if (status == GL_WAIT_FAILED)
+        {
+            return false;
+        }
+        flags = 0;
+    }
+}
+
+TImage CGlDevice::ReadPixels()
+{
+    TImage image;
+    image.Width = TargetWidth();
+    image.Height = TargetHeight();
+    image.Rgba.resize(std::size_t(image.Width) * image.Height * 4);
+    BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
+                                   : m_DefaultFramebuffer);
+    glReadPixels(0, 0, GLsizei(image.Width), GLsizei(image.Height), GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.Rgba.data());
+    if (IsBackBuffer())
+    {
+        // GL returns the bottom row first.
+        const std::size_t row = std::size_t(image.Width) * 4;
+        std::vector<std::uint8_t> line(row);
+        for (std::uint32_t y = 0; y < image.Height / 2; ++y)
+        {
+            std::uint8_t* a = &image.Rgba[y * row];
+            std::uint8_t* b = &image.Rgba[(image.Height - 1 - y) * row];
+            std::memcpy(line.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, line.data(), row);
+        }
+    }
+    return image;
+}
+
 } // namespace Orka::Pyre::Device

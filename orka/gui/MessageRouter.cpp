@@ -1,0 +1,90 @@
+#include "orka/gui/MessageRouter.h"
+
+#include "orka/gui/Control.h"
+#include "orka/gui/Focus.h"
+#include "orka/gui/InputTarget.h"
+
+#include <utility>
+#include <vector>
+
+namespace Orka::Gui
+{
+namespace
+{
+
+// Walks the controls in construction order. Handlers may create or destroy
+// controls meanwhile: the walk covers the controls alive when it began and
+// skips those destroyed since; visibility and capture are read as each
+// control's turn comes.
+template <typename Deliver>
+void Dispatch(CInputTarget& app, float x, float y, bool focus, Deliver deliver)
+{
+    std::vector<std::pair<CControl*, std::uint64_t>> walk;
+    walk.reserve(GetControlList().size());
+    for (CControl* control : GetControlList())
+        walk.emplace_back(control, control->GetSerial());
+    for (const auto& [control, serial] : walk)
+    {
+        if (!IsLiveControl(control, serial) || !control->IsVisible())
+            continue;
+        if (!control->HasCapture() && !control->Contains(x, y))
+            continue;
+        if (focus)
+            app.SetFocusControl(control);
+        deliver(*control);
+    }
+}
+
+} // namespace
+
+bool RouteMessage(CInputTarget& app, std::uint32_t message, std::uint64_t wParam,
+                  std::int64_t lParam)
+{
+    const int key = static_cast<int>(wParam);
+    const float x = app.m_MouseX;
+    const float y = app.m_MouseY;
+    switch (message)
+    {
+    case kWmKeyDown:
+        if (CControl* focus = GetFocusControl())
+            focus->OnKeyDown(key);
+        app.OnKeyDown(key);
+        break;
+    case kWmKeyUp:
+        if (CControl* focus = GetFocusControl())
+            focus->OnKeyUp(key);
+        app.OnKeyUp(key);
+        break;
+    case kWmChar:
+        if (CControl* focus = GetFocusControl())
+            focus->OnChar(key);
+        break;
+    case kWmMouseMove:
+        app.PointerToViewport(static_cast<std::uint32_t>(lParam), app.m_MouseX, app.m_MouseY);
+        Dispatch(app, app.m_MouseX, app.m_MouseY, false,
+                 [&](CControl& c) { c.OnMouseMove(app.m_MouseX, app.m_MouseY); });
+        app.OnAppMouseMove(app.m_MouseX, app.m_MouseY);
+        break;
+    case kWmLButtonDown:
+        Dispatch(app, x, y, true, [&](CControl& c) { c.OnLButtonDown(x, y); });
+        app.OnAppLButtonDown(x, y);
+        break;
+    case kWmLButtonUp:
+        Dispatch(app, x, y, false, [&](CControl& c) { c.OnLButtonUp(x, y); });
+        app.OnAppLButtonUp(x, y);
+        break;
+    case kWmRButtonDown:
+        Dispatch(app, x, y, false, [&](CControl& c) { c.OnRButtonDown(x, y); });
+        app.OnAppRButtonDown(x, y);
+        break;
+    case kWmRButtonUp:
+        Dispatch(app, x, y, false, [&](CControl& c) { c.OnRButtonUp(x, y); });
+        app.OnAppRButtonUp(x, y);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace Orka::Gui

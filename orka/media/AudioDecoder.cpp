@@ -1,0 +1,310 @@
+#include "orka/media/AudioDecoder.h"
+
+#include "orka/media/MediaInput.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Orka::Media
+{
+
+namespace
+{
+
+// More damaged packets in a row than this end the stream: the file is not
+// worth decoding further.
+constexpr int MaxConsecutiveErrors = 64;
+// Decoded frames larger than this are damaged (real codecs stay far below).
+constexpr int MaxFrameSamples = 1 << 20;
+
+} // namespace
+
+struct CAudioDecoder::SState
+{
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwrContext* swr = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+
+    // The input format the resampler was built for; a frame in another
+    // format rebuilds it.
+    int swrFormat = -1;
+    int swrRate = 0;
+    AVChannelLayout swrLayout{};
+
+    // Converted samples not yet handed out.
+    std::vector<std::int16_t> pending;
+    std::size_t pendingFrames = 0;
+    std::size_t pendingOffset = 0;
+
+    bool demuxEnded = false;
+    bool decoderEnded = false;
+    bool resamplerDrained = false;
+    int consecutiveErrors = 0;
+
+    ~SState()
+    {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&swr);
+        av_channel_layout_uninit(&swrLayout);
+        avcodec_free_context(&codec);
+        Media::CloseInput(format);
+    }
+};
+
+CAudioDecoder::CAudioDecoder() = default;
+CAudioDecoder::~CAudioDecoder() = default;
+
+bool CAudioDecoder::IsOpen() const
+{
+    return m_State != nullptr;
+}
+
+void CAudioDecoder::Close()
+{
+    m_State.reset();
+    m_Position = 0;
+}
+
+bool CAudioDecoder::Open(const std::string& path, std::string& error)
+{
+    Close();
+    auto state = std::make_unique<SState>();
+    state->format = Media::OpenLocalInput(path, error);
+    if (!state->format)
+        return false;
+    const AVCodec* decoder = nullptr;
+    state->stream = av_find_best_stream(state->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (state->stream < 0 || !decoder)
+    {
+        error = "no audio stream";
+        return false;
+    }
+    const AVCodecParameters* parameters = state->format->streams[state->stream]->codecpar;
+    if (parameters->ch_layout.nb_channels < 1 || parameters->ch_layout.nb_channels > 64 ||
+        parameters->sample_rate < 1 || parameters->sample_rate > 1'000'000)
+    {
+        error = "unsupported audio format";
+        return false;
+    }
+    state->codec =
+        Media::OpenStreamDecoder(state->format, state->stream, decoder, 0, "audio", error);
+    if (!state->codec)
+        return false;
+    state->packet = av_packet_alloc();
+    state->frame = av_frame_alloc();
+    if (!state->packet || !state->frame)
+    {
+        error = "out of memory";
+        return false;
+    }
+    m_State = std::move(state);
+    m_Path = path;
+    m_Position = 0;
+    return true;
+}
+
+double CAudioDecoder::DurationSeconds() const
+{
+    if (!m_State)
+        return 0.0;
+    const AVStream* stream = m_State->format->streams[m_State->stream];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    if (m_State->format->duration != AV_NOPTS_VALUE && m_State->format->duration > 0)
+        return static_cast<double>(m_State->format->duration) / AV_TIME_BASE;
+    return 0.0;
+}
+
+bool CAudioDecoder::ConvertFrame()
+{
+    SState& s = *m_State;
+    AVFrame* frame = s.frame;
+    if (frame->nb_samples <= 0 || frame->nb_samples > MaxFrameSamples || frame->sample_rate <= 0 ||
+        frame->ch_layout.nb_channels < 1)
+        return false;
+    if (!s.swr || frame->format != s.swrFormat || frame->sample_rate != s.swrRate ||
+        av_channel_layout_compare(&frame->ch_layout, &s.swrLayout) != 0)
+    {
+        // A stream whose channels have no known order is mixed as if they had
+        // the default order for their count.
+        AVChannelLayout inLayout{};
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
+        else
+            av_channel_layout_copy(&inLayout, &frame->ch_layout);
+        AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
+        swr_free(&s.swr);
+        const int rc = swr_alloc_set_opts2(&s.swr, &outLayout, AV_SAMPLE_FMT_S16, OutputRate,
+                                           &inLayout, static_cast<AVSampleFormat>(frame->format),
+                                           frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        if (rc < 0 || swr_init(s.swr) < 0)
+        {
+            swr_free(&s.swr);
+            return false;
+        }
+        s.swrFormat = frame->format;
+        s.swrRate = frame->sample_rate;
+        av_channel_layout_uninit(&s.swrLayout);
+        av_channel_layout_copy(&s.swrLayout, &frame->ch_layout);
+    }
+    const int capacity = swr_get_out_samples(s.swr, frame->nb_samples);
+    if (capacity <= 0)
+        return true;
+    s.pending.resize(static_cast<std::size_t>(capacity) * OutputChannels);
+    auto* out = reinterpret_cast<std::uint8_t*>(s.pending.data());
+    const int produced =
+        swr_convert(s.swr, &out, capacity, const_cast<const std::uint8_t**>(frame->extended_data),
+                    frame->nb_samples);
+    if (produced < 0)
+        return false;
+    s.pendingFrames = static_cast<std::size_t>(produced);
+    s.pendingOffset = 0;
+    return true;
+}
+
+// Produces the next batch of converted samples into pending; false at the end.
+bool CAudioDecoder::DecodeMore()
+{
+    SState& s = *m_State;
+    while (!s.decoderEnded)
+    {
+        const int rc = avcodec_receive_frame(s.codec, s.frame);
+        if (rc >= 0)
+        {
+            const bool converted = ConvertFrame();
+            av_frame_unref(s.frame);
+            if (!converted)
+            {
+                if (++s.consecutiveErrors > MaxConsecutiveErrors)
+                    break;
+                continue;
+            }
+            s.consecutiveErrors = 0;
+            if (s.pendingFrames > 0)
+                return true;
+            continue;
+        }
+        if (rc == AVERROR_EOF)
+        {
+            s.decoderEnded = true;
+            break;
+        }
+        if (rc != AVERROR(EAGAIN))
+        {
+            // A broken frame: the decoder goes on with the next packet.
+            if (++s.consecutiveErrors > MaxConsecutiveErrors)
+                break;
+        }
+        if (s.demuxEnded)
+        {
+            // EAGAIN after the flush packet cannot happen; treat it as the end.
+            s.decoderEnded = true;
+            break;
+        }
+        const int read = av_read_frame(s.format, s.packet);
+        if (read < 0)
+        {
+            s.demuxEnded = true;
+            avcodec_send_packet(s.codec, nullptr);
+            continue;
+        }
+        if (s.packet->stream_index == s.stream)
+        {
+            const int sent = avcodec_send_packet(s.codec, s.packet);
+            if (sent < 0 && sent != AVERROR(EAGAIN) && ++s.consecutiveErrors > MaxConsecutiveErrors)
+            {
+                av_packet_unref(s.packet);
+                break;
+            }
+        }
+        av_packet_unref(s.packet);
+    }
+    s.decoderEnded = true;
+    // The resampler keeps a few samples of look-ahead; hand them out last.
+    if (s.swr && !s.resamplerDrained)
+    {
+        s.resamplerDrained = true;
+        const int capacity = swr_get_out_samples(s.swr, 0);
+        if (capacity > 0)
+        {
+            s.pending.resize(static_cast<std::size_t>(capacity) * OutputChannels);
+            auto* out = reinterpret_cast<std::uint8_t*>(s.pending.data());
+            const int produced = swr_convert(s.swr, &out, capacity, nullptr, 0);
+            if (produced > 0)
+            {
+                s.pendingFrames = static_cast<std::size_t>(produced);
+                s.pendingOffset = 0;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::size_t CAudioDecoder::Read(std::int16_t* out, std::size_t frames)
+{
+    if (!m_State)
+        return 0;
+    SState& s = *m_State;
+    std::size_t produced = 0;
+    while (produced < frames)
+    {
+        if (s.pendingOffset >= s.pendingFrames)
+        {
+            s.pendingFrames = s.pendingOffset = 0;
+            if (!DecodeMore())
+                break;
+            continue;
+        }
+        const std::size_t count = std::min(frames - produced, s.pendingFrames - s.pendingOffset);
+        if (out)
+            std::memcpy(out + produced * OutputChannels,
+                        s.pending.data() + s.pendingOffset * OutputChannels,
+                        count * OutputChannels * sizeof(std::int16_t));
+        s.pendingOffset += count;
+        produced += count;
+    }
+    m_Position += static_cast<std::int64_t>(produced);
+    return produced;
+}
+
+bool CAudioDecoder::SeekFrame(std::int64_t frame)
+{
+    if (!m_State)
+        return false;
+    frame = std::max<std::int64_t>(frame, 0);
+    if (frame < m_Position)
+    {
+        // Going back: start the decode again from the beginning of the file,
+        // so that every position is counted the way a linear decode counts it.
+        const std::string path = m_Path;
+        std::string error;
+        if (!Open(path, error))
+            return false;
+    }
+    while (m_Position < frame)
+    {
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::int64_t>(frame - m_Position, 1 << 20));
+        if (Read(nullptr, wanted) == 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace Orka::Media

@@ -1,0 +1,157 @@
+#include "orka/media/MediaOutput.h"
+
+#include "orka/media/MediaInput.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <filesystem>
+#include <system_error>
+
+namespace Orka::Media
+{
+
+bool MediaFail(std::string& error, const std::string& what, int code)
+{
+    error = what;
+    if (code < 0)
+        error += ": " + ErrorText(code);
+    return false;
+}
+
+CMediaOutput::~CMediaOutput()
+{
+    av_packet_free(&m_Packet);
+    for (AVCodecContext*& codec : m_Codecs)
+        avcodec_free_context(&codec);
+    if (m_Format)
+    {
+        if (m_Format->pb)
+            avio_closep(&m_Format->pb);
+        avformat_free_context(m_Format);
+    }
+    if (m_Started && !m_Finished)
+    {
+        std::error_code ec;
+        std::filesystem::remove(m_Temporary, ec);
+    }
+}
+
+bool CMediaOutput::Create(const std::string& path, std::string& error)
+{
+    m_Path = path;
+    m_Temporary = path + ".part";
+    const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
+    if (!format || (format->flags & AVFMT_NOFILE))
+        return MediaFail(error, "unknown file type");
+    // Our own output file, by name: "file:" keeps FFmpeg from reading the
+    // name as another protocol ("pipe:", a URL). Muxers that go back over the
+    // file when finishing (an .mp4's index moved to the front) reopen it by
+    // this name.
+    m_Url = "file:" + m_Temporary;
+    if (avformat_alloc_output_context2(&m_Format, format, nullptr, m_Url.c_str()) < 0 || !m_Format)
+        return MediaFail(error, "out of memory");
+    m_Packet = av_packet_alloc();
+    return m_Packet != nullptr || MediaFail(error, "out of memory");
+}
+
+const AVOutputFormat* CMediaOutput::Format() const
+{
+    return m_Format->oformat;
+}
+
+AVCodecContext* CMediaOutput::CreateEncoder(const AVCodec* encoder)
+{
+    if (m_Created >= kMaxStreams)
+        return nullptr;
+    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    if (codec)
+        m_Codecs[m_Created++] = codec;
+    return codec;
+}
+
+int CMediaOutput::AddStream(AVCodecContext* codec, const char* kind, std::string& error)
+{
+    const std::string name(kind);
+    if (m_Format->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int rc = avcodec_open2(codec, codec->codec, nullptr);
+    if (rc < 0)
+        return MediaFail(error, "cannot open the " + name + " encoder", rc), -1;
+    AVStream* stream = avformat_new_stream(m_Format, nullptr);
+    if (!stream)
+        return MediaFail(error, "out of memory"), -1;
+    stream->time_base = codec->time_base;
+    if (codec->codec_type == AVMEDIA_TYPE_VIDEO)
+        stream->avg_frame_rate = codec->framerate;
+    rc = avcodec_parameters_from_context(stream->codecpar, codec);
+    if (rc < 0)
+        return MediaFail(error, "cannot set up the " + name + " stream", rc), -1;
+    // Streams are numbered as they are added: each encoder is added right
+    // after it is made, so encoder i feeds stream i.
+    if (stream->index >= m_Created || m_Codecs[stream->index] != codec)
+        return MediaFail(error, "the " + name + " stream was added out of order"), -1;
+    m_Streams = stream->index + 1;
+    return stream->index;
+}
+
+bool CMediaOutput::Start(AVDictionary** muxerOptions, std::string& error)
+{
+    int rc = avio_open(&m_Format->pb, m_Url.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0)
+        return MediaFail(error, ErrorText(rc));
+    m_Started = true;
+    rc = avformat_write_header(m_Format, muxerOptions);
+    return rc >= 0 || MediaFail(error, "cannot write the header", rc);
+}
+
+bool CMediaOutput::Encode(int index, const AVFrame* frame, std::string& error)
+{
+    AVCodecContext* codec = m_Codecs[index];
+    AVStream* stream = m_Format->streams[index];
+    int rc = avcodec_send_frame(codec, frame);
+    if (rc < 0)
+        return MediaFail(error, "encoding failed", rc);
+    while ((rc = avcodec_receive_packet(codec, m_Packet)) >= 0)
+    {
+        // Video codecs here tick once a frame: a frame lasts one tick. Without
+        // it the MP4 muxer's edit list ends where the last frame starts, and
+        // readers drop that frame.
+        if (m_Packet->duration <= 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO)
+            m_Packet->duration = 1;
+        av_packet_rescale_ts(m_Packet, codec->time_base, stream->time_base);
+        m_Packet->stream_index = stream->index;
+        rc = av_interleaved_write_frame(m_Format, m_Packet);
+        if (rc < 0)
+            return MediaFail(error, "writing failed", rc);
+    }
+    return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF || MediaFail(error, "encoding failed", rc);
+}
+
+bool CMediaOutput::Finish(std::string& error)
+{
+    if (m_Finished)
+        return true;
+    if (!m_Started)
+        return MediaFail(error, "not open");
+    for (int i = 0; i < m_Streams; ++i)
+        if (!Encode(i, nullptr, error))
+            return false;
+    int rc = av_write_trailer(m_Format);
+    if (rc < 0)
+        return MediaFail(error, "cannot finish the file", rc);
+    rc = avio_closep(&m_Format->pb);
+    if (rc < 0)
+        return MediaFail(error, "cannot finish the file", rc);
+    std::error_code ec;
+    std::filesystem::rename(m_Temporary, m_Path, ec);
+    if (ec)
+        return MediaFail(error, ec.message());
+    m_Finished = true;
+    return true;
+}
+
+} // namespace Orka::Media

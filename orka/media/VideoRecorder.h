@@ -1,0 +1,72 @@
+#pragma once
+// Records rendered frames and the demo's music into one video file with
+// FFmpeg: H.264 (libx264) where it is there, else MPEG-4 part 2, in yuv420p;
+// AAC audio (or the container's usual codec) at 44100 Hz stereo. The container
+// follows the file name (.mp4, .mkv, ...); an .mp4 gets its index at the front
+// so that it streams. Frame k is at k / fps seconds; the audio covers exactly
+// the frames written, so both streams end together.
+//
+// The music is what the demo played: each time a music stream starts from a
+// position (AddMusic, told on the render thread during frame k), that file's
+// samples from that position are mixed in from frame k's time on; a later
+// start of the same file replaces the earlier one from its own frame on.
+//
+// The file is written under "<name>.part" and renamed when finished, so the
+// final name never holds a half-written video.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Orka::Media
+{
+
+struct TRecordOptions
+{
+    std::string Path;
+    // Size of the frames that will come; odd sides lose their last row or column.
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    double Fps = 30.0;
+    // Quality: lower is better (x264's CRF scale); negative means the default.
+    int Crf = -1;
+};
+
+class CVideoRecorder
+{
+public:
+    // The quality when none is asked for: visually clean for demo content.
+    static constexpr int kDefaultCrf = 20;
+
+    CVideoRecorder();
+    ~CVideoRecorder();
+    CVideoRecorder(const CVideoRecorder&) = delete;
+    CVideoRecorder& operator=(const CVideoRecorder&) = delete;
+
+    // Sets up the encoders and creates the temporary file; false with a
+    // reason ("cannot record to x.mp4: no such file or directory").
+    bool Open(const TRecordOptions& options, std::string& error);
+
+    // A music stream started playing file from streamSeconds during frame
+    // `frame`. Any thread.
+    void AddMusic(const std::string& file, double streamSeconds, std::uint64_t frame);
+
+    // Encodes frame `index` (from 0, one after another): width x height RGBA
+    // pixels, rows top first, at least the size given to Open.
+    bool Write(std::uint64_t index, const std::uint8_t* rgba, std::uint32_t width,
+               std::uint32_t height, std::string& error);
+    // After the last frame: completes the file when complete is true, else
+    // removes what is half written.
+    bool Finish(bool complete, std::string& error);
+    // "601 frames (20.03 s) recorded to /abs/x.mp4 (h264, aac)".
+    std::string Summary() const;
+
+    // "h264" or "mpeg4"; empty before Open.
+    std::string GetVideoCodecName() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> m;
+};
+
+} // namespace Orka::Media

@@ -1,0 +1,159 @@
+#include "orka/output/FramePipeline.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace Orka::Output
+{
+namespace
+{
+
+// Frames being read back before the oldest is taken: the renderer draws the
+// next frames meanwhile.
+constexpr std::size_t kReadBackDepth = 2;
+// Frames waiting for each queue's workers before the renderer waits.
+constexpr std::size_t kQueueCapacity = 2;
+
+std::size_t FreeWorkerCount()
+{
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
+}
+
+} // namespace
+
+CFramePipeline::CFramePipeline(Orka::Pyre::Device::IDevice& device,
+                               std::vector<std::unique_ptr<IFrameSink>> sinks)
+    : m_Device(device), m_Sinks(std::move(sinks)), m_ReadBack(device.CreateReadBackQueue())
+{
+    bool anyFree = false;
+    for (const auto& sink : m_Sinks)
+    {
+        if (sink->IsOrdered())
+            m_OrderedQueues.push_back(std::make_unique<CWorkerQueue>(1, kQueueCapacity));
+        else
+            anyFree = true;
+    }
+    if (anyFree)
+        m_FreeQueue = std::make_unique<CWorkerQueue>(FreeWorkerCount(), kQueueCapacity);
+}
+
+CFramePipeline::~CFramePipeline()
+{
+    if (!m_Finished)
+        Finish();
+}
+
+bool CFramePipeline::Capture(std::uint64_t index, double time)
+{
+    if (Failed())
+        return false;
+    m_Device.SetRenderTarget(nullptr);
+    if (!m_ReadBack)
+    {
+        auto frame = NewFrame(index, time);
+        frame->Image = m_Device.ReadPixels();
+        Dispatch(std::move(frame));
+        return !Failed();
+    }
+    m_ReadBack->Push();
+    m_Pending.push_back({index, time});
+    while (m_ReadBack->Size() > kReadBackDepth && !Failed())
+        TakeOldest();
+    return !Failed();
+}
+
+bool CFramePipeline::Finish(bool complete)
+{
+    if (m_Finished)
+        return !Failed();
+    m_Finished = true;
+    while (complete && m_ReadBack && m_ReadBack->Size() > 0 && !Failed())
+        TakeOldest();
+    for (auto& queue : m_OrderedQueues)
+        queue->Wait();
+    if (m_FreeQueue)
+        m_FreeQueue->Wait();
+    const bool keep = complete && !Failed();
+    for (auto& sink : m_Sinks)
+    {
+        std::string error;
+        if (!sink->Finish(keep, error) && keep)
+            Fail(error);
+    }
+    return !Failed();
+}
+
+void CFramePipeline::TakeOldest()
+{
+    auto frame = NewFrame(m_Pending.front().Index, m_Pending.front().Time);
+    m_Pending.pop_front();
+    if (m_ReadBack->Pop(frame->Image))
+        Dispatch(std::move(frame));
+    else
+        Fail("cannot read the frame back from the graphics driver");
+}
+
+std::shared_ptr<TFrame> CFramePipeline::NewFrame(std::uint64_t index, double time)
+{
+    auto* frame = new TFrame;
+    frame->Index = index;
+    frame->Time = time;
+    {
+        std::lock_guard lock(m_BufferMutex);
+        if (!m_Buffers.empty())
+        {
+            frame->Image.Rgba = std::move(m_Buffers.back());
+            m_Buffers.pop_back();
+        }
+    }
+    return std::shared_ptr<TFrame>(frame,
+                                   [this](TFrame* done)
+                                   {
+                                       {
+                                           std::lock_guard lock(m_BufferMutex);
+                                           m_Buffers.push_back(std::move(done->Image.Rgba));
+                                       }
+                                       delete done;
+                                   });
+}
+
+void CFramePipeline::Dispatch(std::shared_ptr<const TFrame> frame)
+{
+    std::size_t ordered = 0;
+    for (auto& sink : m_Sinks)
+    {
+        CWorkerQueue& queue = sink->IsOrdered() ? *m_OrderedQueues[ordered++] : *m_FreeQueue;
+        queue.Push(
+            [this, frame, target = sink.get()]
+            {
+                if (Failed())
+                    return;
+                std::string error;
+                if (!target->Write(*frame, error))
+                    Fail(error);
+            });
+    }
+}
+
+void CFramePipeline::Fail(const std::string& error)
+{
+    std::lock_guard lock(m_ErrorMutex);
+    if (!m_Failed.exchange(true))
+        m_Error = error;
+}
+
+std::string CFramePipeline::GetError() const
+{
+    std::lock_guard lock(m_ErrorMutex);
+    return m_Error;
+}
+
+std::vector<std::string> CFramePipeline::Summaries() const
+{
+    std::vector<std::string> lines;
+    for (const auto& sink : m_Sinks)
+        lines.push_back(sink->Summary());
+    return lines;
+}
+
+} // namespace Orka::Output

@@ -1,0 +1,165 @@
+// Textures of the OpenGL backend: a CPU copy that LockRect hands out and
+// UnlockRect uploads (render targets keep none), and for render targets a
+// framebuffer with a depth buffer.
+
+#include "orka/pyre/device/GlInternal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Orka::Pyre::Device
+{
+
+// [SECTION] texture
+
+CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, std::uint32_t height,
+                       EFormat format, ETextureUsage usage, const std::uint8_t* pixels,
+                       bool mipmaps)
+    : m_Shared(std::move(shared)), m_Width(width), m_Height(height), m_Format(format),
+      m_Usage(usage), m_Mipmaps(mipmaps)
+{
+    CGlDevice& device = *m_Shared->Device;
+    // No CPU copy is kept: the first lock reads the texture back, so a
+    // texture nothing locks (an image from a file) lives on the GPU only.
+    std::vector<std::uint8_t> zeros;
+    if (!pixels && usage != ETextureUsage::RenderTarget)
+    {
+        zeros.assign(std::size_t(width) * height * 4, 0);
+        pixels = zeros.data();
+    }
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    glGenTextures(1, &m_Name);
+    device.BindTextureUnit(0, m_Name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, pixels);
+    if (mipmaps)
+    {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (format == EFormat::X8R8G8B8)
+    {
+        // The X byte is not alpha: sampling reads it as opaque.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
+    if (usage == ETextureUsage::RenderTarget)
+    {
+        glGenRenderbuffers(1, &m_Depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, GLsizei(width),
+                              GLsizei(height));
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &m_Framebuffer);
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Name, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_Depth);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete)
+        {
+            // A new target starts black and opaque with depth 1.
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 1);
+            glClearDepth(1.0);
+            GLboolean depthMask = GL_TRUE;
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDepthMask(depthMask);
+            device.ForgetScissorState();
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+        if (!complete)
+        {
+            glDeleteFramebuffers(1, &m_Framebuffer);
+            m_Framebuffer = 0;
+        }
+    }
+    if (glGetError() != GL_NO_ERROR || (usage == ETextureUsage::RenderTarget && !m_Framebuffer))
+    {
+        device.OnTextureDeleted(m_Name, 0);
+        glDeleteTextures(1, &m_Name);
+        m_Name = 0;
+        if (m_Depth)
+        {
+            glDeleteRenderbuffers(1, &m_Depth);
+            m_Depth = 0;
+        }
+    }
+}
+
+CGlTexture::~CGlTexture()
+{
+    if (m_Shared->Device && m_Name)
+    {
+        m_Shared->Device->OnTextureDeleted(m_Name, m_Framebuffer);
+        glDeleteTextures(1, &m_Name);
+        if (m_Framebuffer)
+        {
+            glDeleteFramebuffers(1, &m_Framebuffer);
+        }
+        if (m_Depth)
+        {
+            glDeleteRenderbuffers(1, &m_Depth);
+        }
+    }
+}
+
+bool CGlTexture::LockRect(TLockedRect& out, std::uint32_t flags)
+{
+    if (m_Locked || !m_Name)
+    {
+        return false;
+    }
+    if (IsRenderTarget() || m_Data.empty())
+    {
+        if (!m_Shared->Device)
+        {
+            return false;
+        }
+        // Read the texture back (a render target every time, anything else
+        // on its first lock); row 0 of the texture is the top row.
+        m_Data.assign(std::size_t(m_Width) * m_Height * 4, 0);
+        m_Shared->Device->BindTextureUnit(0, m_Name);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_Data.data());
+    }
+    m_Locked = true;
+    m_ReadOnly = (flags & kLockReadOnly) != 0;
+    out.Pitch = std::int32_t(m_Width * 4);
+    out.pBits = m_Data.data();
+    return true;
+}
+
+bool CGlTexture::UnlockRect()
+{
+    if (!m_Locked)
+    {
+        return false;
+    }
+    m_Locked = false;
+    if (!m_ReadOnly && m_Shared->Device)
+    {
+        m_Shared->Device->BindTextureUnit(0, m_Name);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(m_Width), GLsizei(m_Height), GL_BGRA,
+                        GL_UNSIGNED_BYTE, m_Data.data());
+        if (m_Mipmaps)
+        {
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
+    }
+    if (IsRenderTarget())
+    {
+        m_Data.clear();
+        m_Data.shrink_to_fit();
+    }
+    return true;
+}
+
+} // namespace Orka::Pyre::Device

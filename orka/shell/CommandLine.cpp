@@ -1,0 +1,108 @@
+#include "orka/shell/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+
+namespace Orka::Shell
+{
+namespace
+{
+
+bool ParseSide(const char* first, const char* last, std::uint32_t& value)
+{
+    if (first == last)
+        return false;
+    auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last && value >= 1 && value <= 16384;
+}
+
+} // namespace
+
+bool ParseSize(const std::string& text, std::uint32_t& width, std::uint32_t& height)
+{
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    std::uint32_t w = 0, h = 0;
+    const char* begin = text.data();
+    if (!ParseSide(begin, begin + x, w) || !ParseSide(begin + x + 1, begin + text.size(), h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const std::string& version)
+{
+    SParseResult result;
+    SCommandLine& line = result.commandLine;
+    std::string size;
+
+    CLI::App app{"Plays a demo and is its editor. Without options: full screen 1024x768, plays "
+                 "\"demo.dem\" from the working directory and ends after the demo.",
+                 "pyre"};
+    app.set_version_flag("--version", version);
+    app.add_flag("--windowed", line.run.windowed, "640x480 window with the cursor");
+    app.add_flag("--editor", line.run.editor,
+                 "also draw the editor's controls over the demo (windowed unless --fullscreen)");
+    app.add_flag("--fullscreen", line.run.fullscreen, "full screen even with --editor");
+    app.add_flag("--headless", line.run.headless, "no window and no display (offscreen GL)");
+    app.add_option("--size", size, "back-buffer size WxH (default 1024x768)");
+    app.add_option("--fps", line.run.fps, "fixed-step clock: frame k renders at time k/N")
+        ->check(CLI::Range(0.001, 100000.0));
+    app.add_option("--frames", line.run.frames, "stop after N rendered frames (exit 0)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--png", line.run.pngDirectory,
+                   "write every rendered frame as DIR/frame-00000.png, ...");
+    app.add_option("--record", line.run.recordPath,
+                   "encode the frames and the music into a video file (.mp4, .mkv); implies "
+                   "--fps 30 unless given and --headless unless a window is asked for");
+    app.add_option("--crf", line.run.crf, "quality of the recorded video, 0-51 (lower is better)")
+        ->check(CLI::Range(0, 51));
+    app.add_option("-C", line.directory, "change to DIR before anything else");
+    app.add_flag("--debug", line.debug, "print the debug output to standard error");
+    app.add_flag("--trace", line.trace, "print the archive trace on standard output");
+
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try
+    {
+        app.parse(reversed);
+    }
+    catch (const CLI::CallForHelp&)
+    {
+        result.proceed = false;
+        result.message = app.help();
+        return result;
+    }
+    catch (const CLI::CallForVersion&)
+    {
+        result.proceed = false;
+        result.message = "pyre " + version + "\n";
+        return result;
+    }
+    catch (const CLI::ParseError& e)
+    {
+        result.proceed = false;
+        result.exitCode = 2;
+        result.message = std::string("pyre: ") + e.what() + "\n";
+        return result;
+    }
+    if (!size.empty() && !ParseSize(size, line.run.width, line.run.height))
+    {
+        result.proceed = false;
+        result.exitCode = 2;
+        result.message = "pyre: --size wants WxH, for example 1280x720 (got \"" + size + "\")\n";
+        return result;
+    }
+    if (!line.run.recordPath.empty())
+    {
+        if (line.run.fps == 0.0)
+            line.run.fps = 30.0;
+        if (!line.run.windowed && !line.run.editor)
+            line.run.headless = true;
+    }
+    return result;
+}
+
+} // namespace Orka::Shell

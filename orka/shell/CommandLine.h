@@ -1,0 +1,38 @@
+#pragma once
+// The player's command line: parsed into run options, a working directory and
+// the diagnostic switches.
+
+#include "orka/shell/RunOptions.h"
+
+#include <string>
+#include <vector>
+
+namespace Orka::Shell
+{
+
+struct SCommandLine
+{
+    SRunOptions run;
+    // Folder to change to before anything else (-C); empty means stay.
+    std::string directory;
+    bool debug = false;
+    bool trace = false;
+};
+
+struct SParseResult
+{
+    // False when the program should stop now with exitCode (help, version or
+    // an error); message is then what to print (stdout for 0, else stderr).
+    bool proceed = true;
+    int exitCode = 0;
+    std::string message;
+    SCommandLine commandLine;
+};
+
+SParseResult ParseCommandLine(const std::vector<std::string>& arguments,
+                              const std::string& version);
+
+// Reads "WxH" (for example 1280x720) with both sides from 1 to 16384.
+bool ParseSize(const std::string& text, std::uint32_t& width, std::uint32_t& height);
+
+} // namespace Orka::Shell

@@ -1,0 +1,37 @@
+#pragma once
+// How the shell runs: window or offscreen context, back-buffer size, clock,
+// frame limit and frame output. Filled from the command line.
+
+#include <cstdint>
+#include <string>
+
+namespace Orka::Shell
+{
+
+struct SRunOptions
+{
+    // A 640x480 window with the cursor instead of full screen 1024x768.
+    bool windowed = false;
+    // No window and no display: an offscreen GL context.
+    bool headless = false;
+    // Also draw the editor's controls over the demo (windowed unless fullscreen).
+    bool editor = false;
+    // Full screen even with the editor.
+    bool fullscreen = false;
+    // Back-buffer size; 0 means the mode's default (1024x768, or 640x480 windowed).
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // Fixed-step clock at this many frames per second; 0 means the wall clock.
+    double fps = 0.0;
+    // Stop after this many rendered frames (exit 0); 0 means no limit.
+    std::uint64_t frames = 0;
+    // Write every rendered frame as PNG into this folder; empty means none.
+    std::string pngDirectory;
+    // Record the frames and the music into this video file; empty means none.
+    // Recording runs on the fixed-step clock (30 frames per second when fps is 0).
+    std::string recordPath;
+    // Quality of the recorded video (lower is better); negative: the default.
+    int crf = -1;
+};
+
+} // namespace Orka::Shell

@@ -1,0 +1,54 @@
+// Entry point of the player and editor: reads the command line, registers the
+// creatable types, then runs the editor application until the demo ends or
+// the window closes.
+
+#include "lumo/editor/Lumo.h"
+#include "orka/shell/CommandLine.h"
+#include "orka/system/DebugOutput.h"
+#include "orka/system/Trace.h"
+#include "program/Builders.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const Orka::Shell::SParseResult parsed = Orka::Shell::ParseCommandLine(arguments, PYRE_VERSION);
+    if (!parsed.proceed)
+    {
+        std::fputs(parsed.message.c_str(), parsed.exitCode == 0 ? stdout : stderr);
+        return parsed.exitCode;
+    }
+    const Orka::Shell::SCommandLine& line = parsed.commandLine;
+    if (!line.directory.empty())
+    {
+        std::error_code ec;
+        std::filesystem::current_path(line.directory, ec);
+        if (ec)
+        {
+            std::fprintf(stderr, "pyre: cannot change to %s: %s\n", line.directory.c_str(),
+                         ec.message().c_str());
+            return 2;
+        }
+    }
+    if (line.debug)
+        Orka::SetDebugSink(Orka::StandardErrorSink());
+    if (line.trace)
+        Orka::SetTraceEnabled(true);
+
+    [[maybe_unused]] const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
+    int code = 0;
+    {
+        Lumo::CLumo lumo;
+        lumo.SetRunOptions(line.run);
+        // The editor opens a window unless full screen is asked for.
+        const bool fullScreen =
+            line.run.editor ? line.run.fullscreen && !line.run.windowed : !line.run.windowed;
+        code = lumo.Run(fullScreen);
+    }
+    return code;
+}

@@ -1,0 +1,66 @@
+#include "tests/shell/AppTestSupport.h"
+
+#include "orka/media/MediaInput.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#define STBI_ONLY_PNG
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace PyreTest
+{
+
+bool ReadPng(const std::filesystem::path& path, TPngImage& image, int wanted)
+{
+    image = {};
+    unsigned char* data =
+        stbi_load(path.c_str(), &image.width, &image.height, &image.channels, wanted);
+    if (data == nullptr)
+        return false;
+    const int perPixel = wanted != 0 ? wanted : image.channels;
+    image.pixels.assign(data, data + static_cast<std::size_t>(image.width) *
+                                         static_cast<std::size_t>(image.height) *
+                                         static_cast<std::size_t>(perPixel));
+    stbi_image_free(data);
+    return true;
+}
+
+std::vector<TMediaStream> ProbeMedia(const std::filesystem::path& path)
+{
+    std::string error;
+    AVFormatContext* format = Orka::Media::OpenLocalInput(path.string(), error);
+    std::vector<TMediaStream> streams;
+    if (format == nullptr)
+        return streams;
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+    {
+        const AVCodecParameters* p = format->streams[i]->codecpar;
+        const char* type = av_get_media_type_string(p->codec_type);
+        streams.push_back({type ? type : "?", avcodec_get_name(p->codec_id), 0});
+    }
+    AVPacket* packet = av_packet_alloc();
+    while (packet && av_read_frame(format, packet) >= 0)
+    {
+        if (packet->stream_index >= 0 && std::size_t(packet->stream_index) < streams.size())
+            ++streams[std::size_t(packet->stream_index)].packets;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    Orka::Media::CloseInput(format);
+    return streams;
+}
+
+} // namespace PyreTest

@@ -1,0 +1,96 @@
+#include "orka/output/FrameWriter.h"
+#include "orka/shell/Clock.h"
+#include "tests/shell/AppTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+TEST(FixedStepClock, FrameKIsAtKOverN)
+{
+    Orka::Shell::CFixedStepClock clock(30.0);
+    EXPECT_EQ(clock.Now(), 0.0);
+    for (int k = 0; k < 1800; ++k)
+        clock.Advance();
+    // Frame 1800 of a 30 fps render is exactly 60 seconds.
+    EXPECT_EQ(clock.Now(), 60.0);
+    clock.Advance();
+    EXPECT_GT(clock.Now(), 60.0);
+}
+
+TEST(WallClock, StartsNearZeroAndNeverGoesBack)
+{
+    Orka::Shell::CWallClock clock;
+    const double a = clock.Now();
+    const double b = clock.Now();
+    EXPECT_GE(a, 0.0);
+    EXPECT_LT(a, 1.0);
+    EXPECT_GE(b, a);
+}
+
+class FrameWriterTest : public ::testing::Test
+{
+protected:
+    PyreTest::CTempDir m_Dir{"pyre-frames"};
+};
+
+TEST_F(FrameWriterTest, WritesNumberedFramesThatReadBack)
+{
+    Orka::Output::CFrameWriter writer(m_Dir / "nested" / "out");
+    ASSERT_TRUE(writer.Prepare());
+    // Frames may arrive in any order; each keeps its own number.
+    Orka::Output::TFrame frame;
+    frame.Image.Width = 5;
+    frame.Image.Height = 3;
+    for (std::size_t i = 0; i < 5 * 3 * 4; ++i)
+        frame.Image.Rgba.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    std::string error;
+    for (std::uint64_t index : {1u, 0u})
+    {
+        frame.Index = index;
+        ASSERT_TRUE(writer.Write(frame, error)) << error;
+    }
+    EXPECT_EQ(writer.GetFramesWritten(), 2u);
+    EXPECT_TRUE(fs::exists(m_Dir / "nested/out/frame-00000.png"));
+    EXPECT_FALSE(fs::exists(m_Dir / "nested/out/frame-00000.png.part"));
+
+    // The colour of every pixel, without the alpha.
+    PyreTest::TPngImage second;
+    ASSERT_TRUE(PyreTest::ReadPng(m_Dir / "nested/out/frame-00001.png", second));
+    EXPECT_EQ(second.width, 5);
+    EXPECT_EQ(second.height, 3);
+    EXPECT_EQ(second.channels, 3);
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i < frame.Image.Rgba.size(); ++i)
+        if (i % 4 != 3)
+            rgb.push_back(frame.Image.Rgba[i]);
+    EXPECT_EQ(second.pixels, rgb);
+    EXPECT_EQ(Orka::Output::CFrameWriter::FrameName(123456), "frame-123456.png");
+}
+
+TEST_F(FrameWriterTest, FailureKeepsTheOlderFileAndSaysWhy)
+{
+    fs::create_directories(m_Dir.Path());
+    const fs::path target = m_Dir / "keep.png";
+    {
+        std::ofstream(target) << "older";
+    }
+    std::string error;
+    // A bad image is refused before anything is touched.
+    EXPECT_FALSE(Orka::Output::WritePng(target, 0, 2, 3, nullptr, &error));
+    EXPECT_FALSE(error.empty());
+    std::ifstream in(target);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "older");
+
+    // A folder that cannot be created (a file is in the way) is reported.
+    Orka::Output::CFrameWriter writer(target / "sub");
+    EXPECT_FALSE(writer.Prepare(&error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos);
+}
