@@ -303,7 +303,7 @@ void CVideoPlayer::Start(double videoTime)
 {
     if (!m_Decoder || m_Shared->thread.joinable())
         return;
-    videoTime = std::max(0.0, videoTime);
+    videoTime = videoTime > 0.0 ? std::min(videoTime, MaxTime) : 0.0;
     m_Shared->target = videoTime;
     // Started late (a texture made while the demo plays): go there at once.
     if (videoTime > ForwardSeekGap)
@@ -429,7 +429,8 @@ bool CVideoPlayer::HasNewFrame(double videoTime, bool exact)
     std::unique_lock lock(s.mutex);
     if (!s.thread.joinable())
         return false;
-    videoTime = std::max(0.0, videoTime);
+    // Not a number counts as 0.
+    videoTime = videoTime > 0.0 ? std::min(videoTime, MaxTime) : 0.0;
     if (NeedsSeek(videoTime))
     {
         s.seekTo = videoTime;

@@ -6,9 +6,9 @@
 // frame into the texture when the texture is used.
 //
 // Timing: the frame shown at video time t is the last one due at t, the
-// video time being the frame clock's time (FrameClock.h), whenever the
-// player was started. The decoder works towards the latest time asked for;
-// a frame whose successor is already due is dropped unconverted. A time
+// video time being what the caller asks for (a video texture asks for the
+// frame clock's time, FrameClock.h), whenever the player was started. The decoder works towards the
+// latest time asked for; a frame whose successor is already due is dropped unconverted. A time
 // before the frame shown, or far beyond the decoder, moves the decoder there
 // (seek to the key frame before it, then decode up to it), so a clock that
 // jumps, holds or goes back shows the frame due at each time. Asked for an
@@ -32,6 +32,8 @@ class CVideoPlayer
 public:
     // Largest video accepted, in pixels (4096 × 4096).
     static constexpr std::uint64_t MaxPixels = 4096ull * 4096ull;
+    // Latest video time asked for, in seconds (later times count as this).
+    static constexpr double MaxTime = 1e9;
 
     CVideoPlayer();
     ~CVideoPlayer(); // stops the decoding thread
@@ -45,7 +47,8 @@ public:
     std::uint32_t GetVideoWidth() const { return m_Width; }
     std::uint32_t GetVideoHeight() const { return m_Height; }
 
-    // Starts decoding towards the video time (negative times count as 0).
+    // Starts decoding towards the video time (times are taken within 0 and
+    // MaxTime).
     void Start(double videoTime);
 
     // On the render thread: whether the frame due at the video time differs
