@@ -98,6 +98,11 @@ bool CMediaOutput::Encode(int index, const AVFrame* frame, std::string& error)
         return MediaFail(error, "encoding failed", rc);
     while ((rc = avcodec_receive_packet(codec, m_Packet)) >= 0)
     {
+        // Video codecs here tick once a frame: a frame lasts one tick. Without
+        // it the MP4 muxer's edit list ends where the last frame starts, and
+        // readers drop that frame.
+        if (m_Packet->duration <= 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO)
+            m_Packet->duration = 1;
         av_packet_rescale_ts(m_Packet, codec->time_base, stream->time_base);
         m_Packet->stream_index = stream->index;
         rc = av_interleaved_write_frame(m_Format, m_Packet);
