@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-dev mesa-utils
+  libsdl2-dev libasound2-dev libepoxy-dev libgl1-mesa-dri libegl-dev mesa-utils
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libstb-dev libfmt-dev libcli11-dev libdeflate-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev

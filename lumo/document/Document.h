@@ -144,7 +144,8 @@ public:
     // [SECTION] demo file
     // Replaces the file at path by the document through CAtomicFile: a failed
     // save keeps the previous file and is reported with a message giving the
-    // system's reason. False on failure.
+    // system's reason. False on failure. A save whose folder could not be
+    // flushed afterwards is a save, with a warning message.
     bool SaveDemo(const std::filesystem::path& path);
     // Reads the file into a new content and, only when the whole file was
     // read, replaces the content in hand by it (the old one is freed);

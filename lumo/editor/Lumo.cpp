@@ -5,6 +5,7 @@
 #include "lumo/editor/MusicFollow.h"
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
+#include "orka/pyre/FrameClock.h"
 #include "orka/pyre/ScreenBatch.h"
 #include "orka/pyre/device/Device.h"
 
@@ -86,6 +87,8 @@ int CLumo::OnFrameRender(double time)
         m_DemoTime = time - m_DemoOrigin;
     }
     m_Document.m_DemoTime = m_DemoTime;
+    // Videos follow the demo time, and so the transport.
+    Orka::Pyre::SetFrameClock({m_DemoTime, GetRunOptions().fps > 0.0});
 
     if (!IsEditing() && hasMain && length < m_DemoTime)
     {

@@ -36,8 +36,7 @@ void CVideoTexture::OnRestoreDevice()
         return;
     }
     SetExtents(layout.uExtent, layout.vExtent, layout.vOffset);
-    const SFrameClock clock = GetFrameClock();
-    player->Start(clock.time, clock.fixedStep);
+    player->Start(GetFrameClock().time);
     m_Player = std::move(player);
 }
 
@@ -49,8 +48,10 @@ void CVideoTexture::OnLostDevice()
 
 const Device::TexturePtr& CVideoTexture::GetDeviceTexture() const
 {
-    if (m_Player == nullptr || m_DeviceTexture == nullptr ||
-        !m_Player->HasNewFrame(GetFrameClock().time))
+    if (m_Player == nullptr || m_DeviceTexture == nullptr)
+        return m_DeviceTexture;
+    const SFrameClock clock = GetFrameClock();
+    if (!m_Player->HasNewFrame(clock.time, clock.fixedStep))
         return m_DeviceTexture;
     Device::TLockedRect locked{};
     if (m_DeviceTexture->LockRect(locked, Device::kLockDiscard))

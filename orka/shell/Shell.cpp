@@ -61,7 +61,6 @@ void ShellDeviceDestroyed(CApplication& /*app*/)
 int ShellFrameRender(CApplication& app, Orka::Pyre::Device::IDevice& device, double time)
 {
     using namespace Orka::Pyre::Device;
-    Orka::Pyre::SetFrameClock({time, app.GetRunOptions().fps > 0.0});
     device.Clear(kClearTarget | kClearZBuffer, 0x000000FF, 1.0f);
     app.OnFrameUpdate(time);
     if (!device.BeginScene())
@@ -239,6 +238,10 @@ int CApplication::Run(bool fullScreen)
     else
         clock = std::make_unique<CWallClock>();
 
+    // What the demo loads plays from demo time 0 (video textures), on the
+    // run's clock.
+    const bool fixedStep = fps > 0.0;
+    Orka::Pyre::SetFrameClock({0.0, fixedStep});
     SetDevice(device.get());
     ShellDeviceCreated(*this);
     ShellDeviceReset(*this);
@@ -326,6 +329,7 @@ int CApplication::Run(bool fullScreen)
         const double time = clock->Now();
         if (frames == 0)
             firstTime = time;
+        Orka::Pyre::SetFrameClock({time - firstTime, fixedStep});
         ShellFrameRender(*this, *device, time);
         if (m_ExitRequested)
             break;
