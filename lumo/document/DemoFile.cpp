@@ -137,10 +137,13 @@ bool CDocument::SaveDemo(const std::filesystem::path& path)
     // leaves the previous file as it was.
     std::string bytes;
     CArchiveWriter buffer(bytes);
-    std::string error = "the document could not be written";
-    const bool saved = WriteDemo(buffer) && Orka::WriteFileAtomically(path.string(), bytes, error);
+    std::string error = "the document could not be written", warning;
+    const bool saved =
+        WriteDemo(buffer) && Orka::WriteFileAtomically(path.string(), bytes, error, &warning);
     if (!saved)
         Orka::ShowMessageBox("error", fmt::format("Could not save {}: {}", path.string(), error));
+    else if (!warning.empty())
+        Orka::ShowMessageBox("warning", fmt::format("Saved {}, but {}", path.string(), warning));
     return saved;
 }
 

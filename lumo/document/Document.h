@@ -133,7 +133,8 @@ public:
     // [SECTION] demo file
     // Replaces the file at path by the document through CAtomicFile: a failed
     // save keeps the previous file and is reported with a message giving the
-    // system's reason. False on failure.
+    // system's reason. False on failure. A save whose folder could not be
+    // flushed afterwards is a save, with a warning message.
     bool SaveDemo(const std::filesystem::path& path);
     // Replaces the document by the file's content (see ELoadResult); what was
     // read before a stop stays in the document. Only a regular file of at most

@@ -1,6 +1,7 @@
 #include "orka/pyre/VideoPlayer.h"
 
 #include "orka/media/MediaInput.h"
+#include "orka/system/FileAccess.h"
 
 extern "C"
 {
@@ -249,7 +250,7 @@ CVideoPlayer::~CVideoPlayer()
 bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& error)
 {
     auto decoder = std::make_unique<SDecoder>();
-    decoder->format = Media::OpenLocalInput(path, error);
+    decoder->format = Media::OpenLocalInput(path, Media::EMediaKind::Video, error);
     if (!decoder->format)
         return false;
     const AVCodec* codec = nullptr;
@@ -262,12 +263,9 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
     }
     AVStream* stream = decoder->format->streams[decoder->stream];
     const AVCodecParameters* parameters = stream->codecpar;
-    if (parameters->width <= 0 || parameters->height <= 0 ||
-        static_cast<std::uint64_t>(parameters->width) * parameters->height > MaxPixels)
-    {
-        error = "unsupported video size";
+    error = Media::CheckVideoSize(parameters->width, parameters->height);
+    if (!error.empty())
         return false;
-    }
     // One thread: frames come out as soon as they are decoded.
     decoder->codec =
         Media::OpenStreamDecoder(decoder->format, decoder->stream, codec, 1, "video", error);
@@ -286,6 +284,7 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
     if (rate.num > 0 && rate.den > 0)
         decoder->frameDuration = av_q2d(av_inv_q(rate));
 
+    m_Path = path;
     m_Width = static_cast<std::uint32_t>(parameters->width);
     m_Height = static_cast<std::uint32_t>(parameters->height);
     m_Layout = ComputeVideoLayout(m_Width, m_Height, powerOfTwo);
@@ -324,6 +323,8 @@ void CVideoPlayer::Decode()
     // The first frame fixes the video's time origin, which seeking needs.
     double pendingTime = 0.0, nextTime = 0.0;
     bool havePending = d.DecodeNext(d.pending, pendingTime);
+    if (!havePending)
+        ReportLoadError(m_Path, "no picture could be decoded (the file is cut short or damaged)");
     bool haveNext = false, lookedAhead = false, prepared = false, convertedOk = false;
     std::uint64_t seeksDone = 0;
     std::unique_lock lock(s.mutex);

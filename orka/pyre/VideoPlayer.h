@@ -7,16 +7,18 @@
 //
 // Timing: the frame shown at video time t is the last one due at t, the
 // video time being what the caller asks for (a video texture asks for the
-// frame clock's time, FrameClock.h), whenever the player was started. The decoder works towards the
-// latest time asked for; a frame whose successor is already due is dropped unconverted. A time
-// before the frame shown, or far beyond the decoder, moves the decoder there
-// (seek to the key frame before it, then decode up to it), so a clock that
-// jumps, holds or goes back shows the frame due at each time. Asked for an
-// exact frame (a fixed-step clock), the render thread waits until the decoder
-// has it, so every run shows the same frames; otherwise it shows the newest
-// due frame the decoder has and never waits. The video plays once and then
-// keeps its last frame.
+// frame clock's time, FrameClock.h), whenever the player was started. The
+// decoder works towards the latest time asked for; a frame whose successor is
+// already due is dropped unconverted. A time before the frame shown, or far
+// beyond the decoder, moves the decoder there (seek to the key frame before
+// it, then decode up to it), so a clock that jumps, holds or goes back shows
+// the frame due at each time. Asked for an exact frame (a fixed-step clock),
+// the render thread waits until the decoder has it, so every run shows the
+// same frames; otherwise it shows the newest due frame the decoder has and
+// never waits. The video plays once and then keeps its last frame. A file
+// that opens but yields no picture at all is reported once.
 
+#include "orka/media/MediaInput.h"
 #include "orka/pyre/VideoFrames.h"
 
 #include <cstddef>
@@ -30,8 +32,8 @@ namespace Orka::Pyre
 class CVideoPlayer
 {
 public:
-    // Largest video accepted, in pixels (4096 × 4096).
-    static constexpr std::uint64_t MaxPixels = 4096ull * 4096ull;
+    // Largest video accepted, in pixels (1920 × 1080; see MediaInput.h).
+    static constexpr std::uint64_t MaxPixels = Media::kMaxVideoPixels;
     // Latest video time asked for, in seconds (later times count as this).
     static constexpr double MaxTime = 1e9;
 
@@ -72,6 +74,7 @@ private:
 
     std::unique_ptr<SDecoder> m_Decoder; // the decoding thread's
     std::unique_ptr<SShared> m_Shared;   // under its mutex
+    std::string m_Path;
     SVideoLayout m_Layout;
     std::uint32_t m_Width = 0;
     std::uint32_t m_Height = 0;
