@@ -11,7 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libstb-dev libfmt-dev libcli11-dev libdeflate-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  xvfb xauth time xdotool 7zip
+  xvfb xauth time xdotool libx11-dev libxfixes-dev 7zip
 )
 
 missing=()

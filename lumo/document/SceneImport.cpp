@@ -9,8 +9,6 @@
 #include "lumo/modifiers/TextureModifier.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/ResourceFile.h"
-#include "orka/system/FileAccess.h"
-#include "orka/system/MessageBox.h"
 
 #include <algorithm>
 #include <memory>
@@ -59,12 +57,8 @@ void ImportScene(CDocument& document, const std::string& path)
     case Orka::Pyre::ESceneRead::Complete:
         break;
     case Orka::Pyre::ESceneRead::Unreadable:
-        Orka::ShowMessageBox("Error", error == Orka::kFileDoesNotExist
-                                          ? "File doesn't exist: " + path
-                                          : "Cannot import " + path + ": " + error);
-        return;
     case Orka::Pyre::ESceneRead::Damaged:
-        Orka::ShowMessageBox("Error", "Cannot import " + path + ": " + error);
+        document.ShowMessage("Error", path + ": " + error);
         return;
     }
 

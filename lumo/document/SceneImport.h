@@ -13,8 +13,8 @@ namespace Lumo
 class CDocument;
 
 // Imports the scene file at `path` into the document. A file that cannot be
-// opened shows "File doesn't exist" (caption "Error"), a damaged one shows the
-// reader's message; neither changes the document. A scene imported before
+// opened or is damaged is refused with the message `path: reason` (caption
+// "Error"), and the document stays as it was. A scene imported before
 // (its group exists) is silently skipped.
 void ImportScene(CDocument& document, const std::string& path);
 

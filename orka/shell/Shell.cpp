@@ -90,7 +90,7 @@ public:
                   const std::string c(caption), t(text);
                   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), t.c_str(),
                                                window) != 0)
-                      std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+                      std::fprintf(stderr, "%s\n", t.c_str());
               }))
     {
     }
@@ -284,11 +284,7 @@ int CApplication::Run(bool fullScreen)
             else if (event.type == SDL_WINDOWEVENT &&
                      event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             {
-                const std::uint32_t w = window.GetDrawableWidth();
-                const std::uint32_t h = window.GetDrawableHeight();
-                const TSurfaceDesc current = device->GetBackBufferDesc();
-                if (w != 0 && h != 0 && (w != current.Width || h != current.Height))
-                    resetDevice(w, h);
+                // The back buffer follows below, once the events are read.
             }
             else if (IsAltEnter(event) && !window.IsHeadless())
             {
@@ -311,6 +307,16 @@ int CApplication::Run(bool fullScreen)
                                         float(window.GetDrawableHeight()) / float(windowH));
                 input.Route(*this, event);
             }
+        }
+        // The back buffer has the window's size after every resize and
+        // full-screen switch, also when no event told of the change.
+        if (!window.IsHeadless())
+        {
+            const std::uint32_t w = window.GetDrawableWidth();
+            const std::uint32_t h = window.GetDrawableHeight();
+            const TSurfaceDesc current = device->GetBackBufferDesc();
+            if (w != 0 && h != 0 && (w != current.Width || h != current.Height))
+                resetDevice(w, h);
         }
         if (m_WindowTitle != shownTitle)
         {
