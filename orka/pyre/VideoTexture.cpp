@@ -14,13 +14,18 @@ CVideoTexture::~CVideoTexture()
 
 void CVideoTexture::OnRestoreDevice()
 {
+    if (m_Player && m_DeviceTexture && m_PlayerSource &&
+        Orka::GetFileIdentity(m_FileName) == m_PlayerSource)
+        return;
     m_Player.reset();
+    m_PlayerSource.reset();
     m_DeviceTexture.reset();
     SetExtents(1.0f, 1.0f, 0.0f);
     Device::IDevice* device = GetDevice();
     if (m_FileName.empty() || device == nullptr)
         return;
     auto player = std::make_unique<CVideoPlayer>();
+    const std::optional<Orka::TFileIdentity> source = Orka::GetFileIdentity(m_FileName);
     std::string error;
     if (!player->Open(m_FileName, s_PowerOfTwo, error))
     {
@@ -38,11 +43,13 @@ void CVideoTexture::OnRestoreDevice()
     SetExtents(layout.uExtent, layout.vExtent, layout.vOffset);
     player->Start(GetFrameClock().time);
     m_Player = std::move(player);
+    m_PlayerSource = source;
 }
 
 void CVideoTexture::OnLostDevice()
 {
     m_Player.reset();
+    m_PlayerSource.reset();
     m_DeviceTexture.reset();
 }
 

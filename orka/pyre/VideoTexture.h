@@ -11,8 +11,10 @@
 #include "orka/patterns/RegisteredName.h"
 #include "orka/pyre/Texture.h"
 #include "orka/pyre/VideoPlayer.h"
+#include "orka/system/FileAccess.h"
 
 #include <memory>
+#include <optional>
 
 namespace Orka::Pyre
 {
@@ -26,7 +28,9 @@ public:
     ~CVideoTexture() override;
 
     // Starts a player for the file; the device texture and the extents are
-    // the player's.
+    // the player's. A player started since the last loss, from a file that
+    // has not changed, plays on (a demo's textures are made as it loads,
+    // then restored with every other resource).
     void OnRestoreDevice() override;
     // Stops the player and drops the device texture.
     void OnLostDevice() override;
@@ -44,6 +48,8 @@ public:
 
 private:
     std::unique_ptr<CVideoPlayer> m_Player;
+    // The identity of the file the player plays.
+    std::optional<Orka::TFileIdentity> m_PlayerSource;
     static inline bool s_PowerOfTwo = false;
 };
 

@@ -241,13 +241,25 @@ TEST_F(VideoTextureTest, FixedStepClockShowsTheFrameDueWheneverMadeAndRowsAreBot
     EXPECT_EQ(ShownAt(*late, 0.7), 7);
 }
 
-// A device reset stops the player; the next one shows the frame due at the
-// clock's time, as the texture did before the reset.
+// A restore without a loss keeps the running player, unless the file
+// changed; a device reset stops the player, and the next one shows the frame
+// due at the clock's time, as the texture did before the reset.
 TEST_F(VideoTextureTest, AfterAResetShowsTheFrameDueAtTheClock)
 {
     SetFrameClock({0.0, true});
-    std::unique_ptr<CTexture> texture(LoadTextureByName(m_Clip));
+    std::unique_ptr<CVideoTexture> texture(dynamic_cast<CVideoTexture*>(LoadTextureByName(m_Clip)));
+    ASSERT_NE(texture, nullptr);
     texture->OnRestoreDevice();
+    const CVideoPlayer* player = texture->GetPlayer();
+    texture->OnRestoreDevice();
+    EXPECT_EQ(texture->GetPlayer(), player);
+    std::string error;
+    ASSERT_TRUE(Orka::Media::WriteVideoFile(m_Clip, ClipWidth, ClipHeight, ClipFps, ClipFrames,
+                                            DrawClipFrame, error))
+        << error;
+    texture->OnRestoreDevice();
+    EXPECT_NE(texture->GetPlayer(), nullptr);
+    EXPECT_NE(texture->GetPlayer(), player);
     EXPECT_EQ(ShownAt(*texture, 0.55), 5);
     texture->OnLostDevice();
     EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
