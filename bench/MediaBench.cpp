@@ -185,6 +185,7 @@ void BM_PairedVideoFrame(benchmark::State& state)
             // The clip ended: start it again, outside the timing.
             state.PauseTiming();
             frame = 0;
+            clock = 0.0;
             SetFrameClock({clock, true});
             video->OnLostDevice();
             video->OnRestoreDevice();
@@ -230,9 +231,9 @@ void BM_VideoDecode(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
-        player.Start(0.0, true);
+        player.Start(0.0);
         for (int k = 0; k < kVideoFrames; ++k)
-            if (player.HasNewFrame((k + 0.5) / kVideoFps))
+            if (player.HasNewFrame((k + 0.5) / kVideoFps, true))
                 player.CopyNewestFrame(texels.data(), std::size_t(kVideoWidth) * 4), ++frames;
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);

@@ -1,30 +1,56 @@
 #!/usr/bin/env bash
-# Start-up time of the player on the bundled sample: from launch to the end of
-# its first frame, headless (goal: under 0.25 s on this machine). Prints the
-# median of several runs and, when strace is installed, how often each file of
-# the demo is opened (each should be opened once).
+# Start-up time of the player, headless, from launch to the end of its first
+# frame, measured side by side with the floor of this machine: a bare program
+# that creates the same kind of EGL context, clears it and reads one pixel
+# (bench/baseline/EglFirstFrame.cpp). The runs of the three programs take
+# turns, so that a busy machine slows them alike; each line is the median.
+# Goal: the sample's first frame within 2x the bare program.
+# When strace is installed it also prints how often each file of the demo is
+# opened (each should be opened once).
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-runs=${2:-7}
+runs=${2:-9}
 export SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1
-player=("$build/pyre" -C samples/demo --headless --fps 30 --frames 1)
+baseline=("$build/bench/bench_egl_first_frame")
+empty_dir=$(mktemp -d)
+trap 'rm -rf "$empty_dir"' EXIT
+empty=("$build/pyre" -C "$empty_dir" --headless --fps 30 --frames 1)
+sample=("$build/pyre" -C samples/demo --headless --fps 30 --frames 1)
 
-"${player[@]}" >/dev/null 2>&1 # warm the shader and font caches
-times=()
-for _ in $(seq "$runs"); do
+# Seconds one run of the command takes.
+elapsed() {
+    local start end
     start=$(date +%s.%N)
-    "${player[@]}" >/dev/null 2>&1
+    "$@" >/dev/null 2>&1
     end=$(date +%s.%N)
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
+    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+}
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+
+"${baseline[@]}" || { echo "startup: the bare EGL program fails" >&2; exit 1; }
+"${sample[@]}" >/dev/null 2>&1 # warm the file and shader caches
+"${empty[@]}" >/dev/null 2>&1
+base_times=() empty_times=() sample_times=()
+for _ in $(seq "$runs"); do
+    base_times+=("$(elapsed "${baseline[@]}")")
+    empty_times+=("$(elapsed "${empty[@]}")")
+    sample_times+=("$(elapsed "${sample[@]}")")
 done
-median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-printf 'start-up to the first frame: %.3f s (median of %d runs; goal 0.250 s)\n' "$median" "$runs"
+base=$(median "${base_times[@]}")
+empty_median=$(median "${empty_times[@]}")
+sample_median=$(median "${sample_times[@]}")
+printf 'bare EGL context, clear, read one pixel: %.3f s\n' "$base"
+awk -v t="$empty_median" -v b="$base" \
+    'BEGIN { printf "player, empty demo, first frame:        %.3f s (%.2fx)\n", t, t / b }'
+awk -v t="$sample_median" -v b="$base" \
+    'BEGIN { printf "player, sample demo, first frame:       %.3f s (%.2fx; goal 2x = %.3f s)\n", t, t / b, 2 * b }'
+printf '(medians of %d runs each, taking turns)\n' "$runs"
 
 if command -v strace >/dev/null; then
     trace=$(mktemp)
-    strace -f -e trace=openat -o "$trace" "${player[@]}" >/dev/null 2>&1
+    strace -f -e trace=openat -o "$trace" "${sample[@]}" >/dev/null 2>&1
     echo "opens per file of the demo:"
     for file in samples/demo/*; do
         name=$(basename "$file")

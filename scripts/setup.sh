@@ -7,12 +7,12 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-dev mesa-utils
+  libsdl2-dev libasound2-dev libepoxy-dev libgl1-mesa-dri libegl-dev mesa-utils
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libstb-dev libfmt-dev libcli11-dev libdeflate-dev
   libtinygltf-dev nlohmann-json3-dev libtinyobjloader-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  xvfb xauth time xdotool 7zip
+  xvfb xauth time xdotool libx11-dev libxfixes-dev 7zip
 )
 
 missing=()

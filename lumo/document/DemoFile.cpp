@@ -19,11 +19,10 @@
 #include "lumo/modifiers/TextureModifier.h"
 #include "orka/objects/Archive.h"
 #include "orka/patterns/Builder.h"
+#include "orka/patterns/NamedObjects.h"
 #include "orka/patterns/Serializer.h"
 #include "orka/system/AtomicFile.h"
-#include "orka/system/DebugOutput.h"
 #include "orka/system/FileAccess.h"
-#include "orka/system/MessageBox.h"
 
 #include <fmt/format.h>
 #include <vector>
@@ -69,11 +68,12 @@ bool WriteChain(CArchiveWriter& out, const std::vector<std::unique_ptr<Modifier>
 bool CDocument::WriteDemo(CArchiveWriter& out) const
 {
     using namespace Orka::Objects;
-    if (!WriteText(out, m_Demo->m_Name))
+    const SDocumentContent& content = *m_Content;
+    if (!WriteText(out, content.demo->m_Name))
         return false;
 
     const bool groupsWritten = WritePointerArray(
-        out, m_Demo->GetGroups(), kGroupDisplayName,
+        out, content.demo->GetGroups(), kGroupDisplayName,
         [](const CGroup&) { return std::string(kGroupType); },
         [](CArchiveWriter& o, const CGroup& group)
         {
@@ -92,36 +92,36 @@ bool CDocument::WriteDemo(CArchiveWriter& out) const
     if (!groupsWritten)
         return false;
 
-    if (!WriteUInt32(out, static_cast<std::uint32_t>(m_OperateModifiers.size())))
+    if (!WriteUInt32(out, static_cast<std::uint32_t>(content.operateModifiers.size())))
         return false;
     using OperateSerializer =
         Orka::Patterns::CSerializer<Orka::Patterns::IAutoRegisteredFactoryWithID<ILumoModifier>>;
     OperateSerializer::CWriteCallback writeOperate(out);
-    Orka::Patterns::ForEachEntry(m_OperateModifiers, writeOperate);
+    Orka::Patterns::ForEachEntry(content.operateModifiers, writeOperate);
     if (!writeOperate.Succeeded())
         return false;
 
-    if (!WriteUInt32(out, static_cast<std::uint32_t>(m_Meshes.size())))
+    if (!WriteUInt32(out, static_cast<std::uint32_t>(content.meshes.size())))
         return false;
-    for (const auto& [key, mesh] : m_Meshes)
+    for (const auto& [key, mesh] : content.meshes)
     {
         if (!WriteText(out, key) || !WriteText(out, mesh->m_Name) ||
             !WriteChain(out, mesh->GetModifiers(), kMeshModifierDisplayName))
             return false;
     }
 
-    if (!WriteUInt32(out, static_cast<std::uint32_t>(m_Textures.size())))
+    if (!WriteUInt32(out, static_cast<std::uint32_t>(content.textures.size())))
         return false;
-    for (const auto& [key, texture] : m_Textures)
+    for (const auto& [key, texture] : content.textures)
     {
         if (!WriteText(out, key) || !WriteText(out, texture->m_Name) ||
             !WriteChain(out, texture->GetModifiers(), kTextureModifierDisplayName))
             return false;
     }
 
-    if (!WriteUInt32(out, static_cast<std::uint32_t>(m_Curves.size())))
+    if (!WriteUInt32(out, static_cast<std::uint32_t>(content.curves.size())))
         return false;
-    for (const auto& [key, curve] : m_Curves)
+    for (const auto& [key, curve] : content.curves)
     {
         if (!WriteText(out, key) || !WriteArray(out, curve->m_Keys) ||
             !WriteDouble(out, curve->m_Start) || !WriteDouble(out, curve->m_End) ||
@@ -137,21 +137,27 @@ bool CDocument::SaveDemo(const std::filesystem::path& path)
     // leaves the previous file as it was.
     std::string bytes;
     CArchiveWriter buffer(bytes);
-    std::string error = "the document could not be written";
-    const bool saved = WriteDemo(buffer) && Orka::WriteFileAtomically(path.string(), bytes, error);
+    std::string error = "the document could not be written", warning;
+    const bool saved =
+        WriteDemo(buffer) && Orka::WriteFileAtomically(path.string(), bytes, error, &warning);
     if (!saved)
-        Orka::ShowMessageBox("error", fmt::format("Could not save {}: {}", path.string(), error));
+        ShowMessage("error", fmt::format("{}: {}", path.string(), error));
+    else if (!warning.empty())
+        ShowMessage("warning", fmt::format("{}: saved, but {}", path.string(), warning));
     return saved;
 }
 
 // [SECTION] reading
 
-// Reads the sections in order into a document that was just replaced; each
-// section only if the ones before it were read completely.
+namespace
+{
+
+// Reads the sections in order into a new content; each section only if the
+// ones before it were read completely. A stop leaves the reason.
 class CDemoFileReader
 {
 public:
-    CDemoFileReader(CDocument& document, CArchiveReader& in) : m_Document(document), m_In(in) {}
+    CDemoFileReader(SDocumentContent& content, CArchiveReader& in) : m_Content(content), m_In(in) {}
 
     ELoadResult Read()
     {
@@ -169,9 +175,21 @@ public:
         return result;
     }
 
+    // Why the read stopped, on one line; empty after a complete read.
+    const std::string& GetReason() const { return m_Reason; }
+
 private:
     // A read of the bytes failed: the file is damaged or truncated.
-    ELoadResult Damaged() const { return ELoadResult::Damaged; }
+    ELoadResult Damaged()
+    {
+        m_Reason = "damaged demo file: " + m_In.Error();
+        return ELoadResult::Damaged;
+    }
+    ELoadResult Stop(ELoadResult result, std::string reason)
+    {
+        m_Reason = std::move(reason);
+        return result;
+    }
 
     bool ReadCount(std::uint32_t& count, std::uint64_t minBytes, std::string_view what)
     {
@@ -180,16 +198,15 @@ private:
 
     ELoadResult ReadName()
     {
-        return Orka::Objects::ReadText(m_In, m_Document.m_Demo->m_Name) ? ELoadResult::Complete
-                                                                        : Damaged();
+        return Orka::Objects::ReadText(m_In, m_Content.demo->m_Name) ? ELoadResult::Complete
+                                                                     : Damaged();
     }
 
     ELoadResult ReadGroups()
     {
         using namespace Orka::Objects;
-        // Drops the "main" the new demo was made with.
-        for (auto& group : m_Document.m_Demo->TakeGroups())
-            m_Document.m_ReplacedGroups.push_back(std::move(group));
+        // The file's groups replace the "main" the new demo was made with.
+        m_Content.demo->TakeGroups();
         std::uint32_t count = 0;
         if (!ReadCount(count, kMinGroup, "groups"))
             return Damaged();
@@ -202,8 +219,7 @@ private:
             auto group = std::make_unique<CGroup>();
             if (!ReadText(m_In, group->m_Name) || !ReadDouble(m_In, group->m_Length))
                 return Damaged();
-            // The group stays in the demo with the effects read before a stop.
-            CGroup* added = m_Document.m_Demo->AppendGroup(std::move(group));
+            CGroup* added = m_Content.demo->AppendGroup(std::move(group));
             const ELoadResult result = ReadEffects(*added);
             if (result != ELoadResult::Complete)
                 return result;
@@ -226,11 +242,9 @@ private:
                 return Damaged();
             IEffect* effect = Orka::Patterns::IBuilder<IEffect>::CreateByName(type);
             if (!effect)
-            {
-                Orka::ShowMessageBox("error", "ieffect invalid type");
-                return ELoadResult::UnknownEffect;
-            }
-            m_Document.AdoptEffect(effect);
+                return Stop(ELoadResult::UnknownEffect,
+                            fmt::format("unknown effect type \"{}\"", type));
+            m_Content.ownedEffects.emplace_back(effect);
             // Before anything else of the record: the effect sees its defaults.
             effect->OnCreate();
             effect->OnRestoreDevice();
@@ -243,7 +257,7 @@ private:
             effect->m_Start = start;
             effect->m_End = end;
             effect->m_Layer = layer;
-            m_Document.EnterNamed(effect->m_Name, effect);
+            EnterNamedObject(effect->m_Name, effect);
             group.AddEffect(effect);
         }
         return ELoadResult::Complete;
@@ -261,23 +275,19 @@ private:
             std::string name;
             if (!ReadText(m_In, type) || !ReadText(m_In, name))
                 return Damaged();
-            if (m_Document.m_OperateModifiers.contains(name))
-            {
-                Orka::DebugOutput("Demo file: operate modifier name used twice: " + name + "\n");
-                return ELoadResult::Stopped;
-            }
+            if (m_Content.operateModifiers.contains(name))
+                return Stop(ELoadResult::Stopped,
+                            fmt::format("operate modifier name \"{}\" used twice", name));
             ILumoModifier* modifier = Orka::Patterns::IBuilder<ILumoModifier>::CreateByName(type);
             if (!modifier)
-            {
-                Orka::DebugOutput("Demo file: unknown operate modifier type: " + type + "\n");
-                return ELoadResult::Stopped;
-            }
-            m_Document.m_OwnedOperateModifiers.emplace_back(modifier);
+                return Stop(ELoadResult::Stopped,
+                            fmt::format("unknown operate modifier type \"{}\"", type));
+            m_Content.ownedOperateModifiers.emplace_back(modifier);
             modifier->m_Name = name;
-            m_Document.m_OperateModifiers.emplace(name, modifier);
+            m_Content.operateModifiers.emplace(name, modifier);
             if (!modifier->ReadParameters(m_In))
                 return Damaged();
-            m_Document.EnterNamed(name, modifier);
+            EnterNamedObject(name, modifier);
         }
         return ELoadResult::Complete;
     }
@@ -299,10 +309,8 @@ private:
             std::unique_ptr<Modifier> modifier(
                 Orka::Patterns::IBuilder<Modifier>::CreateByName(type));
             if (!modifier)
-            {
-                Orka::DebugOutput("Demo file: unknown modifier type: " + type + "\n");
-                return ELoadResult::Stopped;
-            }
+                return Stop(ELoadResult::Stopped,
+                            fmt::format("unknown modifier type \"{}\"", type));
             if (!modifier->ReadParameters(m_In))
                 return Damaged();
             chain.push_back(std::move(modifier));
@@ -313,13 +321,12 @@ private:
     ELoadResult ReadMeshes()
     {
         using namespace Orka::Objects;
-        m_Document.m_Meshes.clear();
         std::uint32_t count = 0;
         if (!ReadCount(count, kMinChainOwner, "meshes"))
             return Damaged();
         for (std::uint32_t i = 0; i < count; ++i)
         {
-            CLumoMesh& mesh = *m_Document.m_OwnedMeshes.emplace_back(std::make_unique<CLumoMesh>());
+            CLumoMesh& mesh = *m_Content.ownedMeshes.emplace_back(std::make_unique<CLumoMesh>());
             std::string key;
             if (!ReadText(m_In, key) || !ReadText(m_In, mesh.m_Name))
                 return Damaged();
@@ -330,7 +337,7 @@ private:
             if (result != ELoadResult::Complete)
                 return result;
             mesh.Evaluate();
-            m_Document.m_Meshes.emplace(key, &mesh);
+            m_Content.meshes.emplace(key, &mesh);
         }
         return ELoadResult::Complete;
     }
@@ -338,14 +345,12 @@ private:
     ELoadResult ReadTextures()
     {
         using namespace Orka::Objects;
-        m_Document.m_Textures.clear();
         std::uint32_t count = 0;
         if (!ReadCount(count, kMinChainOwner, "textures"))
             return Damaged();
         for (std::uint32_t i = 0; i < count; ++i)
         {
-            CTexture& texture =
-                *m_Document.m_OwnedTextures.emplace_back(std::make_unique<CTexture>());
+            CTexture& texture = *m_Content.ownedTextures.emplace_back(std::make_unique<CTexture>());
             std::string key;
             if (!ReadText(m_In, key) || !ReadText(m_In, texture.m_Name))
                 return Damaged();
@@ -354,7 +359,7 @@ private:
             texture.SetModifiers(std::move(chain));
             if (result != ELoadResult::Complete)
                 return result;
-            m_Document.m_Textures.emplace(key, &texture);
+            m_Content.textures.emplace(key, &texture);
         }
         return ELoadResult::Complete;
     }
@@ -362,36 +367,46 @@ private:
     ELoadResult ReadCurves()
     {
         using namespace Orka::Objects;
-        m_Document.m_Curves.clear();
         std::uint32_t count = 0;
         if (!ReadCount(count, kMinCurve, "curves"))
             return Damaged();
         for (std::uint32_t i = 0; i < count; ++i)
         {
-            CCurve& curve = *m_Document.m_OwnedCurves.emplace_back(std::make_unique<CCurve>());
+            CCurve& curve = *m_Content.ownedCurves.emplace_back(std::make_unique<CCurve>());
             std::string key;
             if (!ReadText(m_In, key) || !ReadArray(m_In, curve.m_Keys) ||
                 !ReadDouble(m_In, curve.m_Start) || !ReadDouble(m_In, curve.m_End) ||
                 !ReadFloat(m_In, curve.m_Scale))
                 return Damaged();
-            m_Document.m_Curves.emplace(key, &curve);
+            m_Content.curves.emplace(key, &curve);
         }
         return ELoadResult::Complete;
     }
 
-    CDocument& m_Document;
+    SDocumentContent& m_Content;
     CArchiveReader& m_In;
+    std::string m_Reason;
 };
+
+} // namespace
 
 ELoadResult CDocument::ReadDemo(CArchiveReader& in, std::string_view source)
 {
-    ReplaceDocument();
-    const ELoadResult result = CDemoFileReader(*this, in).Read();
-    if (result == ELoadResult::Damaged)
-        Orka::ShowMessageBox(
-            "error", source.empty() ? "Damaged demo file: " + in.Error()
-                                    : fmt::format("Damaged demo file {}: {}", source, in.Error()));
-    FinishLoad();
+    // The names of the demo in hand step aside while the file is read: the
+    // file's objects are entered under theirs. A refused file gives them back.
+    auto names = std::exchange(Orka::Patterns::NamedObjects(), {});
+    auto content = std::make_unique<SDocumentContent>();
+    CDemoFileReader reader(*content, in);
+    const ELoadResult result = reader.Read();
+    if (result != ELoadResult::Complete)
+    {
+        content.reset();
+        Orka::Patterns::NamedObjects() = std::move(names);
+        ShowMessage("error", fmt::format("{}: {}", source.empty() ? "demo data" : source,
+                                         reader.GetReason()));
+        return result;
+    }
+    ReplaceContent(std::move(content));
     return result;
 }
 
@@ -411,11 +426,7 @@ ELoadResult CDocument::LoadDemo(const std::filesystem::path& path)
     std::string error;
     if (!Orka::ReadRegularFile(name, Orka::DemoFileLimit, bytes, error))
     {
-        // The document in hand stays as it is: a mistyped name must not cost
-        // the user unsaved work.
-        Orka::ShowMessageBox("error", error == Orka::kFileDoesNotExist
-                                          ? "File doesn't exist: " + name
-                                          : fmt::format("Cannot load {}: {}", name, error));
+        ShowMessage("error", fmt::format("{}: {}", name, error));
         return ELoadResult::CannotOpen;
     }
     CArchiveReader in(bytes.data(), bytes.size());

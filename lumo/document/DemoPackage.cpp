@@ -58,6 +58,34 @@ std::string Trim(const std::string& text)
 
 } // namespace
 
+std::string FindLinkLeaving(const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::path root = fs::canonical(folder, ec);
+    if (ec)
+        return {};
+    for (fs::recursive_directory_iterator
+             it(root, fs::directory_options::skip_permission_denied, ec),
+         end;
+         !ec && it != end; it.increment(ec))
+    {
+        if (!it->is_symlink(ec))
+            continue;
+        // Where the link leads, resolved as far as that exists (a dangling
+        // link leads to where its file would be).
+        const fs::path link = fs::read_symlink(it->path(), ec);
+        const fs::path target =
+            ec ? fs::path() : fs::weakly_canonical(it->path().parent_path() / link, ec);
+        const fs::path inside = target.lexically_relative(root);
+        if (ec || inside.empty() || *inside.begin() == "..")
+            return fmt::format(
+                "{} leads out of the demo folder (to {})",
+                (fs::path(folder.filename()) / it->path().lexically_relative(root)).string(),
+                (target.empty() ? link : target).string());
+    }
+    return {};
+}
+
 bool FindArchiver(SArchiver& archiver)
 {
     const fs::path local = fs::current_path() / "rar";
@@ -165,6 +193,10 @@ std::string CDemoPackager::Start()
     const fs::path folder = fs::absolute(kDemoFolder, ec);
     if (ec || !fs::is_directory(folder, ec))
         return failed("no \"demo\" folder in " + fs::current_path().string());
+    // The archiver would pack what a link names: files from elsewhere would
+    // be distributed with the demo.
+    if (const std::string link = FindLinkLeaving(folder); !link.empty())
+        return failed(link);
     SArchiver archiver;
     if (!FindArchiver(archiver))
         return failed("no archiver found (rar, 7zz, 7z or 7za)");

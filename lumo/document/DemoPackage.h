@@ -15,6 +15,11 @@
 //
 // The archiver runs as a child process that is polled, so the editor keeps
 // drawing while it works.
+//
+// Archivers pack the file a symbolic link names. A link inside "demo" that
+// leads out of it would put a file from elsewhere into the distributed
+// archive: the build is refused, naming the link. Links that stay inside the
+// folder are packed as the files they name.
 
 #include "orka/system/Process.h"
 
@@ -49,6 +54,10 @@ std::vector<std::string> ArchiverArguments(const SArchiver& archiver);
 bool ReadArchivePassword(std::string& password, std::string& error);
 // The settings file's path ($XDG_CONFIG_HOME or ~/.config, then pyre/settings).
 std::filesystem::path SettingsFilePath();
+// The first symbolic link under folder (at any depth) that leads out of it,
+// as "demo/img.png leads out of the demo folder (to /etc/hostname)"; empty
+// when every link stays inside.
+std::string FindLinkLeaving(const std::filesystem::path& folder);
 
 class CDemoPackager
 {

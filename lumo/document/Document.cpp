@@ -8,10 +8,8 @@
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/NamedObjects.h"
 #include "orka/system/DebugOutput.h"
-#include "orka/system/MessageBox.h"
 
 #include <algorithm>
-#include <set>
 
 namespace Lumo
 {
@@ -38,39 +36,31 @@ double GetDemoTime()
     return g_CurrentDocument ? g_CurrentDocument->m_DemoTime : 0.0;
 }
 
-CDocument::CDocument() : m_Demo(std::make_unique<CDemo>())
+CDocument::CDocument() : m_Content(std::make_unique<SDocumentContent>())
 {
     g_CurrentDocument = this;
 }
 
 CDocument::~CDocument()
 {
-    // Take our objects out of NamedObjects before they go.
-    std::set<const Orka::Patterns::CParametrizable*> ours;
-    for (const auto& effect : m_OwnedEffects)
-        ours.insert(effect.get());
-    for (const auto& modifier : m_OwnedOperateModifiers)
-        ours.insert(modifier.get());
-    for (const auto& curve : m_OwnedCurves)
-        ours.insert(curve.get());
-    auto& named = Orka::Patterns::NamedObjects();
-    std::erase_if(named, [&](const auto& entry) { return ours.contains(entry.second); });
-
-    // Effects first: their device hooks and destructors may still look at
-    // the document's other objects.
-    m_OwnedEffects.clear();
+    m_Content.reset();
     if (g_CurrentDocument == this)
         g_CurrentDocument = nullptr;
+}
+
+void CDocument::ShowMessage(std::string_view caption, std::string_view text)
+{
+    Editor().ShowMessage(caption, text);
 }
 
 // [SECTION] groups and effects
 
 CGroup* CDocument::CreateGroup(const std::string& name)
 {
-    CGroup* group = m_Demo->AddGroup(name);
+    CGroup* group = m_Content->demo->AddGroup(name);
     if (!group)
     {
-        Orka::ShowMessageBox("", "Already exists");
+        ShowMessage("", "Already exists");
         return nullptr;
     }
     Editor().RefreshGroupList();
@@ -86,25 +76,19 @@ IEffect* CDocument::CreateEffect(const std::string& type, const std::string& nam
     IEffect* effect = Orka::Patterns::IBuilder<IEffect>::CreateByName(type);
     if (!effect)
         return nullptr;
-    AdoptEffect(effect);
+    m_Content->ownedEffects.emplace_back(effect);
     effect->m_Name = name;
     effect->m_Start = start;
     effect->m_End = end;
     effect->m_Layer = layer;
-    EnterNamed(name, effect);
+    EnterNamedObject(name, effect);
     group->AddEffect(effect);
     effect->OnCreate();
     effect->OnRestoreDevice();
     return effect;
 }
 
-IEffect* CDocument::AdoptEffect(IEffect* effect)
-{
-    m_OwnedEffects.emplace_back(effect);
-    return effect;
-}
-
-void CDocument::EnterNamed(const std::string& name, Orka::Patterns::CParametrizable* object)
+void EnterNamedObject(const std::string& name, Orka::Patterns::CParametrizable* object)
 {
     Orka::Patterns::NamedObjects().emplace(name, object);
 }
@@ -113,32 +97,33 @@ void CDocument::EnterNamed(const std::string& name, Orka::Patterns::CParametriza
 
 CLumoMesh* CDocument::CreateMesh(const std::string& name)
 {
-    if (m_Meshes.contains(name))
+    SDocumentContent& content = *m_Content;
+    if (content.meshes.contains(name))
     {
-        Orka::ShowMessageBox("Error", "Already exists.");
-        m_SelectedMesh = nullptr;
+        ShowMessage("Error", "Already exists.");
+        content.selectedMesh = nullptr;
         return nullptr;
     }
-    auto& mesh = m_OwnedMeshes.emplace_back(std::make_unique<CLumoMesh>());
+    auto& mesh = content.ownedMeshes.emplace_back(std::make_unique<CLumoMesh>());
     mesh->m_Name = name;
-    m_Meshes.emplace(name, mesh.get());
-    m_SelectedMesh = mesh.get();
+    content.meshes.emplace(name, mesh.get());
+    content.selectedMesh = mesh.get();
     Editor().RefreshMeshList();
-    return m_SelectedMesh;
+    return content.selectedMesh;
 }
 
 CLumoMesh* CDocument::FindMesh(std::string_view name) const
 {
-    return Find(m_Meshes, name);
+    return Find(m_Content->meshes, name);
 }
 
 CLumoMesh* CDocument::SetMesh(std::string_view name)
 {
-    m_SelectedMesh = FindMesh(name);
-    if (!m_SelectedMesh)
+    m_Content->selectedMesh = FindMesh(name);
+    if (!m_Content->selectedMesh)
         Orka::DebugOutput("Error: indalid mesh id at setmesh\n");
     Editor().RefreshMeshModifierList();
-    return m_SelectedMesh;
+    return m_Content->selectedMesh;
 }
 
 IMeshModifier* CDocument::AddMeshModifier(std::string_view meshName, const std::string& type)
@@ -170,7 +155,7 @@ bool CDocument::RemoveMeshModifier(std::string_view meshName, std::size_t index)
     if (!removed)
         return false;
     // The editor may still be editing its parameters.
-    m_RemovedMeshModifiers.push_back(std::move(removed));
+    m_Content->removedMeshModifiers.push_back(std::move(removed));
     return true;
 }
 
@@ -178,21 +163,22 @@ bool CDocument::RemoveMeshModifier(std::string_view meshName, std::size_t index)
 
 CTexture* CDocument::CreateTexture(const std::string& name)
 {
-    if (m_Textures.contains(name))
+    SDocumentContent& content = *m_Content;
+    if (content.textures.contains(name))
     {
-        Orka::ShowMessageBox("Error", "Already exists.");
+        ShowMessage("Error", "Already exists.");
         return nullptr;
     }
-    auto& texture = m_OwnedTextures.emplace_back(std::make_unique<CTexture>());
+    auto& texture = content.ownedTextures.emplace_back(std::make_unique<CTexture>());
     texture->m_Name = name;
-    m_Textures.emplace(name, texture.get());
+    content.textures.emplace(name, texture.get());
     Editor().AddTextureThumbnail(*texture);
     return texture.get();
 }
 
 CTexture* CDocument::FindFileTexture(std::string_view path) const
 {
-    for (const auto& [key, texture] : m_Textures)
+    for (const auto& [key, texture] : m_Content->textures)
     {
         const auto& chain = texture->GetModifiers();
         if (chain.size() == 1 && chain[0]->GetModifierName() == kFileModifierType &&
@@ -206,7 +192,7 @@ CTexture* CDocument::ImportTexture(const std::string& path)
 {
     if (CTexture* texture = FindFileTexture(path))
     {
-        Orka::ShowMessageBox("error", "already exists");
+        ShowMessage("error", "already exists");
         return texture;
     }
     const std::string name =
@@ -214,7 +200,7 @@ CTexture* CDocument::ImportTexture(const std::string& path)
     CTexture* texture = CreateTexture(name);
     if (!texture)
     {
-        Orka::ShowMessageBox("", "Already exists");
+        ShowMessage("", "Already exists");
         return nullptr;
     }
     std::unique_ptr<ITextureModifier> file(
@@ -230,7 +216,7 @@ CTexture* CDocument::ImportTexture(const std::string& path)
 
 CTexture* CDocument::FindRegisteredTexture(std::string_view name) const
 {
-    return Find(m_Textures, name);
+    return Find(m_Content->textures, name);
 }
 
 ITextureModifier* CDocument::AddTextureModifier(std::string_view textureName,
@@ -259,48 +245,65 @@ ITextureModifier* CDocument::GetTextureModifier(std::string_view textureName,
 
 ILumoModifier* CDocument::CreateOperateModifier(const std::string& type, const std::string& name)
 {
+    SDocumentContent& content = *m_Content;
     ILumoModifier* modifier = nullptr;
-    if (!m_OperateModifiers.contains(name))
+    if (!content.operateModifiers.contains(name))
         modifier = Orka::Patterns::IBuilder<ILumoModifier>::CreateByName(type);
     if (!modifier)
     {
-        Orka::ShowMessageBox("", "Already exists or no type selected");
+        ShowMessage("", "Already exists or no type selected");
         return nullptr;
     }
-    m_OwnedOperateModifiers.emplace_back(modifier);
+    content.ownedOperateModifiers.emplace_back(modifier);
     modifier->m_Name = name;
-    m_OperateModifiers.emplace(name, modifier);
-    EnterNamed(name, modifier);
+    content.operateModifiers.emplace(name, modifier);
+    EnterNamedObject(name, modifier);
     Editor().RefreshOperateModifierList();
     return modifier;
 }
 
 ILumoModifier* CDocument::FindOperateModifier(std::string_view name) const
 {
-    return Find(m_OperateModifiers, name);
+    return Find(m_Content->operateModifiers, name);
 }
 
 CCurve* CDocument::CreateCurve(const std::string& name)
 {
-    if (m_Curves.contains(name))
+    SDocumentContent& content = *m_Content;
+    if (content.curves.contains(name))
         return nullptr;
-    auto& curve = m_OwnedCurves.emplace_back(std::make_unique<CCurve>());
-    m_Curves.emplace(name, curve.get());
-    EnterNamed(name, curve.get());
+    auto& curve = content.ownedCurves.emplace_back(std::make_unique<CCurve>());
+    content.curves.emplace(name, curve.get());
+    EnterNamedObject(name, curve.get());
     Editor().RefreshCurveList();
     return curve.get();
 }
 
 CCurve* CDocument::FindCurve(std::string_view name) const
 {
-    return Find(m_Curves, name);
+    return Find(m_Content->curves, name);
+}
+
+bool CDocument::IsNameInUse(std::string_view name) const
+{
+    const std::string key(name);
+    const SDocumentContent& content = *m_Content;
+    if (Orka::Patterns::NamedObjects().contains(key) || content.meshes.contains(key) ||
+        content.textures.contains(key) || content.operateModifiers.contains(key) ||
+        content.curves.contains(key) || content.demo->FindGroup(name) != nullptr)
+        return true;
+    for (const auto& group : content.demo->GetGroups())
+        for (const IEffect* effect : group->m_Effects)
+            if (effect->m_Name == name)
+                return true;
+    return false;
 }
 
 // [SECTION] playback
 
 void CDocument::ResetMeshModifiers()
 {
-    for (const auto& [name, mesh] : m_Meshes)
+    for (const auto& [name, mesh] : m_Content->meshes)
         mesh->ResetModifiers();
 }
 
@@ -318,20 +321,18 @@ bool CDocument::IsDemoOver(double time) const
 
 // [SECTION] replacing the document
 
-void CDocument::ReplaceDocument()
+void CDocument::ReplaceContent(std::unique_ptr<SDocumentContent> content)
 {
-    m_ReplacedDemos.push_back(std::exchange(m_Demo, std::make_unique<CDemo>()));
-    m_OperateModifiers.clear();
-    Orka::Patterns::NamedObjects().clear();
-}
-
-void CDocument::FinishLoad()
-{
-    for (const auto& [name, curve] : m_Curves)
-        EnterNamed(name, curve);
-    for (const auto& [name, texture] : m_Textures)
-        texture->GetTexture();
     IDocumentEditor& editor = Editor();
+    editor.ForgetDocumentObjects();
+    // The old content goes now: nothing refers to it any more.
+    std::swap(m_Content, content);
+    content.reset();
+
+    for (const auto& [name, curve] : m_Content->curves)
+        EnterNamedObject(name, curve);
+    for (const auto& [name, texture] : m_Content->textures)
+        texture->GetTexture();
     editor.ShowLoadedDemo(FindGroup(kMainGroupName));
     editor.RefreshCurveList();
     editor.RefreshOperateModifierList();

@@ -8,12 +8,14 @@
 // a name. Every named effect, operate modifier and curve is also entered in
 // NamedObjects, through which parameters refer to each other.
 //
-// Ownership: the document owns every object it made. Objects that leave a
-// registry or list (a replaced demo, a removed modifier) stay allocated while
-// the document lives, because effects and the editor may still hold them;
-// they are freed with the document.
+// Ownership: the document owns its content (DocumentContent.h), every
+// object made for the demo in hand. A demo load reads the file into a new
+// content and replaces the one in hand only when the whole file was read;
+// the editor is then told to drop what it holds of the old one, and the old
+// content is freed.
 
 #include "lumo/document/Demo.h"
+#include "lumo/document/DocumentContent.h"
 #include "lumo/document/DocumentEditor.h"
 #include "lumo/document/Effect.h"
 #include "lumo/document/Texture.h"
@@ -43,8 +45,6 @@ class ILumoModifier;
 class IMeshModifier;
 class ITextureModifier;
 
-template <typename T> using TRegistry = std::map<std::string, T*>;
-
 // How a demo-file read ended.
 enum class ELoadResult
 {
@@ -66,14 +66,17 @@ public:
     CDocument& operator=(const CDocument&) = delete;
 
     void SetEditor(IDocumentEditor* editor) { m_Editor = editor; }
+    // A message for the user: through the editor when there is one (it shows
+    // it where the user looks), otherwise a message box.
+    void ShowMessage(std::string_view caption, std::string_view text);
 
     // [SECTION] groups and effects
-    CDemo& GetDemo() { return *m_Demo; }
-    const CDemo& GetDemo() const { return *m_Demo; }
+    CDemo& GetDemo() { return *m_Content->demo; }
+    const CDemo& GetDemo() const { return *m_Content->demo; }
     // "Already exists" (empty caption) and null for a name in use; otherwise
     // a new group of 60 seconds at the end of the demo.
     CGroup* CreateGroup(const std::string& name);
-    CGroup* FindGroup(std::string_view name) const { return m_Demo->FindGroup(name); }
+    CGroup* FindGroup(std::string_view name) const { return m_Content->demo->FindGroup(name); }
     // Creates an effect by registered name, names and places it, enters it in
     // NamedObjects, appends it to the group, then calls OnCreate and
     // OnRestoreDevice. Null (and nothing made) when the type or the group
@@ -88,7 +91,7 @@ public:
     CLumoMesh* FindMesh(std::string_view name) const;
     // Selects the mesh (none, with a debug line, if there is no such mesh).
     CLumoMesh* SetMesh(std::string_view name);
-    CLumoMesh* GetSelectedMesh() const { return m_SelectedMesh; }
+    CLumoMesh* GetSelectedMesh() const { return m_Content->selectedMesh; }
     // Appends a new modifier of a registered type; null if the mesh or the
     // type does not exist.
     IMeshModifier* AddMeshModifier(std::string_view mesh, const std::string& type);
@@ -120,11 +123,19 @@ public:
     CCurve* CreateCurve(const std::string& name);
     CCurve* FindCurve(std::string_view name) const;
 
+    // True when an object of the document goes by this name: a group, an
+    // effect or anything else in NamedObjects, a mesh, a texture, an operate
+    // modifier or a curve. Names the editor makes skip these.
+    bool IsNameInUse(std::string_view name) const;
+
     // [SECTION] registry walks, in ascending name order
-    const TRegistry<CLumoMesh>& GetMeshes() const { return m_Meshes; }
-    const TRegistry<CTexture>& GetTextures() const { return m_Textures; }
-    const TRegistry<ILumoModifier>& GetOperateModifiers() const { return m_OperateModifiers; }
-    const TRegistry<CCurve>& GetCurves() const { return m_Curves; }
+    const TRegistry<CLumoMesh>& GetMeshes() const { return m_Content->meshes; }
+    const TRegistry<CTexture>& GetTextures() const { return m_Content->textures; }
+    const TRegistry<ILumoModifier>& GetOperateModifiers() const
+    {
+        return m_Content->operateModifiers;
+    }
+    const TRegistry<CCurve>& GetCurves() const { return m_Content->curves; }
     template <typename T>
     static void Walk(const TRegistry<T>& registry,
                      Orka::Patterns::CCallback<std::pair<std::string, T*>>& callback)
@@ -135,17 +146,19 @@ public:
     // [SECTION] demo file
     // Replaces the file at path by the document through CAtomicFile: a failed
     // save keeps the previous file and is reported with a message giving the
-    // system's reason. False on failure.
+    // system's reason. False on failure. A save whose folder could not be
+    // flushed afterwards is a save, with a warning message.
     bool SaveDemo(const std::filesystem::path& path);
-    // Replaces the document by the file's content (see ELoadResult); what was
-    // read before a stop stays in the document. Only a regular file of at most
-    // DemoFileLimit bytes is read; anything else is refused with a message.
+    // Reads the file into a new content and, only when the whole file was
+    // read, replaces the content in hand by it (the old one is freed);
+    // otherwise says why (`file: reason`) and keeps everything as it was.
+    // Only a regular file of at most DemoFileLimit bytes is read.
     ELoadResult LoadDemo(const std::filesystem::path& path);
     // The same from a block of memory (fuzzing, benchmarks).
     ELoadResult LoadDemo(const void* data, std::size_t size);
     // The file's bytes for this document.
     bool WriteDemo(Orka::Objects::CArchiveWriter& out) const;
-    // source names the file in the message about a damaged one.
+    // source names the file in the message about a refused one.
     ELoadResult ReadDemo(Orka::Objects::CArchiveReader& in, std::string_view source = {});
 
     // [SECTION] playback
@@ -161,32 +174,14 @@ public:
     double m_DemoTime = 0.0;
 
 private:
-    friend class CDemoFileReader;
-
     IDocumentEditor& Editor() { return m_Editor ? *m_Editor : m_NoEditor; }
-    void ReplaceDocument();
-    void FinishLoad();
-    void EnterNamed(const std::string& name, Orka::Patterns::CParametrizable* object);
-    IEffect* AdoptEffect(IEffect* effect);
+    // Makes the content the one in hand: the editor drops what it holds of
+    // the old one, which is freed, then the new one is shown.
+    void ReplaceContent(std::unique_ptr<SDocumentContent> content);
 
-    std::unique_ptr<CDemo> m_Demo;
-    TRegistry<CLumoMesh> m_Meshes;
-    TRegistry<CTexture> m_Textures;
-    TRegistry<ILumoModifier> m_OperateModifiers;
-    TRegistry<CCurve> m_Curves;
-    CLumoMesh* m_SelectedMesh = nullptr;
+    std::unique_ptr<SDocumentContent> m_Content;
     IDocumentEditor* m_Editor = nullptr;
     IDocumentEditor m_NoEditor;
-
-    // Everything the document made, in the order made.
-    std::vector<std::unique_ptr<IEffect, SEffectDeleter>> m_OwnedEffects;
-    std::vector<std::unique_ptr<ILumoModifier>> m_OwnedOperateModifiers;
-    std::vector<std::unique_ptr<CCurve>> m_OwnedCurves;
-    std::vector<std::unique_ptr<CLumoMesh>> m_OwnedMeshes;
-    std::vector<std::unique_ptr<CTexture>> m_OwnedTextures;
-    std::vector<std::unique_ptr<IMeshModifier>> m_RemovedMeshModifiers;
-    std::vector<std::unique_ptr<CDemo>> m_ReplacedDemos;
-    std::vector<std::unique_ptr<CGroup>> m_ReplacedGroups;
 };
 
 // The current document (the most recently constructed one still alive), or null.

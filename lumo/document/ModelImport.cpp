@@ -11,7 +11,6 @@
 #include "orka/models/ModelFile.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/ResourceFile.h"
-#include "orka/system/MessageBox.h"
 
 #include <memory>
 
@@ -85,7 +84,7 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
         if (error)
             *error = path + ": " + reason;
         else
-            Orka::ShowMessageBox("Error", "Cannot import " + path + ": " + reason);
+            document.ShowMessage("Error", path + ": " + reason);
         return false;
     }
 

@@ -25,10 +25,10 @@ bool IsModelFile(std::string_view path);
 std::string ModelImportBaseName(const std::string& path);
 
 // Imports the model file at `path`. A file that cannot be read or breaks a
-// reader's rule changes nothing and is reported once: in *error as
-// "path: reason" when error is given, else in a message box (caption
-// "Error", "Cannot import path: reason"). A model imported before (its group
-// exists) is silently skipped. False when the import failed.
+// reader's rule changes nothing and is reported once as `path: reason`: in
+// *error when error is given, else as the document's message (caption
+// "Error"). A model imported before (its group exists) is silently skipped.
+// False when the import failed.
 bool ImportModel(CDocument& document, const std::string& path, std::string* error = nullptr);
 
 // The File panel's import: a model file by its extension, else a scene file.

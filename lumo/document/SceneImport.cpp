@@ -9,8 +9,6 @@
 #include "lumo/modifiers/TextureModifier.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/ResourceFile.h"
-#include "orka/system/FileAccess.h"
-#include "orka/system/MessageBox.h"
 
 #include <algorithm>
 #include <memory>
@@ -45,10 +43,8 @@ bool ImportScene(CDocument& document, const std::string& path, std::string* fail
     {
         if (failure)
             *failure = path + ": " + error;
-        else if (read == Orka::Pyre::ESceneRead::Unreadable && error == Orka::kFileDoesNotExist)
-            Orka::ShowMessageBox("Error", "File doesn't exist: " + path);
         else
-            Orka::ShowMessageBox("Error", "Cannot import " + path + ": " + error);
+            document.ShowMessage("Error", path + ": " + error);
         return false;
     }
 

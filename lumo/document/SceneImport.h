@@ -13,10 +13,10 @@ namespace Lumo
 class CDocument;
 
 // Imports the scene file at `path` into the document. A file that cannot be
-// opened shows "File doesn't exist" (caption "Error"), a damaged one shows the
-// reader's message; neither changes the document. With `error` given, the
-// failure goes there instead, as "path: reason". A scene imported before
-// (its group exists) is silently skipped. False when the import failed.
+// opened or is damaged is refused with the message `path: reason` (caption
+// "Error"), or with that text in *error when error is given, and the
+// document stays as it was. A scene imported before (its group exists) is
+// silently skipped. False when the import failed.
 bool ImportScene(CDocument& document, const std::string& path, std::string* error = nullptr);
 
 // The name of the group an import of `path` makes.

@@ -16,6 +16,7 @@
 #include "lumo/modifiers/TextureModifier.h"
 #include "orka/patterns/VariableDescription.h"
 #include "orka/shell/Application.h"
+#include "orka/system/FileAccess.h"
 
 #include <sstream>
 
@@ -29,6 +30,8 @@ constexpr int kKeyControl = 17;
 void CEditorWindow::OnLButtonDown(int id, float x, float y)
 {
     namespace Id = EditorId;
+    // A new command: the last one's message goes from the title.
+    SetNotice({});
     switch (id)
     {
     case Id::CurvesTimeline:
@@ -82,7 +85,7 @@ void CEditorWindow::OnLButtonDown(int id, float x, float y)
         ShowPage(EPage::Textures, true);
         break;
     case Id::ImportTexture:
-        m_Document.ImportTexture(m_ImageName->GetText());
+        ImportTexture();
         m_FilePanel->SetVisible(false);
         ShowPage(EPage::Textures, true);
         break;
@@ -127,6 +130,7 @@ void CEditorWindow::OnLButtonDown(int id, float x, float y)
 void CEditorWindow::OnSelect(int id, int index)
 {
     namespace Id = EditorId;
+    SetNotice({});
     // The notifying list stores the new selection after its handlers ran: the
     // row is the index.
     const auto row = [index](const CList* list) -> const CList::SItem*
@@ -238,30 +242,47 @@ void CEditorWindow::OnTextChanged(int id, const std::string& text)
 
 void CEditorWindow::ApplyEffectTimes()
 {
-    if (m_CurrentEffect == nullptr)
+    if (m_CurrentEffect == nullptr || m_ShowingTimes)
         return;
-    double start = m_CurrentEffect->m_Start, end = m_CurrentEffect->m_End;
-    ReadNumber(m_Start->GetText(), start);
-    ReadNumber(m_End->GetText(), end);
-    m_CurrentEffect->m_Start = start;
-    m_CurrentEffect->m_End = end;
+    TEffectTimes times{m_CurrentEffect->m_Start, m_CurrentEffect->m_End};
+    ReadNumber(m_Start->GetText(), times.start);
+    ReadNumber(m_End->GetText(), times.end);
+    // Impossible times are refused as a whole, and the title says why until
+    // the times are possible again.
+    const std::string problem = ProblemWithTimes(times);
+    if (!problem.empty() || m_TimesRefused)
+        SetNotice(problem);
+    m_TimesRefused = !problem.empty();
+    if (m_TimesRefused)
+        return;
+    m_CurrentEffect->m_Start = times.start;
+    m_CurrentEffect->m_End = times.end;
     m_GroupEditor->GetPanel()->Layout();
 }
 
 void CEditorWindow::ShowTimes(double start, double end)
 {
+    // Both boxes first: applied one by one, the start would meet the end
+    // box's old text.
+    m_ShowingTimes = true;
     m_Start->SetText(FormatTimeText(start));
     m_End->SetText(FormatTimeText(end));
+    m_ShowingTimes = false;
+    ApplyEffectTimes();
 }
 
 void CEditorWindow::OnKeyDown(int key)
 {
     if (key == kKeyControl)
         m_ControlHeld = true;
-    else if (m_ControlHeld && key == 'S')
-        SaveDemo();
-    else if (m_ControlHeld && key == 'O')
-        LoadDemo();
+    else if (m_ControlHeld && (key == 'S' || key == 'O'))
+    {
+        SetNotice({});
+        if (key == 'S')
+            SaveDemo();
+        else
+            LoadDemo();
+    }
 }
 
 void CEditorWindow::OnKeyUp(int key)
@@ -274,13 +295,27 @@ void CEditorWindow::OnKeyUp(int key)
 
 void CEditorWindow::LoadDemo()
 {
-    ForgetDocumentObjects();
+    // The document tells this window to forget its objects only when the
+    // file replaces them.
     m_Document.LoadDemo(m_LoadName->GetText());
 }
 
 void CEditorWindow::SaveDemo()
 {
     m_Document.SaveDemo(m_SaveName->GetText());
+}
+
+void CEditorWindow::ImportTexture()
+{
+    // An image that cannot be read is refused here, where the user typed its
+    // name, rather than imported as a texture that stays empty.
+    const std::string path = m_ImageName->GetText();
+    if (const auto problem = Orka::CheckRegularFile(path))
+    {
+        ShowMessage("error", path + ": " + *problem);
+        return;
+    }
+    m_Document.ImportTexture(path);
 }
 
 void CEditorWindow::BuildDemo()

@@ -296,7 +296,6 @@ void CEditorWindow::RefreshImageBrowser()
 
 void CEditorWindow::ShowLoadedDemo(CGroup* main)
 {
-    ForgetDocumentObjects();
     m_FilePanel->SetVisible(false);
     m_GroupEditor->GetPanel()->SetGroup(main);
 }
@@ -308,14 +307,30 @@ void CEditorWindow::ForgetDocumentObjects()
     m_CurrentEffect = nullptr;
     m_CurrentMesh = nullptr;
     m_CurveEditor->ForgetCurve();
+    m_GroupEditor->GetPanel()->ForgetGroup();
     m_ImageBrowser->PickTexture(nullptr);
+    m_ImageBrowser->Clear();
     FillParameterList(*m_ParameterList, nullptr);
+}
+
+void CEditorWindow::ShowMessage(std::string_view caption, std::string_view text)
+{
+    SetNotice(std::string(text));
+    Orka::ShowMessageBox(caption, text);
+}
+
+void CEditorWindow::SetNotice(const std::string& text)
+{
+    if (m_OnNotice)
+        m_OnNotice(text);
 }
 
 // [SECTION] what the panels use
 
 void CEditorWindow::SetParameterOwner(Orka::Patterns::CParametrizable* owner)
 {
+    if (owner != m_ParameterOwner)
+        m_Parameter = nullptr;
     m_ParameterOwner = owner;
     FillParameterList(*m_ParameterList, owner);
 }

@@ -11,7 +11,10 @@
 // its id (EditorId below), and hands the notifications on to this window.
 // The window owns its top-level controls; the document is not owned. The
 // current parameter owner, parameter, effect and mesh belong to the
-// document: loading another demo clears them.
+// document: loading another demo clears them, and a new parameter owner
+// clears the current parameter. Messages for the user (a refused file, a
+// taken name, impossible times) go to the notice shown in the window title
+// and to a message box; the next command clears the notice.
 
 #include "lumo/document/DemoPackage.h"
 #include "lumo/document/DocumentEditor.h"
@@ -20,7 +23,9 @@
 #include "orka/patterns/Builder.h"
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Orka::Shell
@@ -139,13 +144,16 @@ public:
     // Writes the two times (six significant digits) into the start and end
     // boxes; each box tells the application.
     void ShowTimes(double start, double end);
-    // Stores the owner (or none) and refills the parameter list.
+    // Stores the owner (or none) and refills the parameter list; another
+    // owner than the current one also clears the current parameter, so that
+    // typing changes nothing until one of its rows is chosen.
     void SetParameterOwner(Orka::Patterns::CParametrizable* owner);
     Orka::Patterns::CParametrizable* GetParameterOwner() const { return m_ParameterOwner; }
     Orka::Patterns::IVariableDescription* GetCurrentParameter() const { return m_Parameter; }
     void SetCurrentEffect(IEffect* effect) { m_CurrentEffect = effect; }
     IEffect* GetCurrentEffect() const { return m_CurrentEffect; }
     CLumoMesh* GetCurrentMesh() const { return m_CurrentMesh; }
+    CDocument& GetDocument() const { return m_Document; }
     // Makes an effect of that type in the group (see CDocument::CreateEffect).
     IEffect* CreateEffect(const std::string& type, const std::string& name,
                           const std::string& group, double start, double end, int track);
@@ -174,6 +182,13 @@ public:
     void AddTextureThumbnail(CTexture& texture) override;
     void RefreshImageBrowser() override;
     void ShowLoadedDemo(CGroup* main) override;
+    void ForgetDocumentObjects() override;
+    // Shows the message in the title notice and in a message box.
+    void ShowMessage(std::string_view caption, std::string_view text) override;
+
+    // Where the notice goes (the application puts it in the window title);
+    // an empty text clears it.
+    std::function<void(const std::string&)> m_OnNotice;
 
 private:
     template <typename T> T* Add(T* control, int id = -1);
@@ -186,7 +201,8 @@ private:
     void LoadDemo();
     void SaveDemo();
     void BuildDemo();
-    void ForgetDocumentObjects();
+    void ImportTexture();
+    void SetNotice(const std::string& text);
     // The number in a timeline box; false when its text is not a number.
     static bool ReadNumber(const std::string& text, double& value);
     void ApplyEffectTimes();
@@ -231,6 +247,10 @@ private:
     IEffect* m_CurrentEffect = nullptr;
     CLumoMesh* m_CurrentMesh = nullptr;
     bool m_ControlHeld = false;
+    // ShowTimes writes both boxes before their times are applied once.
+    bool m_ShowingTimes = false;
+    // The notice says why typed times were refused.
+    bool m_TimesRefused = false;
     CDemoPackager m_Packager;
 };
 

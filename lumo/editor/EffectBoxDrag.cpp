@@ -1,5 +1,6 @@
 #include "lumo/editor/EffectBoxDrag.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace Lumo
@@ -22,6 +23,21 @@ EBoxDragMode BoxHoverMode(const TRect& box, float x, float y)
     if (box.left <= x && x < box.right && box.top <= y && y < box.bottom)
         return EBoxDragMode::Whole;
     return EBoxDragMode::None;
+}
+
+Orka::Gui::ECursor CursorForDragMode(EBoxDragMode mode)
+{
+    switch (mode)
+    {
+    case EBoxDragMode::LeftEdge:
+    case EBoxDragMode::RightEdge:
+        return Orka::Gui::ECursor::SizeWE;
+    case EBoxDragMode::Whole:
+        return Orka::Gui::ECursor::SizeAll;
+    case EBoxDragMode::None:
+        break;
+    }
+    return Orka::Gui::ECursor::Arrow;
 }
 
 TGrabOffsets TakeGrabOffsets(const TRect& box, float x, float y)
@@ -49,6 +65,41 @@ TRect DragBox(const TRect& box, EBoxDragMode mode, const TGrabOffsets& grab, flo
         break;
     }
     return moved;
+}
+
+TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode)
+{
+    switch (mode)
+    {
+    case EBoxDragMode::Whole:
+        if (times.start < 0.0)
+        {
+            times.end -= times.start;
+            times.start = 0.0;
+        }
+        break;
+    case EBoxDragMode::LeftEdge:
+        times.start = std::max(0.0, std::min(times.start, times.end - kShortestEffect));
+        times.end = std::max(times.end, times.start + kShortestEffect);
+        break;
+    case EBoxDragMode::RightEdge:
+        times.start = std::max(0.0, times.start);
+        times.end = std::max(times.end, times.start + kShortestEffect);
+        break;
+    case EBoxDragMode::None:
+        break;
+    }
+    return times;
+}
+
+std::string ProblemWithTimes(TEffectTimes times)
+{
+    if (times.start < 0.0)
+        return "start " + FormatTimeText(times.start) + " is before 0: times unchanged";
+    if (!(times.end - times.start >= kShortestEffect))
+        return "end " + FormatTimeText(times.end) + " is not after start " +
+               FormatTimeText(times.start) + ": times unchanged";
+    return {};
 }
 
 std::string FormatTimeText(double seconds)

@@ -1,9 +1,11 @@
 #pragma once
 // How an effect box reacts to the pointer, with no drawing: which part of
-// the box the pointer hovers (left edge, right edge, body), how a drag moves
-// the box, and the six-significant-digit text in which the start and end
-// boxes show the times.
+// the box the pointer hovers (left edge, right edge, body) and the cursor
+// shown there, how a drag moves the box, which effect times are possible,
+// and the six-significant-digit text in which the start and end boxes show
+// the times.
 
+#include "orka/gui/Cursor.h"
 #include "orka/pyre/Rect.h"
 
 #include <string>
@@ -22,6 +24,10 @@ enum class EBoxDragMode
 // The edges are 0.005 wide, inside the box; elsewhere inside it is the body.
 EBoxDragMode BoxHoverMode(const Orka::Pyre::TRect& box, float x, float y);
 
+// The cursor over that part: a horizontal resize arrow over an edge, a
+// four-way arrow over the body, the arrow elsewhere.
+Orka::Gui::ECursor CursorForDragMode(EBoxDragMode mode);
+
 // The box's edges relative to the pointer at the press.
 struct TGrabOffsets
 {
@@ -37,6 +43,21 @@ TGrabOffsets TakeGrabOffsets(const Orka::Pyre::TRect& box, float x, float y);
 // the body keeps the grab offsets.
 Orka::Pyre::TRect DragBox(const Orka::Pyre::TRect& box, EBoxDragMode mode, const TGrabOffsets& grab,
                           float x, float y);
+
+// An effect's window in seconds.
+struct TEffectTimes
+{
+    double start = 0.0;
+    double end = 0.0;
+};
+// The shortest window an effect keeps, in seconds.
+inline constexpr double kShortestEffect = 0.01;
+// The times a drag gave, made possible: a start is 0 or later (a whole box
+// stops there with its length kept) and an end stays kShortestEffect after
+// the start (a dragged edge stops there).
+TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode);
+// Why typed times are impossible, on one line; empty when they are possible.
+std::string ProblemWithTimes(TEffectTimes times);
 
 // A time as the start and end boxes show it: six significant digits.
 std::string FormatTimeText(double seconds);

@@ -35,22 +35,27 @@ void CEffectControl::Draw()
 void CEffectControl::OnMouseMove(float x, float y)
 {
     if (!m_Dragging)
-    {
         m_DragMode = BoxHoverMode(m_Placement, x, y);
+    // While dragging, the shape of what is dragged stays.
+    Orka::Gui::RequestCursor(CursorForDragMode(m_DragMode));
+    if (!m_Dragging)
         return;
-    }
     m_Placement = DragBox(m_Placement, m_DragMode, m_Grab, x, y);
     if (m_Effect == nullptr || m_Panel == nullptr)
         return;
-    m_Effect->m_Start = m_Panel->TimeAt(m_Placement.left);
-    m_Effect->m_End = m_Panel->TimeAt(m_Placement.right);
+    const TEffectTimes times = KeepDraggedTimesPossible(
+        {m_Panel->TimeAt(m_Placement.left), m_Panel->TimeAt(m_Placement.right)}, m_DragMode);
+    m_Effect->m_Start = times.start;
+    m_Effect->m_End = times.end;
     if (m_DragMode == EBoxDragMode::Whole)
     {
         // A box dragged above or below the panel stays on the nearest track:
         // an effect outside tracks 0 to 7 would never run.
         m_Effect->m_Layer = ClampTrack(TrackAtY(m_Placement.top, m_Panel->m_Placement));
-        m_Panel->Layout();
     }
+    // Every box where its effect's times put it, this one too once a time
+    // stopped at a limit.
+    m_Panel->Layout();
     if (CEditorWindow* window = GetLumoEditorWindow())
         window->ShowTimes(m_Effect->m_Start, m_Effect->m_End);
 }

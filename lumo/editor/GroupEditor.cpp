@@ -1,5 +1,6 @@
 #include "lumo/editor/GroupEditor.h"
 
+#include "lumo/document/Document.h"
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/editor/EditorWindow.h"
@@ -17,10 +18,14 @@ using Orka::Gui::TRect;
 using Orka::Gui::Controls::CButton;
 using Orka::Gui::Controls::CHScrollBar;
 
-std::string NextEffectName()
+std::string NextEffectName(const CDocument& document)
 {
     static unsigned long long counter = 0;
-    return "Effect" + std::to_string(counter++);
+    std::string name;
+    do
+        name = "Effect" + std::to_string(counter++);
+    while (document.IsNameInUse(name));
+    return name;
 }
 
 // [SECTION] the frame
@@ -86,6 +91,12 @@ void CGroupEditorPanel::SetGroup(CGroup* group)
     Rebuild();
 }
 
+void CGroupEditorPanel::ForgetGroup()
+{
+    DeleteChildren();
+    m_Group = nullptr;
+}
+
 void CGroupEditorPanel::Rebuild()
 {
     DeleteChildren();
@@ -127,7 +138,7 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
     if (types->GetSelection() < 0 || type.text.empty())
         return;
 
-    window->GetEffectName()->SetText(NextEffectName());
+    window->GetEffectName()->SetText(NextEffectName(window->GetDocument()));
     const std::string name = window->GetEffectName()->GetText();
     const double start = TimeAt(x);
     const double end = TimeAt(x + 0.1f);

@@ -15,6 +15,7 @@
 namespace Lumo
 {
 
+class CDocument;
 class CGroup;
 class CGroupEditorPanel;
 
@@ -54,6 +55,8 @@ public:
     // Shows a group: its effect boxes are made anew. None deletes the boxes
     // and keeps the group recorded.
     void SetGroup(CGroup* group);
+    // Deletes the boxes and forgets the group (it is about to be freed).
+    void ForgetGroup();
     CGroup* GetGroup() const { return m_Group; }
     // Makes the boxes anew from the shown group's effects.
     void Rebuild();
@@ -88,7 +91,8 @@ protected:
     CGroup* m_Group = nullptr;
 };
 
-// "Effect" followed by a process-wide counter (0 first, one more per call).
-std::string NextEffectName();
+// "Effect" followed by a process-wide counter (0 first, one more per name),
+// skipping the names the document already uses.
+std::string NextEffectName(const CDocument& document);
 
 } // namespace Lumo

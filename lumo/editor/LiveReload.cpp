@@ -154,7 +154,7 @@ void CLiveReload::Update(double now)
         std::string error;
         if (!ReloadFile(path, error))
         {
-            m_Problem = OneLine(error);
+            m_Problem = path + ": " + OneLine(error);
             m_ProblemFile = path;
         }
         else if (path == m_ProblemFile)

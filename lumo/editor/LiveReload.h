@@ -34,7 +34,7 @@ public:
     // reason, when a use could not load it (that use keeps what it had).
     bool ReloadFile(const std::string& path, std::string& error);
 
-    // The reason (on one line) the last failed reload gave; empty once that
+    // The last failed reload as `file: reason`, on one line; empty once that
     // file loaded again (or none failed).
     const std::string& GetProblem() const { return m_Problem; }
 

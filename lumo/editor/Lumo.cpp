@@ -5,6 +5,7 @@
 #include "lumo/editor/MusicFollow.h"
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
+#include "orka/pyre/FrameClock.h"
 #include "orka/pyre/ScreenBatch.h"
 #include "orka/pyre/device/Device.h"
 
@@ -86,6 +87,8 @@ int CLumo::OnFrameRender(double time)
         m_DemoTime = time - m_DemoOrigin;
     }
     m_Document.m_DemoTime = m_DemoTime;
+    // Videos follow the demo time, and so the transport.
+    Orka::Pyre::SetFrameClock({m_DemoTime, GetRunOptions().fps > 0.0});
 
     if (!IsEditing() && hasMain && length < m_DemoTime)
     {
@@ -122,23 +125,17 @@ int CLumo::OnFrameUpdate(double time)
 void CLumo::UpdateLiveReload(double time)
 {
     m_LiveReload.Update(time);
-    const std::string& problem = m_LiveReload.GetProblem();
-    if (!problem.empty())
-    {
-        if (m_ReloadTitle.empty())
-            m_TitleBeforeReload = GetWindowTitle();
-        const std::string title = m_TitleBeforeReload + " - " + problem;
-        if (title != m_ReloadTitle)
-            SetWindowTitle(title);
-        m_ReloadTitle = title;
-    }
-    else if (!m_ReloadTitle.empty())
-    {
-        // Only a title this reload set is put back; a newer one stays.
-        if (GetWindowTitle() == m_ReloadTitle)
-            SetWindowTitle(m_TitleBeforeReload);
-        m_ReloadTitle.clear();
-    }
+    // A failed reload stays in the title until that file loads again; the
+    // notices come back after a title someone else set.
+    ShowNotice(ENotice::Reload, m_LiveReload.GetProblem());
+}
+
+void CLumo::ShowNotice(ENotice notice, std::string text)
+{
+    m_Notices.Set(notice, std::move(text));
+    const std::string title = m_Notices.Compose(GetWindowTitle());
+    if (title != GetWindowTitle())
+        SetWindowTitle(title);
 }
 
 void CLumo::OnLButtonDown(int id, float x, float y)
@@ -204,6 +201,7 @@ void CLumo::BuildControls()
 {
     m_Window.reset();
     m_Window = std::make_unique<CEditorWindow>(*this, m_Document);
+    m_Window->m_OnNotice = [this](const std::string& text) { ShowNotice(ENotice::Command, text); };
     m_Window->GetGroupEditor()->m_OnSeek = [this](double time)
     {
         if (IsEditing())

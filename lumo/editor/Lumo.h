@@ -4,6 +4,7 @@
 
 #include "lumo/document/Document.h"
 #include "lumo/editor/LiveReload.h"
+#include "lumo/editor/TitleNotices.h"
 #include "lumo/editor/Transport.h"
 #include "orka/shell/Application.h"
 
@@ -79,6 +80,9 @@ public:
     // The editor window; null before the device is created.
     CEditorWindow* GetEditorWindow() const { return m_Window.get(); }
 
+    // Shows a notice in the window title (an empty text takes it away).
+    void ShowNotice(ENotice notice, std::string text);
+
 private:
     // Destroyed before the document it edits.
     std::unique_ptr<CEditorWindow> m_Window;
@@ -92,9 +96,7 @@ private:
 
     CTransport m_Transport;
     CLiveReload m_LiveReload{m_Document};
-    // The title a failed reload set (cleared again when that file loads).
-    std::string m_ReloadTitle;
-    std::string m_TitleBeforeReload;
+    CTitleNotices m_Notices;
     bool m_HasOrigin = false;
     double m_DemoOrigin = 0.0;
 };

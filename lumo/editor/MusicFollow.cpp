@@ -1,8 +1,14 @@
 #include "lumo/editor/MusicFollow.h"
 
+#include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/effects/EffectBass.h"
+#include "lumo/effects/EffectDrawGroup.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <vector>
 
 namespace Lumo
@@ -11,24 +17,94 @@ namespace Lumo
 namespace
 {
 
-std::vector<CEffectBass*> MusicEffects(CGroup& main)
-{
-    std::vector<CEffectBass*> music;
-    for (IEffect* effect : main.m_Effects)
-        if (auto* bass = dynamic_cast<CEffectBass*>(effect))
-            music.push_back(bass);
-    return music;
-}
+constexpr double Never = std::numeric_limits<double>::infinity();
 
-// The music heard at a demo time: that of the latest music effect started
-// by then (the music runs on past the effect's window), or none.
-CEffectBass* MusicAt(const std::vector<CEffectBass*>& music, double demoTime)
+// Where playback takes each music effect it reaches from "main".
+struct SMusic
 {
-    CEffectBass* heard = nullptr;
-    for (CEffectBass* bass : music)
-        if (bass->m_Start <= demoTime && (heard == nullptr || bass->m_Start >= heard->m_Start))
-            heard = bass;
-    return heard;
+    double firstStart = Never; // demo time it first starts
+    bool activeNow = false;    // its window contains its group's time at the demo time
+};
+
+class CMusicWalk
+{
+public:
+    // The effects of a group whose time 0 falls at demo time `offset` and
+    // that gets as far as group time `reach` in its first pass; groupTime is
+    // the group's time at the walk's demo time (NaN when it does not run
+    // then). Every pass of a looped group starts over at 0, so the first
+    // pass reaches whatever any pass does.
+    void Visit(const CGroup& group, double offset, double reach, double groupTime)
+    {
+        for (IEffect* effect : group.m_Effects)
+        {
+            m_All.push_back(effect);
+            if (effect->m_Start > reach)
+                continue;
+            const double start = offset + effect->m_Start;
+            const bool active = effect->m_Start <= groupTime && groupTime <= effect->m_End;
+            if (auto* bass = dynamic_cast<CEffectBass*>(effect))
+            {
+                SMusic& music = m_Music[bass];
+                music.firstStart = std::min(music.firstStart, start);
+                music.activeNow = music.activeNow || active;
+                continue;
+            }
+            auto* drawGroup = dynamic_cast<CEffectDrawGroup*>(effect);
+            // A group-drawing effect does not enter its group again while it
+            // plays it (a group that leads back to it).
+            if (drawGroup == nullptr ||
+                std::find(m_Path.begin(), m_Path.end(), drawGroup) != m_Path.end())
+                continue;
+            const CGroup* drawn = drawGroup->FindDrawnGroup();
+            if (drawn == nullptr)
+                continue;
+            // Group times stay below a positive length (the loop period).
+            double drawnReach = std::min(effect->m_End, reach) - effect->m_Start;
+            if (drawn->m_Length > 0.0)
+                drawnReach = std::min(drawnReach, std::nextafter(drawn->m_Length, 0.0));
+            const double drawnTime =
+                active ? CEffectDrawGroup::LoopTime(groupTime - effect->m_Start, drawn->m_Length)
+                       : std::nan("");
+            m_Path.push_back(drawGroup);
+            Visit(*drawn, start, drawnReach, drawnTime);
+            m_Path.pop_back();
+        }
+    }
+
+    // Every music effect of the walk and of the document's groups (one that
+    // no longer lies on the way may still be playing).
+    std::vector<CEffectBass*> AllMusic() const
+    {
+        std::vector<IEffect*> effects = m_All;
+        if (const CDocument* document = GetDocument())
+            for (const auto& group : document->GetDemo().GetGroups())
+                effects.insert(effects.end(), group->m_Effects.begin(), group->m_Effects.end());
+        std::vector<CEffectBass*> music;
+        for (IEffect* effect : effects)
+            if (auto* bass = dynamic_cast<CEffectBass*>(effect))
+                if (std::find(music.begin(), music.end(), bass) == music.end())
+                    music.push_back(bass);
+        return music;
+    }
+
+    const SMusic* Find(CEffectBass* bass) const
+    {
+        const auto it = m_Music.find(bass);
+        return it != m_Music.end() ? &it->second : nullptr;
+    }
+
+private:
+    std::map<CEffectBass*, SMusic> m_Music;
+    std::vector<IEffect*> m_All;
+    std::vector<const CEffectDrawGroup*> m_Path;
+};
+
+CMusicWalk Walk(const CGroup& main, double demoTime)
+{
+    CMusicWalk walk;
+    walk.Visit(main, 0.0, Never, demoTime);
+    return walk;
 }
 
 } // namespace
@@ -41,18 +117,18 @@ void FollowMusicPause(CGroup& main, bool paused, double demoTime)
         FollowMusicSeek(main, demoTime, false);
         return;
     }
-    for (CEffectBass* bass : MusicEffects(main))
+    for (CEffectBass* bass : Walk(main, demoTime).AllMusic())
         bass->GetStream().Pause();
 }
 
 void FollowMusicSeek(CGroup& main, double demoTime, bool paused)
 {
-    const std::vector<CEffectBass*> music = MusicEffects(main);
-    CEffectBass* heard = MusicAt(music, demoTime);
-    for (CEffectBass* bass : music)
+    const CMusicWalk walk = Walk(main, demoTime);
+    for (CEffectBass* bass : walk.AllMusic())
     {
         Orka::Audio::CMusicStream& stream = bass->GetStream();
-        if (bass != heard)
+        const SMusic* music = walk.Find(bass);
+        if (music == nullptr || music->firstStart > demoTime)
         {
             // Silent until its effect starts it again, from its beginning.
             stream.Pause();
@@ -65,10 +141,9 @@ void FollowMusicSeek(CGroup& main, double demoTime, bool paused)
             CEffectBass::ClearPositioned();
             continue;
         }
-        stream.SetPositionSeconds(demoTime - bass->m_Start);
+        stream.SetPositionSeconds(demoTime - music->firstStart);
         // An effect the seek (re)enters plays its stream itself when it starts.
-        const bool startsNextFrame =
-            !bass->m_Running && bass->m_Start <= demoTime && demoTime <= bass->m_End;
+        const bool startsNextFrame = !bass->m_Running && music->activeNow;
         if (paused || startsNextFrame)
             stream.Pause();
         else

@@ -1,7 +1,13 @@
 #pragma once
 // Keeps the demo's music with the editor's transport: the music pauses and
-// resumes with the demo clock, and every seek puts it where the active music
-// effect's local time says (silent when no music effect is active there).
+// resumes with the demo clock, and every seek puts each music effect's
+// stream where uninterrupted playback from the start would have it. That
+// holds for music effects in "main" and in the groups that group-drawing
+// effects play, however deeply nested: a music effect first starts at the
+// demo time its window is first reached (through the windows and loop
+// periods of the groups on the way) and then runs on its own clock, through
+// its window's end and the loops of its group. One that has not started by
+// the new time is silent, back at its beginning.
 
 namespace Lumo
 {

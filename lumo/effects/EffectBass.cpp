@@ -15,8 +15,8 @@ CEffectBass::CEffectBass()
 
 void CEffectBass::OnCreate()
 {
-    if (!Orka::Audio::InitialiseOutput())
-        Orka::DebugOutput("Can't initialize device\n");
+    // The sound system is started when music first plays (OnStart): a demo
+    // that loads music it does not play yet, or never, does not wait for it.
 }
 
 bool CEffectBass::OpenStream(const std::string& file)
@@ -30,6 +30,8 @@ bool CEffectBass::OpenStream(const std::string& file)
 
 void CEffectBass::OnStart()
 {
+    if (!Orka::Audio::InitialiseOutput())
+        Orka::DebugOutput("Can't initialize device\n");
     // The file is opened here rather than at creation, when "FileName" still
     // holds its default: a name set in the editor or read from a demo file
     // is the one that plays. Demos that relied on the default keep it as the

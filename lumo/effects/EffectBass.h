@@ -27,11 +27,12 @@ public:
     // (0.0), stored and saved but not used.
     CEffectBass();
 
-    // Initialises the audio output; a failure writes "Can't initialize
-    // device\n" and the music then runs silent.
+    // Nothing: the audio output starts with the first music played.
     void OnCreate() override;
-    // Opens "FileName" (falling back to "mp3.mp3" when it cannot be opened;
-    // each failure is reported once) and plays or resumes it.
+    // Initialises the audio output the first time (a failure writes "Can't
+    // initialize device\n" and the music then runs silent), opens
+    // "FileName" (falling back to "mp3.mp3" when it cannot be opened; each
+    // failure is reported once) and plays or resumes it.
     void OnStart() override;
     // The one-time seek of the process to the local time t.
     void Run(double t) override;

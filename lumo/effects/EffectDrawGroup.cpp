@@ -20,11 +20,15 @@ double CEffectDrawGroup::LoopTime(double t, double length)
     return t - std::trunc(t / length) * length;
 }
 
-void CEffectDrawGroup::Run(double t)
+CGroup* CEffectDrawGroup::FindDrawnGroup() const
 {
     const CDocument* document = GetDocument();
-    CGroup* group =
-        document != nullptr ? document->FindGroup(GetValue<std::string>("group_id")) : nullptr;
+    return document != nullptr ? document->FindGroup(GetValue<std::string>("group_id")) : nullptr;
+}
+
+void CEffectDrawGroup::Run(double t)
+{
+    CGroup* group = FindDrawnGroup();
     if (group == nullptr || m_Playing)
         return;
     m_Playing = true;

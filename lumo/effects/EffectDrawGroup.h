@@ -9,6 +9,8 @@
 namespace Lumo
 {
 
+class CGroup;
+
 class CEffectDrawGroup : public CEffect<CEffectDrawGroup>
 {
 public:
@@ -26,6 +28,9 @@ public:
     // The group time for effect time t and group length: t minus the whole
     // periods it holds (t itself for a length of 0).
     static double LoopTime(double t, double length);
+
+    // The group "group_id" names in the current document, or null.
+    CGroup* FindDrawnGroup() const;
 
 private:
     // Set while this effect plays its group, so that a group that (directly

@@ -1,10 +1,12 @@
 #include "orka/audio/AudioOutput.h"
 
+#include "orka/audio/AlsaMessages.h"
 #include "orka/media/AudioDecoder.h"
 #include "orka/system/DebugOutput.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -83,6 +85,7 @@ bool InitialiseOutput()
         return true;
     }
     std::string reason;
+    SilenceAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
         reason = SDL_GetError();
@@ -108,6 +111,9 @@ bool InitialiseOutput()
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         output.audioSubsystem = false;
         DebugOutput("Audio: no audio output (" + reason + "); music keeps its position silently\n");
+        // The one line a user sees about it (SDL's and ALSA's own are kept quiet).
+        std::fprintf(stderr, "pyre: no sound device (%s); the demo plays silently\n",
+                     reason.c_str());
         output.answer = false;
         return false;
     }

@@ -7,7 +7,9 @@
 // Headless runs (SDL's offscreen or dummy video driver) open no device, and
 // neither do machines where no device can be opened: music streams then run
 // silent on a clock of their own, keeping their positions. Either case is
-// said once on the debug output.
+// said once on the debug output; a device that was wanted but cannot be
+// opened is also said in one line on standard error (and nothing else: the
+// sound system's own complaints are kept quiet).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "orka/gui/MessageRouter.h"
 
 #include "orka/gui/Control.h"
+#include "orka/gui/Cursor.h"
 #include "orka/gui/Focus.h"
 #include "orka/gui/InputTarget.h"
 
@@ -61,6 +62,8 @@ bool RouteMessage(CInputTarget& app, std::uint32_t message, std::uint64_t wParam
         break;
     case kWmMouseMove:
         app.PointerToViewport(static_cast<std::uint32_t>(lParam), app.m_MouseX, app.m_MouseY);
+        // The arrow, unless a control under the pointer asks for another shape.
+        RequestCursor(ECursor::Arrow);
         Dispatch(app, app.m_MouseX, app.m_MouseY, false,
                  [&](CControl& c) { c.OnMouseMove(app.m_MouseX, app.m_MouseY); });
         app.OnAppMouseMove(app.m_MouseX, app.m_MouseY);

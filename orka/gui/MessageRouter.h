@@ -32,7 +32,8 @@ inline std::uint32_t PackMousePosition(int x, int y)
 }
 
 // Routes one message. Mouse moves map lParam to fractions of the fitted
-// viewport and store them as the application's last pointer position;
+// viewport and store them as the application's last pointer position, and
+// ask for the arrow cursor before the controls hear of them (Cursor.h);
 // button messages use that stored position. Other messages are ignored.
 // Always true: default processing may continue.
 bool RouteMessage(CInputTarget& app, std::uint32_t message, std::uint64_t wParam,

@@ -164,8 +164,14 @@ std::vector<SWindowMessage> CSdlInput::Translate(const SDL_Event& event)
 
 void CSdlInput::Route(CInputTarget& app, const SDL_Event& event)
 {
+    bool moved = false;
     for (const SWindowMessage& m : Translate(event))
+    {
         RouteMessage(app, m.message, m.wParam, m.lParam);
+        moved = moved || m.message == kWmMouseMove;
+    }
+    if (moved)
+        m_Cursors.Show(GetRequestedCursor());
 }
 
 } // namespace Orka::Gui

@@ -7,6 +7,8 @@
 // original platform; Enter and Tab type nothing, so they never end up in a
 // file name.
 
+#include "orka/gui/SystemCursors.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +47,8 @@ public:
     // there, because button messages use the last moved-to position.
     std::vector<SWindowMessage> Translate(const SDL_Event& event);
 
-    // Translates the event and routes every message to the application.
+    // Translates the event and routes every message to the application;
+    // after a move, shows the cursor the controls under the pointer asked for.
     void Route(CInputTarget& app, const SDL_Event& event);
 
 private:
@@ -55,6 +58,7 @@ private:
     float m_ScaleY = 1.0f;
     bool m_HasPosition = false;
     std::uint32_t m_LastPosition = 0;
+    CSystemCursors m_Cursors;
 };
 
 } // namespace Orka::Gui

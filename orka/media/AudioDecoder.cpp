@@ -83,7 +83,7 @@ bool CAudioDecoder::Open(const std::string& path, std::string& error)
 {
     Close();
     auto state = std::make_unique<SState>();
-    state->format = Media::OpenLocalInput(path, error);
+    state->format = Media::OpenLocalInput(path, Media::EMediaKind::Audio, error);
     if (!state->format)
         return false;
     const AVCodec* decoder = nullptr;

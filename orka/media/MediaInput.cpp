@@ -6,13 +6,16 @@ extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
 }
 
 #include <cctype>
 #include <filesystem>
+#include <fmt/format.h>
 #include <mutex>
+#include <vector>
 
 namespace Orka::Media
 {
@@ -39,7 +42,21 @@ std::string ErrorText(int code)
     return text;
 }
 
-AVFormatContext* OpenLocalInput(const std::string& path, std::string& error)
+static_assert(kMaxVideoPixels == 1920ull * 1080ull, "CheckVideoSize's message names the limit");
+
+std::string CheckVideoSize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return "no usable picture size (damaged, or over the limit of 1920x1080 pixels)";
+    if (width > kMaxVideoSide || height > kMaxVideoSide ||
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxVideoPixels)
+        return fmt::format("video of {}x{} pixels is larger than the limit of 1920x1080 pixels "
+                           "(and {} per side)",
+                           width, height, kMaxVideoSide);
+    return {};
+}
+
+AVFormatContext* OpenLocalInput(const std::string& path, EMediaKind kind, std::string& error)
 {
     QuietFfmpegLog();
     if (auto reason = CheckRegularFile(path))
@@ -53,18 +70,69 @@ AVFormatContext* OpenLocalInput(const std::string& path, std::string& error)
         error = "empty file";
         return nullptr;
     }
+    const std::string url = "file:" + path;
+
+    // Which container it is, from its first bytes (and its name), before any
+    // demuxer reads it: a playlist is refused here, unopened.
+    const AVInputFormat* container = nullptr;
+    {
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        AVIOContext* io = nullptr;
+        int rc = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
+        av_dict_free(&options);
+        if (rc >= 0)
+            rc = av_probe_input_buffer2(io, &container, url.c_str(), nullptr, 0, 0);
+        avio_closep(&io);
+        if (rc < 0 || !container)
+        {
+            error = ErrorText(rc < 0 ? rc : AVERROR_INVALIDDATA);
+            return nullptr;
+        }
+        if (av_match_list(container->name, kMediaContainers, ',') <= 0)
+        {
+            error = std::string("unsupported container: ") + container->name;
+            return nullptr;
+        }
+    }
+
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kMediaContainers, 0);
+    av_dict_set_int(&options, "probesize", kProbeBytes, 0);
+    av_dict_set_int(&options, "analyzeduration", kProbeMicroseconds, 0);
     AVFormatContext* format = nullptr;
-    const std::string url = "file:" + path;
-    int rc = avformat_open_input(&format, url.c_str(), nullptr, &options);
+    int rc = avformat_open_input(&format, url.c_str(), container, &options);
     av_dict_free(&options);
     if (rc < 0)
     {
         error = ErrorText(rc);
         return nullptr;
     }
-    rc = avformat_find_stream_info(format, nullptr);
+
+    // The sizes the container states are checked before a frame is decoded.
+    for (unsigned i = 0; kind == EMediaKind::Video && i < format->nb_streams; ++i)
+    {
+        const AVStream* stream = format->streams[i];
+        const AVCodecParameters* p = stream->codecpar;
+        if (p->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) || p->width <= 0 || p->height <= 0)
+            continue;
+        error = CheckVideoSize(p->width, p->height);
+        if (!error.empty())
+        {
+            avformat_close_input(&format);
+            return nullptr;
+        }
+    }
+    // Finding the streams' parameters decodes a little of each: capped too.
+    const unsigned streams = format->nb_streams;
+    std::vector<AVDictionary*> decoderOptions(streams, nullptr);
+    for (AVDictionary*& d : decoderOptions)
+        av_dict_set_int(&d, "max_pixels", static_cast<std::int64_t>(kMaxVideoPixels), 0);
+    rc = avformat_find_stream_info(format, decoderOptions.data());
+    for (AVDictionary*& d : decoderOptions)
+        av_dict_free(&d);
     if (rc < 0)
     {
         error = ErrorText(rc);
@@ -85,6 +153,7 @@ AVCodecContext* OpenStreamDecoder(AVFormatContext* format, int stream, const AVC
     }
     int rc = avcodec_parameters_to_context(context, format->streams[stream]->codecpar);
     context->thread_count = threads;
+    context->max_pixels = static_cast<std::int64_t>(kMaxVideoPixels);
     if (rc >= 0)
         rc = avcodec_open2(context, codec, nullptr);
     if (rc < 0)

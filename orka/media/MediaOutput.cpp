@@ -8,9 +8,6 @@ extern "C"
 #include <libavformat/avformat.h>
 }
 
-#include <filesystem>
-#include <system_error>
-
 namespace Orka::Media
 {
 
@@ -27,32 +24,17 @@ CMediaOutput::~CMediaOutput()
     av_packet_free(&m_Packet);
     for (AVCodecContext*& codec : m_Codecs)
         avcodec_free_context(&codec);
-    if (m_Format)
-    {
-        if (m_Format->pb)
-            avio_closep(&m_Format->pb);
-        avformat_free_context(m_Format);
-    }
-    if (m_Started && !m_Finished)
-    {
-        std::error_code ec;
-        std::filesystem::remove(m_Temporary, ec);
-    }
+    avformat_free_context(m_Format); // m_File removes an unfinished file
 }
 
 bool CMediaOutput::Create(const std::string& path, std::string& error)
 {
     m_Path = path;
-    m_Temporary = path + ".part";
     const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
     if (!format || (format->flags & AVFMT_NOFILE))
         return MediaFail(error, "unknown file type");
-    // Our own output file, by name: "file:" keeps FFmpeg from reading the
-    // name as another protocol ("pipe:", a URL). Muxers that go back over the
-    // file when finishing (an .mp4's index moved to the front) reopen it by
-    // this name.
-    m_Url = "file:" + m_Temporary;
-    if (avformat_alloc_output_context2(&m_Format, format, nullptr, m_Url.c_str()) < 0 || !m_Format)
+    // The file itself is made by Start (m_File), which also names it here.
+    if (avformat_alloc_output_context2(&m_Format, format, nullptr, nullptr) < 0 || !m_Format)
         return MediaFail(error, "out of memory");
     m_Packet = av_packet_alloc();
     return m_Packet != nullptr || MediaFail(error, "out of memory");
@@ -100,11 +82,10 @@ int CMediaOutput::AddStream(AVCodecContext* codec, const char* kind, std::string
 
 bool CMediaOutput::Start(AVDictionary** muxerOptions, std::string& error)
 {
-    int rc = avio_open(&m_Format->pb, m_Url.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0)
-        return MediaFail(error, ErrorText(rc));
+    if (!m_File.Open(m_Format, m_Path, error))
+        return false;
     m_Started = true;
-    rc = avformat_write_header(m_Format, muxerOptions);
+    const int rc = avformat_write_header(m_Format, muxerOptions);
     return rc >= 0 || MediaFail(error, "cannot write the header", rc);
 }
 
@@ -117,6 +98,11 @@ bool CMediaOutput::Encode(int index, const AVFrame* frame, std::string& error)
         return MediaFail(error, "encoding failed", rc);
     while ((rc = avcodec_receive_packet(codec, m_Packet)) >= 0)
     {
+        // Video codecs here tick once a frame: a frame lasts one tick. Without
+        // it the MP4 muxer's edit list ends where the last frame starts, and
+        // readers drop that frame.
+        if (m_Packet->duration <= 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO)
+            m_Packet->duration = 1;
         av_packet_rescale_ts(m_Packet, codec->time_base, stream->time_base);
         m_Packet->stream_index = stream->index;
         rc = av_interleaved_write_frame(m_Format, m_Packet);
@@ -135,16 +121,12 @@ bool CMediaOutput::Finish(std::string& error)
     for (int i = 0; i < m_Streams; ++i)
         if (!Encode(i, nullptr, error))
             return false;
-    int rc = av_write_trailer(m_Format);
+    const int rc = av_write_trailer(m_Format);
     if (rc < 0)
         return MediaFail(error, "cannot finish the file", rc);
-    rc = avio_closep(&m_Format->pb);
-    if (rc < 0)
-        return MediaFail(error, "cannot finish the file", rc);
-    std::error_code ec;
-    std::filesystem::rename(m_Temporary, m_Path, ec);
-    if (ec)
-        return MediaFail(error, ec.message());
+    std::string reason;
+    if (!m_File.Commit(reason))
+        return MediaFail(error, "cannot finish the file: " + reason);
     m_Finished = true;
     return true;
 }

@@ -4,9 +4,13 @@
 // the stream's encoder, then write every packet that comes out). Both the
 // recorder and the content writers go through it.
 //
-// The file is written under "<name>.part" and renamed over the name when
-// finished, so the final name never holds a half-written file; a file that is
-// not finished is removed when the output is destroyed.
+// The file is written under a fresh temporary name beside the final one,
+// created exclusively (TemporaryOutput.h: nothing planted at a name we might
+// use, a link or a FIFO, is followed), and renamed over the name when
+// finished, so the final name never holds a half-written file; a file that
+// is not finished is removed when the output is destroyed.
+
+#include "orka/media/TemporaryOutput.h"
 
 #include <string>
 
@@ -59,9 +63,8 @@ private:
     static constexpr int kMaxStreams = 2;
 
     std::string m_Path;
-    std::string m_Temporary;
-    std::string m_Url;
     AVFormatContext* m_Format = nullptr;
+    CTemporaryOutput m_File; // the file m_Format writes to
     AVPacket* m_Packet = nullptr;
     AVCodecContext* m_Codecs[kMaxStreams] = {nullptr, nullptr};
     int m_Streams = 0;

@@ -16,6 +16,7 @@ extern "C"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fmt/format.h>
 #include <mutex>
@@ -227,7 +228,14 @@ bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
         av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
     const bool started = m->File.Start(&muxerOptions, error);
     av_dict_free(&muxerOptions);
-    return started || m->Fail(error);
+    if (!started)
+        return m->Fail(error);
+    const auto width = static_cast<std::uint32_t>(m->Video->width);
+    const auto height = static_cast<std::uint32_t>(m->Video->height);
+    if (width != options.Width || height != options.Height)
+        fmt::print(stderr, "{}: recorded at {}x{}, not {}x{}: the video's sides must be even\n",
+                   options.Path, width, height, options.Width, options.Height);
+    return true;
 }
 
 void CVideoRecorder::AddMusic(const std::string& file, double streamSeconds, std::uint64_t frame)

@@ -11,8 +11,10 @@
 // samples from that position are mixed in from frame k's time on; a later
 // start of the same file replaces the earlier one from its own frame on.
 //
-// The file is written under "<name>.part" and renamed when finished, so the
-// final name never holds a half-written video.
+// The file is written under a fresh temporary name beside the final one,
+// created exclusively (orka/media/TemporaryOutput.h), and renamed when finished,
+// so the final name never holds a half-written video and nothing planted at
+// a name we might use is followed.
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +26,8 @@ namespace Orka::Media
 struct TRecordOptions
 {
     std::string Path;
-    // Size of the frames that will come; odd sides lose their last row or column.
+    // Size of the frames that will come; odd sides lose their last row or
+    // column, which Open says once on standard error.
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
     double Fps = 30.0;

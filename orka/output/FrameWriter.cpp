@@ -1,5 +1,7 @@
 #include "orka/output/FrameWriter.h"
 
+#include "orka/system/TemporaryFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fmt/format.h>
@@ -7,6 +9,7 @@
 #include <libdeflate.h>
 #include <memory>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -45,17 +48,27 @@ namespace
 {
 
 // Writes a file beside path and renames it into place, so that a failed write
-// never leaves a truncated file nor destroys an older one.
+// never leaves a truncated file nor destroys an older one. The file beside is
+// created exclusively under a fresh name: nothing planted there is followed.
 bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(std::FILE*)>& write,
                  std::string* error)
 {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    Orka::TTemporaryFile created;
+    std::string reason;
+    if (!Orka::CreateTemporaryBeside(path.string(), 0666, created, reason))
+    {
+        SetError(error, fmt::format("cannot create a file beside {}: {}", path.string(), reason));
+        return false;
+    }
+    const std::filesystem::path temporary = created.Path;
+    std::FILE* file = ::fdopen(created.Fd, "wb");
+    std::error_code ec;
     if (file == nullptr)
     {
-        SetError(error, fmt::format("cannot create {}: {}", temporary.string(),
+        SetError(error, fmt::format("cannot write {}: {}", path.string(),
                                     std::generic_category().message(errno)));
+        ::close(created.Fd);
+        std::filesystem::remove(temporary, ec);
         return false;
     }
     errno = 0;
@@ -63,7 +76,6 @@ bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(std
     const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
     const int writeErrno = errno;
     const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
     if (!written || !flushed || !closed)
     {
         std::filesystem::remove(temporary, ec);

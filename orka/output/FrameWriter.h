@@ -15,8 +15,9 @@ namespace Orka::Output
 
 // Writes one image as an 8-bit PNG. pixels holds height rows of width pixels
 // with the given number of channels (3 = RGB, 4 = RGBA), top row first. The
-// file is written beside its final name and renamed into place, so a failed
-// write never leaves a truncated file nor destroys an older one. Returns false
+// file is written beside its final name, under a fresh name created
+// exclusively (orka/system/TemporaryFile.h), and renamed into place, so a
+// failed write never leaves a truncated file nor destroys an older one. Returns false
 // (and says why in error) on failure.
 bool WritePng(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
               int channels, const std::uint8_t* pixels, std::string* error = nullptr);

@@ -1,19 +1,21 @@
 #pragma once
-// The time of the frame being rendered, as the shell's clock gives it, for
-// what plays along with the demo (video textures). With a fixed-step clock a
-// video shows exactly the frame due at that time, so that two runs render the
-// same pictures; with the wall clock it plays in real time.
+// The clock that what plays along with the demo (video textures) follows:
+// the demo time of the frame being rendered, 0 before the first frame. The
+// shell sets it before the device is created and before every frame, and
+// the editor sets it to its transport's time, which may hold (paused) or
+// jump (a seek). With a fixed-step clock a video shows exactly the frame due
+// at that time, waiting for the decoder if need be, so that two runs render
+// the same pictures; otherwise it shows the newest due frame it has.
 
 namespace Orka::Pyre
 {
 
 struct SFrameClock
 {
-    double time = 0.0;      // seconds
+    double time = 0.0;      // demo time in seconds
     bool fixedStep = false; // frame k at k / N seconds
 };
 
-// Set by the shell before every frame.
 void SetFrameClock(const SFrameClock& clock);
 SFrameClock GetFrameClock();
 

@@ -73,7 +73,8 @@ void CPyre::OnRestoreDevice()
     m_Device->SetViewport(m_Viewport);
     m_BackBuffer = m_Device->GetRenderTarget();
     m_HasBackBuffer = true;
-    m_Font = m_Device->CreateFont(ScreenFontHeight(area.width), 400, "Arial");
+    m_Font.reset();
+    m_FontHeight = ScreenFontHeight(area.width);
 }
 
 void CPyre::OnLostDevice()
@@ -81,6 +82,17 @@ void CPyre::OnLostDevice()
     m_BackBuffer.reset();
     m_HasBackBuffer = false;
     m_Font.reset();
+    m_FontHeight = 0;
+}
+
+Device::IFont* CPyre::GetFont() const
+{
+    if (m_Font == nullptr && m_FontHeight != 0 && m_Device != nullptr)
+    {
+        m_Font = m_Device->CreateFont(m_FontHeight, 400, "Arial");
+        m_FontHeight = 0;
+    }
+    return m_Font.get();
 }
 
 bool CPyre::SetSceneTexture(CTexture* t)
@@ -244,14 +256,15 @@ bool CPyre::DrawLine(const TRect& r, Device::Color color)
 int CPyre::DrawText(const TRect& r, const std::string& text, Device::Color color)
 {
     // Between a loss and the next restore there is no font: nothing is drawn.
-    if (m_Font == nullptr || m_Device == nullptr)
+    Device::IFont* font = GetFont();
+    if (font == nullptr || m_Device == nullptr)
         return 0;
     const SPixelSpan p = MapToPixels(GetViewportRect(), r);
     const Device::TPixelRect rect{static_cast<std::int32_t>(p.x0), static_cast<std::int32_t>(p.y0),
                                   static_cast<std::int32_t>(p.x1), static_cast<std::int32_t>(p.y1)};
     if (m_Batch != nullptr)
         return m_Batch->Text(rect, text, color);
-    return m_Font->DrawText(rect, text, color, Device::kDtCenterAll);
+    return font->DrawText(rect, text, color, Device::kDtCenterAll);
 }
 
 void CPyre::SetScissor(const TRect& r)

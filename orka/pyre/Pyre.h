@@ -146,14 +146,19 @@ public:
     // itself); HasBackBuffer() is false between a loss and the next restore.
     const Device::TexturePtr& GetBackBuffer() const { return m_BackBuffer; }
     bool HasBackBuffer() const { return m_HasBackBuffer; }
-    Device::IFont* GetFont() const { return m_Font.get(); }
+    // The screen font, made on first use after a restore (a run that draws
+    // no text never reads a font); null between a loss and the next restore
+    // and when no font is found.
+    Device::IFont* GetFont() const;
 
 private:
     Device::TViewport m_Viewport;
     Device::TViewport m_FullViewport;
     CTexture* m_SceneTexture = nullptr;
     CTexture m_EmptyTexture;
-    Device::FontPtr m_Font;
+    mutable Device::FontPtr m_Font;
+    // The height of the font still to be made (0: none to make).
+    mutable int m_FontHeight = 0;
     TPixelBounds m_ViewportRect;
     TPixelBounds m_MouseRect;
     TPixelBounds m_BackBufferRect;

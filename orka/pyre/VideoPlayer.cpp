@@ -1,6 +1,7 @@
 #include "orka/pyre/VideoPlayer.h"
 
 #include "orka/media/MediaInput.h"
+#include "orka/system/FileAccess.h"
 
 extern "C"
 {
@@ -9,6 +10,7 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -27,8 +29,14 @@ namespace
 constexpr double Never = std::numeric_limits<double>::infinity();
 // More broken packets or frames in a row than this end the video.
 constexpr int MaxConsecutiveErrors = 64;
-// How long a fixed-step frame waits for its video frame at most.
+// How long an exact frame waits for its video frame at most.
 constexpr std::chrono::seconds MaxWait{10};
+// A frame due this close to the time asked for counts as due (timestamps
+// and clock steps are both rounded).
+constexpr double DueSlack = 1e-6;
+// A time this far beyond the decoder is reached by seeking rather than by
+// decoding every frame up to it.
+constexpr double ForwardSeekGap = 2.0;
 
 } // namespace
 
@@ -37,11 +45,21 @@ struct CVideoPlayer::SShared
 {
     std::mutex mutex;
     std::condition_variable wake;
-    double target = -Never; // fixed step: the video time the render thread wants
-    // The frame shown (front), its time, and the time of the frame after it.
+    double target = 0.0; // the video time the render thread wants
+    // Seek requests: counted, the latest time, and whether the decoder has
+    // yet to hand over a frame from the newest one.
+    std::uint64_t seekRequests = 0;
+    double seekTo = 0.0;
+    bool seeking = false;
+    bool seekable = true; // false once the file failed to seek: it only plays on
+    // Time of the frame the decoder holds next (frames before it are gone).
+    double decodedTime = 0.0;
+    // The frame shown (front), its time, and the time of the frame after it;
+    // stale after a seek until a frame from the new position is shown.
     std::vector<std::uint8_t> front; // texels, texture layout
     double stagedTime = -1.0;
     double validUntil = -Never;
+    bool frontCurrent = false;
     std::uint64_t serial = 0; // counts the frames shown
     // The next frame, converted ahead by the decoder; the render thread
     // shows it when it is due.
@@ -66,7 +84,7 @@ struct CVideoPlayer::SDecoder
     int stream = -1;
     AVRational timeBase{1, 1};
     double frameDuration = 1.0 / 25.0;
-    double origin = Never; // timestamp of the first frame: video time 0
+    std::int64_t origin = AV_NOPTS_VALUE; // timestamp of the first frame: video time 0
     double lastTime = -Never;
     bool demuxEnded = false;
     int consecutiveErrors = 0;
@@ -126,11 +144,12 @@ struct CVideoPlayer::SDecoder
         double time = lastTime + frameDuration;
         if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
         {
-            const double stamp =
-                static_cast<double>(frame->best_effort_timestamp) * av_q2d(timeBase);
-            if (origin == Never)
-                origin = stamp;
-            time = stamp - origin;
+            if (origin == AV_NOPTS_VALUE)
+                origin = frame->best_effort_timestamp;
+            // Ticks times the time base as a fraction: whole ticks give exact
+            // seconds (25 ticks of 1/25 s are 1.0 s, not 1.0000000000000002).
+            time = static_cast<double>(frame->best_effort_timestamp - origin) * timeBase.num /
+                   timeBase.den;
         }
         else if (lastTime == -Never)
         {
@@ -141,6 +160,55 @@ struct CVideoPlayer::SDecoder
             time = lastTime;
         lastTime = time;
         return time;
+    }
+
+    // Moves the demuxer to the key frame at or before video time `at` and
+    // forgets what the decoder held. A file without timestamps can only go
+    // back to its beginning. False when the file cannot seek.
+    bool SeekDemuxer(double at)
+    {
+        std::int64_t stamp = 0;
+        if (origin != AV_NOPTS_VALUE)
+            stamp =
+                origin + static_cast<std::int64_t>(std::floor(at * timeBase.den / timeBase.num));
+        else if (format->streams[stream]->start_time != AV_NOPTS_VALUE)
+            stamp = format->streams[stream]->start_time;
+        if (av_seek_frame(format, stream, stamp, AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
+        avcodec_flush_buffers(codec);
+        demuxEnded = false;
+        consecutiveErrors = 0;
+        lastTime = -Never;
+        return true;
+    }
+
+    // Positions the decoder so that pending holds the last frame due at
+    // `to` or one before it (the frames after it follow in order). Key frames
+    // an index places too late are made up for by starting further back; a
+    // file that cannot seek to a time starts over from its beginning. False
+    // when no frame could be decoded; seekable tells whether the file moved.
+    bool SeekTo(double to, double& pendingTime, bool& seekable)
+    {
+        seekable = true;
+        double back = 0.0;
+        while (true)
+        {
+            const double at = origin != AV_NOPTS_VALUE ? std::max(0.0, to - back) : 0.0;
+            if (!SeekDemuxer(at))
+            {
+                if (at == 0.0)
+                {
+                    seekable = false;
+                    return false;
+                }
+                back = to;
+                continue;
+            }
+            const bool decoded = DecodeNext(pending, pendingTime);
+            if (at == 0.0 || (decoded && pendingTime <= to + DueSlack))
+                return decoded;
+            back = back == 0.0 ? 1.0 : back * 2.0;
+        }
     }
 
     // Converts the pending frame into texels in the back buffer.
@@ -182,7 +250,7 @@ CVideoPlayer::~CVideoPlayer()
 bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& error)
 {
     auto decoder = std::make_unique<SDecoder>();
-    decoder->format = Media::OpenLocalInput(path, error);
+    decoder->format = Media::OpenLocalInput(path, Media::EMediaKind::Video, error);
     if (!decoder->format)
         return false;
     const AVCodec* codec = nullptr;
@@ -195,12 +263,9 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
     }
     AVStream* stream = decoder->format->streams[decoder->stream];
     const AVCodecParameters* parameters = stream->codecpar;
-    if (parameters->width <= 0 || parameters->height <= 0 ||
-        static_cast<std::uint64_t>(parameters->width) * parameters->height > MaxPixels)
-    {
-        error = "unsupported video size";
+    error = Media::CheckVideoSize(parameters->width, parameters->height);
+    if (!error.empty())
         return false;
-    }
     // One thread: frames come out as soon as they are decoded.
     decoder->codec =
         Media::OpenStreamDecoder(decoder->format, decoder->stream, codec, 1, "video", error);
@@ -219,6 +284,7 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
     if (rate.num > 0 && rate.den > 0)
         decoder->frameDuration = av_q2d(av_inv_q(rate));
 
+    m_Path = path;
     m_Width = static_cast<std::uint32_t>(parameters->width);
     m_Height = static_cast<std::uint32_t>(parameters->height);
     m_Layout = ComputeVideoLayout(m_Width, m_Height, powerOfTwo);
@@ -232,13 +298,19 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
     return true;
 }
 
-void CVideoPlayer::Start(double clockTime, bool fixedStep)
+void CVideoPlayer::Start(double videoTime)
 {
     if (!m_Decoder || m_Shared->thread.joinable())
         return;
-    m_Start = clockTime;
-    m_WallStart = std::chrono::steady_clock::now();
-    m_FixedStep = fixedStep;
+    videoTime = videoTime > 0.0 ? std::min(videoTime, MaxTime) : 0.0;
+    m_Shared->target = videoTime;
+    // Started late (a texture made while the demo plays): go there at once.
+    if (videoTime > ForwardSeekGap)
+    {
+        m_Shared->seekTo = videoTime;
+        m_Shared->seekRequests = 1;
+        m_Shared->seeking = true;
+    }
     m_Shared->thread = std::thread([this] { Decode(); });
 }
 
@@ -248,18 +320,39 @@ void CVideoPlayer::Decode()
     SShared& s = *m_Shared;
     // The frame to hand over next (pending), and the one after it (next, read
     // ahead to know how long the pending one stands and whether it is late).
+    // The first frame fixes the video's time origin, which seeking needs.
     double pendingTime = 0.0, nextTime = 0.0;
     bool havePending = d.DecodeNext(d.pending, pendingTime);
+    if (!havePending)
+        ReportLoadError(m_Path, "no picture could be decoded (the file is cut short or damaged)");
     bool haveNext = false, lookedAhead = false, prepared = false, convertedOk = false;
+    std::uint64_t seeksDone = 0;
     std::unique_lock lock(s.mutex);
+    // Every step that unlocks starts over here, so that a seek asked for
+    // meanwhile comes first and nothing from before it is handed over.
     while (!s.quit)
     {
+        if (s.seekRequests != seeksDone)
+        {
+            seeksDone = s.seekRequests;
+            const double to = s.seekTo;
+            bool seekable = true;
+            lock.unlock();
+            havePending = d.SeekTo(to, pendingTime, seekable);
+            lock.lock();
+            s.seekable = seekable;
+            lookedAhead = prepared = false;
+            if (havePending)
+                s.decodedTime = pendingTime;
+            continue;
+        }
         if (!havePending)
         {
             s.ended = true;
+            s.seeking = false;
             s.wake.notify_all();
-            s.wake.wait(lock, [&] { return s.quit; });
-            break;
+            s.wake.wait(lock, [&] { return s.quit || s.seekRequests != seeksDone; });
+            continue;
         }
         if (!lookedAhead)
         {
@@ -269,13 +362,13 @@ void CVideoPlayer::Decode()
             lookedAhead = true;
             continue;
         }
-        const double target = m_FixedStep ? s.target : WallTime();
-        if (haveNext && nextTime <= target)
+        if (haveNext && nextTime <= s.target + DueSlack)
         {
             // The frame after the pending one is due already: the pending
             // one is late and is dropped unconverted.
             std::swap(d.pending, d.next);
             pendingTime = nextTime;
+            s.decodedTime = pendingTime;
             lookedAhead = prepared = false;
             continue;
         }
@@ -289,18 +382,11 @@ void CVideoPlayer::Decode()
         }
         if (s.hasReady)
         {
-            // The render thread has not taken the last one yet. With the wall
-            // clock it is replaced once the frame after it is due (it would
-            // only be shown late); with a fixed step it is waited for.
-            if (m_FixedStep)
+            // The render thread has not taken the last one yet; once the
+            // frame after it is due it would only be shown late: replace it.
+            if (s.readyNext > s.target + DueSlack)
             {
                 s.wake.wait(lock);
-                continue;
-            }
-            const double now = WallTime();
-            if (s.readyNext > now)
-            {
-                s.wake.wait_for(lock, std::chrono::duration<double>(s.readyNext - now));
                 continue;
             }
             s.hasReady = false;
@@ -311,28 +397,52 @@ void CVideoPlayer::Decode()
             s.readyTime = pendingTime;
             s.readyNext = haveNext ? nextTime : Never;
             s.hasReady = true;
+            s.seeking = false;
             s.wake.notify_all();
         }
         std::swap(d.pending, d.next);
         pendingTime = nextTime;
         havePending = haveNext;
+        if (havePending)
+            s.decodedTime = pendingTime;
         lookedAhead = prepared = false;
     }
 }
 
-double CVideoPlayer::WallTime() const
+bool CVideoPlayer::NeedsSeek(double videoTime) const
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_WallStart).count();
+    const SShared& s = *m_Shared;
+    const bool frontHasIt = s.frontCurrent && s.stagedTime <= videoTime + DueSlack &&
+                            videoTime + DueSlack < s.validUntil;
+    const bool readyHasIt =
+        s.hasReady && s.readyTime <= videoTime + DueSlack && videoTime + DueSlack < s.readyNext;
+    if (!s.seekable || frontHasIt || readyHasIt)
+        return false;
+    // Frames before the one the decoder holds are gone; while a seek is on
+    // its way, its position counts.
+    const double position = s.seeking ? s.seekTo : s.decodedTime;
+    return videoTime + DueSlack < position || videoTime > position + ForwardSeekGap;
 }
 
-bool CVideoPlayer::HasNewFrame(double clockTime)
+bool CVideoPlayer::HasNewFrame(double videoTime, bool exact)
 {
     SShared& s = *m_Shared;
     std::unique_lock lock(s.mutex);
     if (!s.thread.joinable())
         return false;
-    const double videoTime = m_FixedStep ? clockTime - m_Start : WallTime();
-    if (m_FixedStep && videoTime > s.target)
+    // Not a number counts as 0.
+    videoTime = videoTime > 0.0 ? std::min(videoTime, MaxTime) : 0.0;
+    if (NeedsSeek(videoTime))
+    {
+        s.seekTo = videoTime;
+        ++s.seekRequests;
+        s.seeking = true;
+        s.hasReady = false;
+        s.ended = false;
+        s.frontCurrent = false;
+        s.wake.notify_all();
+    }
+    if (videoTime != s.target)
     {
         s.target = videoTime;
         s.wake.notify_all();
@@ -340,21 +450,23 @@ bool CVideoPlayer::HasNewFrame(double clockTime)
     const auto deadline = std::chrono::steady_clock::now() + MaxWait;
     while (true)
     {
-        if (s.hasReady && s.readyTime <= videoTime)
+        // Due, or the first frame from a new position (even one a little
+        // late: better than the picture from before the seek).
+        if (s.hasReady && (s.readyTime <= videoTime + DueSlack || !s.frontCurrent))
         {
-            // Due: show it, and let the decoder prepare the one after it.
             std::swap(s.front, s.ready);
             s.stagedTime = s.readyTime;
             s.validUntil = s.readyNext;
+            s.frontCurrent = true;
             s.hasReady = false;
             ++s.serial;
             s.wake.notify_all();
             continue;
         }
-        // With the wall clock, what is not ready now is late; with a fixed
-        // step, the frame due at this time is waited for.
-        if (!m_FixedStep || s.validUntil > videoTime || (s.ended && !s.hasReady) ||
-            (s.hasReady && s.readyTime > videoTime))
+        // Without exact, what is not ready now shows later; with exact, the
+        // frame due at this time is waited for.
+        const bool frontHasIt = s.frontCurrent && videoTime + DueSlack < s.validUntil;
+        if (!exact || frontHasIt || (s.ended && !s.hasReady))
             break;
         if (s.wake.wait_until(lock, deadline) == std::cv_status::timeout)
             break;

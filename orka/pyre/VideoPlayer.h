@@ -5,15 +5,22 @@
 // which is swapped in under a mutex. The render thread copies the newest
 // frame into the texture when the texture is used.
 //
-// Timing: with the wall clock the video plays in real time from Start, and
-// frames that are already late when decoded are dropped unconverted. With a
-// fixed-step clock the frame shown at time t is the last one due at
-// t - start: the render thread waits until the decoder has it, so every run
-// shows the same frames. The video plays once and then keeps its last frame.
+// Timing: the frame shown at video time t is the last one due at t, the
+// video time being what the caller asks for (a video texture asks for the
+// frame clock's time, FrameClock.h), whenever the player was started. The
+// decoder works towards the latest time asked for; a frame whose successor is
+// already due is dropped unconverted. A time before the frame shown, or far
+// beyond the decoder, moves the decoder there (seek to the key frame before
+// it, then decode up to it), so a clock that jumps, holds or goes back shows
+// the frame due at each time. Asked for an exact frame (a fixed-step clock),
+// the render thread waits until the decoder has it, so every run shows the
+// same frames; otherwise it shows the newest due frame the decoder has and
+// never waits. The video plays once and then keeps its last frame. A file
+// that opens but yields no picture at all is reported once.
 
+#include "orka/media/MediaInput.h"
 #include "orka/pyre/VideoFrames.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,8 +32,10 @@ namespace Orka::Pyre
 class CVideoPlayer
 {
 public:
-    // Largest video accepted, in pixels (4096 × 4096).
-    static constexpr std::uint64_t MaxPixels = 4096ull * 4096ull;
+    // Largest video accepted, in pixels (1920 × 1080; see MediaInput.h).
+    static constexpr std::uint64_t MaxPixels = Media::kMaxVideoPixels;
+    // Latest video time asked for, in seconds (later times count as this).
+    static constexpr double MaxTime = 1e9;
 
     CVideoPlayer();
     ~CVideoPlayer(); // stops the decoding thread
@@ -40,13 +49,14 @@ public:
     std::uint32_t GetVideoWidth() const { return m_Width; }
     std::uint32_t GetVideoHeight() const { return m_Height; }
 
-    // Starts decoding; clockTime is the frame clock's time now.
-    void Start(double clockTime, bool fixedStep);
+    // Starts decoding towards the video time (times are taken within 0 and
+    // MaxTime).
+    void Start(double videoTime);
 
-    // On the render thread, at frame-clock time clockTime: whether a frame
-    // newer than the one copied last is ready. With a fixed-step clock it
-    // first waits until the decoder has the frame due at that time.
-    bool HasNewFrame(double clockTime);
+    // On the render thread: whether the frame due at the video time differs
+    // from the one copied last. With exact, it first waits until the decoder
+    // has the frame due at that time.
+    bool HasNewFrame(double videoTime, bool exact);
     // Copies the newest frame (textureHeight rows of textureWidth texels) to
     // destination, rows pitch bytes apart.
     void CopyNewestFrame(std::uint8_t* destination, std::size_t pitch);
@@ -58,17 +68,16 @@ private:
     struct SShared;
     struct SDecoder;
     void Decode();
-    // Seconds since Start by the steady clock.
-    double WallTime() const;
+    // Whether showing the frame due at videoTime needs the decoder moved
+    // there (under the mutex).
+    bool NeedsSeek(double videoTime) const;
 
     std::unique_ptr<SDecoder> m_Decoder; // the decoding thread's
     std::unique_ptr<SShared> m_Shared;   // under its mutex
+    std::string m_Path;
     SVideoLayout m_Layout;
     std::uint32_t m_Width = 0;
     std::uint32_t m_Height = 0;
-    double m_Start = 0.0;
-    std::chrono::steady_clock::time_point m_WallStart;
-    bool m_FixedStep = false;
     std::uint64_t m_CopiedSerial = 0;
     double m_ShownTime = -1.0;
 };

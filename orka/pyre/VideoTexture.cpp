@@ -14,13 +14,18 @@ CVideoTexture::~CVideoTexture()
 
 void CVideoTexture::OnRestoreDevice()
 {
+    if (m_Player && m_DeviceTexture && m_PlayerSource &&
+        Orka::GetFileIdentity(m_FileName) == m_PlayerSource)
+        return;
     m_Player.reset();
+    m_PlayerSource.reset();
     m_DeviceTexture.reset();
     SetExtents(1.0f, 1.0f, 0.0f);
     Device::IDevice* device = GetDevice();
     if (m_FileName.empty() || device == nullptr)
         return;
     auto player = std::make_unique<CVideoPlayer>();
+    const std::optional<Orka::TFileIdentity> source = Orka::GetFileIdentity(m_FileName);
     std::string error;
     if (!player->Open(m_FileName, s_PowerOfTwo, error))
     {
@@ -36,21 +41,24 @@ void CVideoTexture::OnRestoreDevice()
         return;
     }
     SetExtents(layout.uExtent, layout.vExtent, layout.vOffset);
-    const SFrameClock clock = GetFrameClock();
-    player->Start(clock.time, clock.fixedStep);
+    player->Start(GetFrameClock().time);
     m_Player = std::move(player);
+    m_PlayerSource = source;
 }
 
 void CVideoTexture::OnLostDevice()
 {
     m_Player.reset();
+    m_PlayerSource.reset();
     m_DeviceTexture.reset();
 }
 
 const Device::TexturePtr& CVideoTexture::GetDeviceTexture() const
 {
-    if (m_Player == nullptr || m_DeviceTexture == nullptr ||
-        !m_Player->HasNewFrame(GetFrameClock().time))
+    if (m_Player == nullptr || m_DeviceTexture == nullptr)
+        return m_DeviceTexture;
+    const SFrameClock clock = GetFrameClock();
+    if (!m_Player->HasNewFrame(clock.time, clock.fixedStep))
         return m_DeviceTexture;
     Device::TLockedRect locked{};
     if (m_DeviceTexture->LockRect(locked, Device::kLockDiscard))

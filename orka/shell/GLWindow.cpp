@@ -33,7 +33,8 @@ bool CGLWindow::IsDisplayAvailable()
         return false;
     }
     const bool real = !IsOffscreenDriver(SDL_GetCurrentVideoDriver());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!real)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return real;
 }
 
@@ -86,9 +87,10 @@ CGLWindow::CGLWindow(const TGLWindowOptions& options)
             flags |= SDL_WINDOW_RESIZABLE;
         }
     }
-    m_Window =
-        SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         static_cast<int>(options.Width), static_cast<int>(options.Height), flags);
+    m_WindowedWidth = static_cast<int>(options.Width);
+    m_WindowedHeight = static_cast<int>(options.Height);
+    m_Window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, m_WindowedWidth, m_WindowedHeight, flags);
     if (!m_Window)
     {
         m_Error = std::string("cannot create the window: ") + SDL_GetError();
@@ -164,10 +166,17 @@ void CGLWindow::SetSize(std::uint32_t width, std::uint32_t height)
 
 void CGLWindow::SetFullScreen(bool fullScreen)
 {
-    if (m_Window && !m_Headless)
-    {
-        SDL_SetWindowFullscreen(m_Window, fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
-    }
+    if (!m_Window || m_Headless)
+        return;
+    const bool wasFullScreen = (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (fullScreen && !wasFullScreen)
+        SDL_GetWindowSize(m_Window, &m_WindowedWidth, &m_WindowedHeight);
+    SDL_SetWindowFullscreen(m_Window, fullScreen ? SDL_WINDOW_FULLSCREEN : 0);
+    // Back in a window, X11 may leave SDL believing the full-screen size
+    // while the window has its old size again: set the size the window had,
+    // so that what SDL reports is what is on the screen.
+    if (!fullScreen && wasFullScreen)
+        SDL_SetWindowSize(m_Window, m_WindowedWidth, m_WindowedHeight);
 }
 
 void CGLWindow::SetTitle(const std::string& title)

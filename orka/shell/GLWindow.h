@@ -49,6 +49,7 @@ public:
     void SwapBuffers();
     // Resizes a windowed window (or the offscreen surface).
     void SetSize(std::uint32_t width, std::uint32_t height);
+    // Full screen, or back to a window of the size it had before.
     void SetFullScreen(bool fullScreen);
     void SetTitle(const std::string& title);
     void SetCursorVisible(bool visible);
@@ -57,7 +58,12 @@ public:
     SDL_Window* GetSdlWindow() const { return m_Window; }
 
     // True when a real display can be opened: SDL's video subsystem starts
-    // with a driver other than "offscreen"/"dummy". Leaves SDL as it found it.
+    // with a driver other than "offscreen"/"dummy". Then the subsystem stays
+    // started, with its connection to the display, for the window that
+    // follows: an X server whose last client leaves resets itself and
+    // refuses new clients meanwhile (a bare Xvfb does), so a connection
+    // closed between the check and the window could cost the window.
+    // Otherwise SDL is left as it was found.
     static bool IsDisplayAvailable();
 
 private:
@@ -67,6 +73,9 @@ private:
     std::string m_Driver;
     bool m_Headless = false;
     bool m_OwnsVideo = false;
+    // The window's size before it went full screen.
+    int m_WindowedWidth = 0;
+    int m_WindowedHeight = 0;
 };
 
 } // namespace Orka::Shell

@@ -61,7 +61,6 @@ void ShellDeviceDestroyed(CApplication& /*app*/)
 int ShellFrameRender(CApplication& app, Orka::Pyre::Device::IDevice& device, double time)
 {
     using namespace Orka::Pyre::Device;
-    Orka::Pyre::SetFrameClock({time, app.GetRunOptions().fps > 0.0});
     device.Clear(kClearTarget | kClearZBuffer, 0x000000FF, 1.0f);
     app.OnFrameUpdate(time);
     if (!device.BeginScene())
@@ -91,7 +90,7 @@ public:
                   const std::string c(caption), t(text);
                   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), t.c_str(),
                                                window) != 0)
-                      std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+                      std::fprintf(stderr, "%s\n", t.c_str());
               }))
     {
     }
@@ -239,6 +238,10 @@ int CApplication::Run(bool fullScreen)
     else
         clock = std::make_unique<CWallClock>();
 
+    // What the demo loads plays from demo time 0 (video textures), on the
+    // run's clock.
+    const bool fixedStep = fps > 0.0;
+    Orka::Pyre::SetFrameClock({0.0, fixedStep});
     SetDevice(device.get());
     ShellDeviceCreated(*this);
     ShellDeviceReset(*this);
@@ -281,11 +284,7 @@ int CApplication::Run(bool fullScreen)
             else if (event.type == SDL_WINDOWEVENT &&
                      event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             {
-                const std::uint32_t w = window.GetDrawableWidth();
-                const std::uint32_t h = window.GetDrawableHeight();
-                const TSurfaceDesc current = device->GetBackBufferDesc();
-                if (w != 0 && h != 0 && (w != current.Width || h != current.Height))
-                    resetDevice(w, h);
+                // The back buffer follows below, once the events are read.
             }
             else if (IsAltEnter(event) && !window.IsHeadless())
             {
@@ -309,6 +308,16 @@ int CApplication::Run(bool fullScreen)
                 input.Route(*this, event);
             }
         }
+        // The back buffer has the window's size after every resize and
+        // full-screen switch, also when no event told of the change.
+        if (!window.IsHeadless())
+        {
+            const std::uint32_t w = window.GetDrawableWidth();
+            const std::uint32_t h = window.GetDrawableHeight();
+            const TSurfaceDesc current = device->GetBackBufferDesc();
+            if (w != 0 && h != 0 && (w != current.Width || h != current.Height))
+                resetDevice(w, h);
+        }
         if (m_WindowTitle != shownTitle)
         {
             shownTitle = m_WindowTitle;
@@ -320,6 +329,7 @@ int CApplication::Run(bool fullScreen)
         const double time = clock->Now();
         if (frames == 0)
             firstTime = time;
+        Orka::Pyre::SetFrameClock({time - firstTime, fixedStep});
         ShellFrameRender(*this, *device, time);
         if (m_ExitRequested)
             break;

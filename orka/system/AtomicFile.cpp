@@ -1,8 +1,9 @@
 #include "orka/system/AtomicFile.h"
 
+#include "orka/system/TemporaryFile.h"
+
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,6 +90,7 @@ bool CAtomicFile::Open(const std::string& path, std::string& error)
 {
     Discard();
     m_Error.clear();
+    m_Warning.clear();
     if (path.empty())
     {
         error = Reason(ENOENT);
@@ -107,42 +109,30 @@ bool CAtomicFile::Open(const std::string& path, std::string& error)
         return false;
     }
 
-    const std::string folder = ParentOf(m_Target);
-    const auto slash = m_Target.rfind('/');
-    const std::string name = slash == std::string::npos ? m_Target : m_Target.substr(slash + 1);
-    // Created with O_EXCL under a fresh name: never follows a link, never
-    // opens or truncates a file that is already there.
-    std::string pattern = folder + "/." + name + ".XXXXXX";
-    m_Fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (m_Fd < 0)
-    {
-        error = Reason(errno);
+    // Made with the bits of the file it replaces (less the umask; the exact
+    // bits follow below), or 0666 less the umask for a new file: the system
+    // applies the umask as it creates the file, so it is never changed here.
+    TTemporaryFile temporary;
+    if (!CreateTemporaryBeside(m_Target, replacing ? (previous.st_mode & 0666) : 0666, temporary,
+                               error))
         return false;
-    }
-    m_Temporary = pattern;
+    m_Fd = temporary.Fd;
+    m_Temporary = temporary.Path;
 
-    mode_t mode = 0;
     if (replacing)
     {
-        mode = previous.st_mode & 07777;
         // Keeps the owner where allowed (an administrator saving a user's file).
         if ((previous.st_uid != ::geteuid() || previous.st_gid != ::getegid()) &&
             ::fchown(m_Fd, previous.st_uid, previous.st_gid) != 0)
         {
             // Not allowed: the saved file belongs to whoever saved it.
         }
-    }
-    else
-    {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(m_Fd, mode) != 0)
-    {
-        error = Reason(errno);
-        Discard();
-        return false;
+        if (::fchmod(m_Fd, previous.st_mode & 07777) != 0)
+        {
+            error = Reason(errno);
+            Discard();
+            return false;
+        }
     }
     return true;
 }
@@ -203,16 +193,25 @@ bool CAtomicFile::Commit(std::string& error)
     }
     m_Temporary.clear();
     // The new name itself survives a crash only once its folder is flushed.
-    return SyncFolder(ParentOf(m_Target), error);
+    // The file is replaced either way: a failed flush is a warning.
+    std::string reason;
+    if (!SyncFolder(ParentOf(m_Target), reason))
+        m_Warning = "the folder could not be flushed to disk: " + reason;
+    return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                         std::string* warning)
 {
     CAtomicFile file;
     if (!file.Open(path, error))
         return false;
     file.Write(bytes.data(), bytes.size());
-    return file.Commit(error);
+    if (!file.Commit(error))
+        return false;
+    if (warning)
+        *warning = file.Warning();
+    return true;
 }
 
 } // namespace Orka

@@ -22,10 +22,9 @@ void ShowMessageBox(std::string_view caption, std::string_view text)
         handler(caption, text);
         return;
     }
-    if (caption.empty())
-        fmt::print(stderr, "{}\n", text);
-    else
-        fmt::print(stderr, "{}: {}\n", caption, text);
+    // The text alone: it names what it is about (`file: reason`), and a
+    // caption such as "error" would only stand in front of it.
+    fmt::print(stderr, "{}\n", text);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)

@@ -1,7 +1,8 @@
 #pragma once
 // The one message-box function: a modal box with one OK button for errors the
 // user caused. The application shell installs a handler that shows a real
-// dialog over its window; without one the message goes to standard error.
+// dialog over its window; without one (or when the dialog cannot be shown)
+// the text goes to standard error, on one line without the caption.
 // Tests install a capturing handler.
 
 #include <functional>

@@ -242,6 +242,66 @@ TEST_P(RenderTest, LockedTextureDrawsTexelForPixel)
     EXPECT_TRUE(ColorNear(d->ReadPixels().At(23, 13), 0x0000FF));
 }
 
+// A 24-bit BMP file's bytes: width x height pixels from rgb(x, y).
+template <typename Pixel> std::string Bmp(int width, int height, Pixel rgb)
+{
+    const int pitch = (width * 3 + 3) & ~3;
+    const int size = 54 + pitch * height;
+    std::string bmp(std::size_t(size), '\0');
+    auto put = [&](int at, int value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            bmp[std::size_t(at + i)] = char((value >> (8 * i)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < height; ++y) // bottom row first
+        for (int x = 0; x < width; ++x)
+        {
+            const Color c = rgb(x, height - 1 - y);
+            const int at = 54 + y * pitch + x * 3;
+            put(at, int(c & 0xFF), 1);
+            put(at + 1, int((c >> 8) & 0xFF), 1);
+            put(at + 2, int((c >> 16) & 0xFF), 1);
+        }
+    return bmp;
+}
+
+// An image file's texture has every mip level down to 1x1, each the average
+// of the one above: a one-pixel black and white checker drawn eight times
+// smaller is an even grey, and an image of odd sizes drawn into one pixel
+// keeps its colour (a missing level would leave the texture incomplete and
+// sample black).
+TEST_P(RenderTest, ImageTexturesMinifyThroughTheirMipLevels)
+{
+    const std::string checker =
+        Bmp(64, 64, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0x000000u; });
+    std::string error;
+    TexturePtr tex = d->CreateTextureFromMemory(checker.data(), checker.size(), &error);
+    ASSERT_TRUE(tex) << error;
+    d->Clear(kClearTarget, 0xFF0000FF, 1.0f);
+    d->SetTexture(0, tex);
+    DrawPixelQuad(*d, 8, 8, 16, 16, 0xFFFFFFFF);
+    TImage img = d->ReadPixels();
+    for (int y = 8; y < 16; ++y)
+        for (int x = 8; x < 16; ++x)
+            EXPECT_TRUE(ColorNear(img.At(x, y), 0x808080, 8)) << x << "," << y;
+
+    const std::string odd = Bmp(3, 5, [](int, int) { return 0xC03010u; });
+    tex = d->CreateTextureFromMemory(odd.data(), odd.size(), &error);
+    ASSERT_TRUE(tex) << error;
+    d->SetTexture(0, tex);
+    DrawPixelQuad(*d, 30, 30, 31, 31, 0xFFFFFFFF);
+    EXPECT_TRUE(ColorNear(d->ReadPixels().At(30, 30), 0xC03010));
+}
+
 TEST_P(RenderTest, MeshThroughTheFixedPipelineIsWhiteAndCulled)
 {
     SetCamera();

@@ -1,6 +1,7 @@
 // The demo file: the byte layout of a new document, round trips of every
-// parameter form, modifier chains and curves, and the places where a load
-// stops (unknown types, damaged or truncated bytes, missing files).
+// parameter form, modifier chains and curves, the files a load refuses
+// (unknown types, damaged or truncated bytes, missing files) without
+// changing the document, and the replaced demo being freed.
 
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
@@ -197,11 +198,39 @@ TEST(DemoFile, LoadingTwiceGivesTheSameRegistries)
     EXPECT_EQ(Save(doc), bytes);
 }
 
-TEST(DemoFile, UnknownEffectTypeStopsTheLoadWithOneMessage)
+namespace
+{
+// A file that stops the read leaves the document in hand as it was (its
+// bytes, its names), says why in one `file: reason` message, and frees what
+// the read had made.
+void ExpectRefusedAndUnchanged(const std::string& bytes, ELoadResult expected,
+                               const std::string& reason)
 {
     PyreTest::CDebugCapture quiet;
+    CDocument doc;
+    Fill(doc);
+    const std::string before = Save(doc);
+    const auto namesBefore = Orka::Patterns::NamedObjects();
+    const auto effectsBefore = CRecordingEffect::GetInstanceCount();
+    const auto texturesBefore = GetTextureList().size();
+
+    PyreTest::CMessageCapture messages;
+    EXPECT_EQ(Load(doc, bytes), expected);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text.rfind("demo data: " + reason, 0), 0u)
+        << messages.Messages()[0].text;
+    EXPECT_EQ(Save(doc), before);
+    EXPECT_EQ(Orka::Patterns::NamedObjects(), namesBefore);
+    EXPECT_EQ(CRecordingEffect::GetInstanceCount(), effectsBefore);
+    EXPECT_EQ(GetTextureList().size(), texturesBefore);
+}
+} // namespace
+
+TEST(DemoFile, AnUnknownEffectTypeRefusesTheFile)
+{
     std::string bytes;
     {
+        PyreTest::CDebugCapture quiet;
         // A type that exists only while the file is written.
         class CGoneEffect : public CEffect<CGoneEffect>
         {
@@ -210,7 +239,6 @@ TEST(DemoFile, UnknownEffectTypeStopsTheLoadWithOneMessage)
         };
         Orka::Patterns::CBuilder<IEffect, CGoneEffect> gone;
         CDocument doc;
-        Fill(doc);
         CGroup* third = doc.CreateGroup("third");
         doc.CreateEffect("Lumo::CRecordingEffect", "before", "third", 0, 1, 0);
         doc.CreateEffect("Lumo::CGoneEffect", "gone", "third", 0, 1, 0);
@@ -218,27 +246,15 @@ TEST(DemoFile, UnknownEffectTypeStopsTheLoadWithOneMessage)
         ASSERT_EQ(third->m_Effects.size(), 3u);
         bytes = Save(doc);
     }
-    PyreTest::CMessageCapture messages;
-    CDocument doc;
-    EXPECT_EQ(Load(doc, bytes), ELoadResult::UnknownEffect);
-    ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_EQ(messages.Messages()[0].caption, "error");
-    EXPECT_EQ(messages.Messages()[0].text, "ieffect invalid type");
-    // Groups before it and the effects of its group before it stay.
-    ASSERT_EQ(doc.GetDemo().GetGroups().size(), 3u);
-    ASSERT_EQ(doc.FindGroup("third")->m_Effects.size(), 1u);
-    EXPECT_EQ(doc.FindGroup("third")->m_Effects[0]->m_Name, "before");
-    // Nothing after it was read.
-    EXPECT_TRUE(doc.GetOperateModifiers().empty());
-    EXPECT_TRUE(doc.GetMeshes().empty());
-    EXPECT_TRUE(doc.GetCurves().empty());
+    ExpectRefusedAndUnchanged(bytes, ELoadResult::UnknownEffect,
+                              "unknown effect type \"Lumo::CGoneEffect\"");
 }
 
-TEST(DemoFile, UnknownModifierTypeStopsSilently)
+TEST(DemoFile, AnUnknownModifierTypeRefusesTheFile)
 {
-    PyreTest::CDebugCapture quiet;
     std::string bytes;
     {
+        PyreTest::CDebugCapture quiet;
         class CGoneMesh : public CMeshModifier<CGoneMesh>
         {
         public:
@@ -250,35 +266,40 @@ TEST(DemoFile, UnknownModifierTypeStopsSilently)
         };
         Orka::Patterns::CBuilder<IMeshModifier, CGoneMesh> gone;
         CDocument doc;
-        Fill(doc);
-        doc.AddMeshModifier("box", "Lumo::CGoneMesh");
+        doc.CreateEffect("Lumo::CRecordingEffect", "x", "main", 0, 1, 0);
+        doc.CreateMesh("other");
+        doc.AddMeshModifier("other", "Lumo::CGoneMesh");
         bytes = Save(doc);
     }
-    PyreTest::CMessageCapture messages;
-    CDocument doc;
-    EXPECT_EQ(Load(doc, bytes), ELoadResult::Stopped);
-    EXPECT_TRUE(messages.Messages().empty());
-    EXPECT_EQ(doc.GetOperateModifiers().size(), 1u); // read before the meshes
-    EXPECT_TRUE(doc.GetMeshes().empty());            // the mesh is not entered
-    EXPECT_TRUE(doc.GetCurves().empty());
-    // Curves of the file are not read, but the effects' references still
-    // reach the operate modifier.
-    EXPECT_NE(doc.FindGroup("main"), nullptr);
+    ExpectRefusedAndUnchanged(bytes, ELoadResult::Stopped,
+                              "unknown modifier type \"Lumo::CGoneMesh\"");
 }
 
-TEST(DemoFile, EveryTruncationStopsAsDamaged)
+TEST(DemoFile, EveryTruncationIsRefusedAndChangesNothing)
 {
-    PyreTest::CDebugCapture quiet;
     const std::string bytes = FullDemo();
     for (std::size_t length = 0; length < bytes.size(); ++length)
     {
-        PyreTest::CMessageCapture messages;
-        CDocument doc;
-        ASSERT_EQ(doc.LoadDemo(bytes.data(), length), ELoadResult::Damaged) << length;
-        ASSERT_EQ(messages.Messages().size(), 1u) << length;
-        EXPECT_EQ(messages.Messages()[0].caption, "error");
-        EXPECT_EQ(messages.Messages()[0].text.rfind("Damaged demo file: ", 0), 0u);
+        SCOPED_TRACE(length);
+        ExpectRefusedAndUnchanged(bytes.substr(0, length), ELoadResult::Damaged,
+                                  "damaged demo file: ");
     }
+}
+
+TEST(DemoFile, LoadingAgainFreesTheReplacedDemo)
+{
+    PyreTest::CDebugCapture quiet;
+    const std::string bytes = FullDemo();
+    CDocument doc;
+    ASSERT_EQ(Load(doc, bytes), ELoadResult::Complete);
+    const auto effects = CRecordingEffect::GetInstanceCount();
+    const auto textures = GetTextureList().size();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(Load(doc, bytes), ELoadResult::Complete);
+    EXPECT_EQ(CRecordingEffect::GetInstanceCount(), effects);
+    EXPECT_EQ(GetTextureList().size(), textures);
+    // The texture found by name is the loaded demo's own.
+    EXPECT_EQ(&doc.FindTexture("wall"), doc.FindRegisteredTexture("wall"));
 }
 
 TEST(DemoFile, ImpossibleCountsAreRefusedBeforeAnythingIsMade)
@@ -290,7 +311,7 @@ TEST(DemoFile, ImpossibleCountsAreRefusedBeforeAnythingIsMade)
     bytes += std::string("\xFF\xFF\xFF\xFF", 4) + std::string(8, '\0');
     CDocument doc;
     EXPECT_EQ(Load(doc, bytes), ELoadResult::Damaged);
-    EXPECT_TRUE(doc.GetDemo().GetGroups().empty());
+    ASSERT_EQ(doc.GetDemo().GetGroups().size(), 1u); // the new document's "main" only
 
     // A text length far past the end.
     const std::string longName("\xF0\xFF\xFF\x7F"
@@ -332,7 +353,7 @@ TEST(DemoFile, FilesOnDisk)
         EXPECT_EQ(doc.LoadDemo(path), ELoadResult::CannotOpen);
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Messages()[0].caption, "error");
-        EXPECT_EQ(messages.Messages()[0].text, "File doesn't exist: " + path.string());
+        EXPECT_EQ(messages.Messages()[0].text, path.string() + ": file doesn't exist");
         EXPECT_EQ(Save(doc), Save(filled));
     }
     {
@@ -353,22 +374,23 @@ TEST(DemoFile, FilesOnDisk)
         EXPECT_FALSE(saved);
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Messages()[0].caption, "error");
-        EXPECT_EQ(messages.Messages()[0].text,
-                  "Could not save " + path.string() + ": File too large");
+        EXPECT_EQ(messages.Messages()[0].text, path.string() + ": File too large");
         CDocument loaded;
         EXPECT_EQ(loaded.LoadDemo(path), ELoadResult::Complete);
         EXPECT_EQ(Save(loaded), Save(filled));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
     }
     {
-        // An empty file is damaged: the document keeps its "main".
+        // An empty file is damaged: the document in hand stays whole.
         std::ofstream(path, std::ios::binary | std::ios::trunc).close();
         PyreTest::CMessageCapture messages;
         CDocument doc;
+        Fill(doc);
         EXPECT_EQ(doc.LoadDemo(path), ELoadResult::Damaged);
         ASSERT_EQ(messages.Messages().size(), 1u);
-        EXPECT_EQ(messages.Messages()[0].text.rfind("Damaged demo file " + path.string(), 0), 0u);
-        EXPECT_NE(doc.FindGroup("main"), nullptr);
+        EXPECT_EQ(messages.Messages()[0].text.rfind(path.string() + ": damaged demo file: ", 0),
+                  0u);
+        EXPECT_EQ(Save(doc), Save(filled));
     }
 }
 
@@ -398,7 +420,7 @@ TEST(DemoFile, WhatIsNotASmallRegularFileIsRefusedWithOneMessage)
         CDocument doc;
         EXPECT_EQ(doc.LoadDemo(c.path), ELoadResult::CannotOpen);
         ASSERT_EQ(messages.Messages().size(), 1u);
-        EXPECT_EQ(messages.Messages()[0].text, "Cannot load " + c.path + ": " + c.reason);
+        EXPECT_EQ(messages.Messages()[0].text, c.path + ": " + c.reason);
         EXPECT_NE(doc.FindGroup("main"), nullptr);
     }
 }

@@ -194,6 +194,45 @@ TEST_F(DemoPackage, ThePasswordMustBeSetAndItsFileKeptPrivate)
     EXPECT_FALSE(fs::exists(m_Dir / "record" / "args")) << "the archiver never started";
 }
 
+// A link that leads out of "demo" would pack a file from elsewhere: the build
+// is refused before the archiver starts, naming the link. Links that stay
+// inside are packed.
+TEST_F(DemoPackage, LinksLeadingOutOfTheDemoFolderAreRefused)
+{
+    InstallStandIn("7zz", 0, true);
+    CEnvironmentVariable path("PATH", StandInPath());
+    CEnvironmentVariable password(kArchivePasswordVariable, kPassword);
+    const fs::path demo = m_Dir / "work" / "demo";
+    std::ofstream(m_Dir / "secret.txt") << "not for the archive";
+    fs::create_symlink("music/track.ogg", demo / "alias.ogg");
+    fs::create_symlink("../demo.dem", demo / "music" / "same.dem");
+    EXPECT_EQ(Build().back(), "Demo built!");
+
+    const struct
+    {
+        fs::path link;
+        fs::path target;
+    } cases[] = {
+        {demo / "host.png", "/etc/hostname"},
+        {demo / "music" / "secret.ogg", "../../../secret.txt"},
+        {demo / "config", m_Dir / "config"},        // a folder
+        {demo / "gone.png", m_Dir / "missing.png"}, // dangling
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.link);
+        fs::remove(m_Dir / "record" / "args");
+        fs::create_symlink(c.target, c.link);
+        const std::string title = Build().back();
+        const std::string named = (fs::path("demo") / c.link.lexically_relative(demo)).string();
+        EXPECT_EQ(title.rfind("Demo build failed: " + named + " leads out of the demo folder", 0),
+                  0u)
+            << title;
+        EXPECT_FALSE(fs::exists(m_Dir / "record" / "args")) << "the archiver never started";
+        fs::remove(c.link);
+    }
+}
+
 TEST_F(DemoPackage, RealSevenZipMakesAnArchiveListedOnlyWithThePassword)
 {
     const char* systemPath = std::getenv("PATH");

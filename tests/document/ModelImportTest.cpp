@@ -186,9 +186,7 @@ TEST_F(ModelImportTest, AModelThatCannotBeReadChangesNothingAndSaysWhyOnce)
             EXPECT_FALSE(ImportModel(document, c.file));
             ASSERT_EQ(messages.Messages().size(), 1u);
             EXPECT_EQ(messages.Messages()[0].caption, "Error");
-            EXPECT_EQ(
-                messages.Messages()[0].text.rfind(std::string("Cannot import ") + c.file + ": ", 0),
-                0u);
+            EXPECT_EQ(messages.Messages()[0].text.rfind(std::string(c.file) + ": ", 0), 0u);
             EXPECT_NE(messages.Messages()[0].text.find(c.reason), std::string::npos);
         }
         EXPECT_EQ(Bytes(document), before);

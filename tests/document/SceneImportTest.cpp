@@ -175,14 +175,14 @@ TEST_F(SceneImportTest, MissingOrDamagedFileChangesNothing)
         ImportScene(document, "missing.qsx");
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Messages()[0].caption, "Error");
-        EXPECT_EQ(messages.Messages()[0].text, "File doesn't exist: missing.qsx");
+        EXPECT_EQ(messages.Messages()[0].text, "missing.qsx: file doesn't exist");
     }
     {
         PyreTest::CMessageCapture messages;
         ImportScene(document, "cut.qsx");
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Messages()[0].caption, "Error");
-        EXPECT_NE(messages.Messages()[0].text.find("cut.qsx"), std::string::npos);
+        EXPECT_EQ(messages.Messages()[0].text.rfind("cut.qsx: ", 0), 0u);
     }
     EXPECT_EQ(document.GetDemo().GetGroups().size(), groups);
     EXPECT_TRUE(document.GetMeshes().empty());

@@ -5,9 +5,12 @@
 // back and compared with what was built, the editor is started again on it,
 // and the player renders it.
 //
-// The test starts its own Xvfb on a display number Xvfb picks itself
-// (-displayfd), so parallel runs never share one; skipped without Xvfb or
-// xdotool.
+// Besides: Alt+Enter twice leaves the controls laid out for the window, and
+// the cursor shapes the editor asks for become SDL's system cursors.
+//
+// Each test starts its own Xvfb on a display number Xvfb picks itself
+// (-displayfd), so parallel runs never share one, and starts nothing on it
+// before a client could connect; skipped without Xvfb or xdotool.
 
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
@@ -15,23 +18,30 @@
 #include "lumo/editor/ParameterEditor.h"
 #include "lumo/effects/EffectClearScreen.h"
 #include "orka/gui/Controls.h"
+#include "orka/gui/SystemCursors.h"
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/VariableDescription.h"
 #include "program/Builders.h"
+#include "tests/e2e/XClient.h"
 #include "tests/shell/AppTestSupport.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 
+#include <SDL2/SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -81,9 +91,10 @@ public:
         }
     }
 
-    // The program is looked up on PATH; keepFd stays open in the child.
+    // The program is looked up on PATH; keepFd stays open in the child. With
+    // a log, the child's standard output and error go to that file.
     bool Start(const std::vector<std::string>& arguments, const std::vector<std::string>& env,
-               int keepFd = -1)
+               int keepFd = -1, const std::filesystem::path& log = {})
     {
         std::vector<char*> argv, envp;
         for (const std::string& a : arguments)
@@ -93,7 +104,19 @@ public:
             envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
         (void)keepFd; // inherited: it is not close-on-exec
-        return ::posix_spawnp(&m_Pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        const std::string logPath = log.string();
+        if (!logPath.empty())
+        {
+            ::posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(),
+                                               O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        const bool started =
+            ::posix_spawnp(&m_Pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+        ::posix_spawn_file_actions_destroy(&actions);
+        return started;
     }
     // The exit code once ended (false while running); -1 when killed.
     bool Poll(int& code)
@@ -104,6 +127,12 @@ public:
         m_Pid = -1;
         code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return true;
+    }
+    // Asks the process to stop (SIGTERM).
+    void Terminate()
+    {
+        if (m_Pid > 0)
+            ::kill(m_Pid, SIGTERM);
     }
     // Waits up to `seconds` for the end; the exit code, or -1 (then killed).
     int Wait(int seconds)
@@ -140,18 +169,46 @@ std::vector<std::string> ChildEnvironment()
     return env;
 }
 
+// What a log file holds (for failure messages).
+std::string ReadLog(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // An Xvfb of our own; DISPLAY points at it while it lives.
+//
+// An X server whose last client leaves resets itself and refuses clients
+// until it is done; on a loaded machine that takes long enough for a client
+// coming a moment later to fail ("x11 not available"). The test's own
+// clients (the readiness probe, xdotool) come and go, so its server does not
+// reset, and nothing starts on it before a client really connected.
 class CXServer
 {
 public:
-    bool Start(std::string& error)
+    enum class EReset
+    {
+        Never,
+        // As a server started bare: it resets when its last client leaves,
+        // and is not probed (the probe's leaving would reset it). Its output
+        // tells every client's coming and going.
+        WhenTheLastClientLeaves,
+    };
+
+    bool Start(std::string& error, EReset reset = EReset::Never)
     {
         int fds[2];
         if (::pipe(fds) != 0)
             return false;
-        const bool started = m_Process.Start({"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                              "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                                             ChildEnvironment(), fds[1]);
+        std::vector<std::string> arguments{"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                           "-screen",   "0",          "1024x768x24",
+                                           "-nolisten", "tcp"};
+        if (reset == EReset::Never)
+            arguments.push_back("-noreset");
+        else
+            arguments.insert(arguments.end(), {"-audit", "4"});
+        const bool started =
+            m_Process.Start(arguments, ChildEnvironment(), fds[1], m_Log.Path() / "xvfb.log");
         ::close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -168,22 +225,58 @@ public:
             error = "Xvfb did not start";
             return false;
         }
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        m_Display = ":" + number;
+        ::setenv("DISPLAY", m_Display.c_str(), 1);
         ::unsetenv("XAUTHORITY");
-        return true;
+        if (reset == EReset::WhenTheLastClientLeaves)
+            return true; // the number comes once the server takes clients
+        // A loaded machine may still be slow to take the first client.
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            if (PyreTest::CanConnectToDisplay())
+                return true;
+            int code = 0;
+            if (m_Process.Poll(code))
+                break;
+            Sleep(100);
+        }
+        error = "the X server on :" + number + " accepts no connection; " + Describe();
+        return false;
+    }
+
+    // What the server wrote so far.
+    std::string Output() const { return ReadLog(m_Log.Path() / "xvfb.log"); }
+
+    // How the server is now, for failure messages.
+    std::string Describe()
+    {
+        int code = 0;
+        const bool ended = m_Process.Poll(code);
+        return fmt::format("Xvfb on {} {}, a client {} connect now; its output: {}", m_Display,
+                           ended ? "has ended" : "runs",
+                           PyreTest::CanConnectToDisplay() ? "can" : "cannot",
+                           ReadLog(m_Log.Path() / "xvfb.log"));
     }
 
 private:
+    PyreTest::CTempDir m_Log{"pyre-xvfb"};
+    std::string m_Display;
     CProcess m_Process;
 };
 
 class CEditorSession
 {
 public:
-    bool Start(const std::filesystem::path& directory, std::string& error)
+    // Starts the editor with these options besides --editor --windowed and
+    // waits for its window; its output goes to editor.log in the directory.
+    bool Start(const std::filesystem::path& directory, std::string& error,
+               const std::vector<std::string>& options = {})
     {
-        if (!m_Process.Start({PYRE_BINARY, "--editor", "--windowed", "-C", directory.string()},
-                             ChildEnvironment()))
+        std::vector<std::string> arguments{PYRE_BINARY, "--editor", "--windowed"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"-C", directory.string()});
+        m_Log = directory / "editor.log";
+        if (!m_Process.Start(arguments, ChildEnvironment(), -1, m_Log))
         {
             error = "cannot start " PYRE_BINARY;
             return false;
@@ -191,12 +284,19 @@ public:
         for (int i = 0; i < 100 && m_Window.empty(); ++i)
         {
             Sleep(200);
+            int code = 0;
+            if (m_Process.Poll(code))
+            {
+                error = fmt::format("the editor ended with {} before its window appeared: {}", code,
+                                    ReadLog(m_Log));
+                return false;
+            }
             std::string found = XDo("search --onlyvisible --name \"Pyre 2005 Window\"");
             m_Window = found.substr(0, found.find('\n'));
         }
         if (m_Window.empty())
         {
-            error = "the editor's window did not appear";
+            error = "the editor's window did not appear: " + ReadLog(m_Log);
             return false;
         }
         XDo("windowfocus " + m_Window);
@@ -245,10 +345,18 @@ public:
     }
     // Waits for the program to end by itself; its exit code, or -1.
     int WaitForExit(int seconds) { return m_Process.Wait(seconds); }
+    // Stops it as Ctrl+C would; its exit code, or -1.
+    int Stop(int seconds)
+    {
+        m_Process.Terminate();
+        return m_Process.Wait(seconds);
+    }
+    std::string Log() const { return ReadLog(m_Log); }
 
 private:
     CProcess m_Process;
     std::string m_Window;
+    std::filesystem::path m_Log;
 };
 
 // The row of a name in a list filled from a builder family.
@@ -303,12 +411,32 @@ TEST(EditorSession, ADemoMadeByMouseAndKeyboardIsSavedLoadedAndPlayed)
     ASSERT_TRUE(display.Start(error)) << error;
     {
         CEditorSession editor;
-        ASSERT_TRUE(editor.Start(dir.Path(), error)) << error;
+        ASSERT_TRUE(editor.Start(dir.Path(), error)) << error << display.Describe();
 
         // Effects page: pick the clear-screen type, click track 1 at 1 s.
         const int type = RowOf<Lumo::IEffect>("Lumo::CEffectClearScreen");
         editor.Click(0.15f, RowY(0.05f, type));
         editor.Click(XOfTime(1.0), TrackY(1));
+        // Over the box's edges the cursor is a horizontal resize arrow, over
+        // its body a four-way arrow, elsewhere the arrow: three cursors.
+        const float boxLeft = XOfTime(1.0);
+        const float boxRight = boxLeft + 0.1f;
+        const auto cursorAt = [&](float x, float y)
+        {
+            editor.Move(x, y);
+            Sleep(150);
+            return PyreTest::CursorSerialAtPointer();
+        };
+        const unsigned long leftEdge = cursorAt(boxLeft + 0.002f, TrackY(1));
+        const unsigned long body = cursorAt(boxLeft + 0.05f, TrackY(1));
+        const unsigned long rightEdge = cursorAt(boxRight - 0.003f, TrackY(1));
+        const unsigned long elsewhere = cursorAt(XOfTime(30.0), TrackY(5));
+        EXPECT_NE(leftEdge, 0u);
+        EXPECT_EQ(leftEdge, rightEdge);
+        EXPECT_NE(leftEdge, body);
+        EXPECT_NE(body, elsewhere);
+        EXPECT_NE(leftEdge, elsewhere);
+
         // Drag its body 3 s later and down to track 2 (the box's top decides
         // the track: a little more than one row down).
         const float grab = XOfTime(1.0) + 0.05f;
@@ -410,6 +538,133 @@ TEST(EditorSession, ADemoMadeByMouseAndKeyboardIsSavedLoadedAndPlayed)
             std::tuple(inside.pixels[centre], inside.pixels[centre + 1], inside.pixels[centre + 2]),
             std::tuple(std::uint8_t{150}, std::uint8_t{150}, std::uint8_t{150}));
     }
+}
+
+// The frames of a run, in order.
+std::vector<std::filesystem::path> Frames(const std::filesystem::path& directory)
+{
+    std::vector<std::filesystem::path> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        frames.push_back(entry.path());
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+TEST(EditorSession, AfterFullScreenAndBackTheControlsFitTheWindow)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    PyreTest::CTempDir dir("pyre-fullscreen");
+    std::string error;
+    CXServer display;
+    ASSERT_TRUE(display.Start(error)) << error;
+    const std::filesystem::path frames = dir / "frames";
+    CEditorSession editor;
+    ASSERT_TRUE(editor.Start(dir.Path(), error, {"--png", frames.string()}))
+        << error << display.Describe();
+    editor.Key("alt+Return"); // full screen: the whole 1024x768 screen
+    Sleep(1500);
+    editor.Key("alt+Return"); // and back into the 640x480 window
+    Sleep(1500);
+    ASSERT_EQ(editor.Stop(20), 143) << editor.Log();
+
+    const auto written = Frames(frames);
+    ASSERT_GE(written.size(), 3u);
+    PyreTest::TPngImage first, full, last;
+    ASSERT_TRUE(PyreTest::ReadPng(written.front(), first, 3));
+    ASSERT_TRUE(PyreTest::ReadPng(written.back(), last, 3));
+    bool wasFullScreen = false;
+    for (const auto& path : written)
+        if (PyreTest::ReadPng(path, full, 3) && full.width == 1024 && full.height == 768)
+            wasFullScreen = true;
+    EXPECT_TRUE(wasFullScreen) << "no frame was rendered full screen";
+    EXPECT_EQ(last.width, static_cast<std::uint32_t>(kWidth));
+    EXPECT_EQ(last.height, static_cast<std::uint32_t>(kHeight));
+    ASSERT_EQ(last.width, first.width);
+    ASSERT_EQ(last.height, first.height);
+    // The controls are where they were before the switches: the tabs, the
+    // parameter list, the timeline's text boxes (opaque, over the demo).
+    for (const auto& [x, y] :
+         {std::pair{0.02f, 0.0125f}, {0.28f, 0.04f}, {0.02f, 0.9f}, {0.29f, 0.6f}, {0.99f, 0.71f}})
+    {
+        const std::size_t at = (static_cast<std::size_t>(y * static_cast<float>(kHeight)) *
+                                    static_cast<std::size_t>(kWidth) +
+                                static_cast<std::size_t>(x * static_cast<float>(kWidth))) *
+                               3;
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(last.pixels[at + c], first.pixels[at + c], 8) << x << "," << y;
+    }
+}
+
+TEST(SystemCursors, TheShapeAskedForBecomesSdlsSystemCursor)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    std::string error;
+    CXServer display;
+    ASSERT_TRUE(display.Start(error)) << error;
+    ASSERT_EQ(SDL_VideoInit("x11"), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("cursors", 0, 0, 64, 64, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        using Orka::Gui::ECursor;
+        Orka::Gui::CSystemCursors cursors;
+        SDL_Cursor* before = SDL_GetCursor();
+        for (ECursor shape : {ECursor::SizeWE, ECursor::SizeAll, ECursor::Arrow, ECursor::SizeWE})
+        {
+            cursors.Show(shape);
+            ASSERT_NE(cursors.Get(shape), nullptr);
+            EXPECT_EQ(SDL_GetCursor(), cursors.Get(shape));
+        }
+        EXPECT_NE(cursors.Get(ECursor::SizeWE), before);
+        EXPECT_NE(cursors.Get(ECursor::SizeWE), cursors.Get(ECursor::SizeAll));
+        SDL_SetCursor(SDL_GetDefaultCursor());
+    }
+    SDL_DestroyWindow(window);
+    SDL_VideoQuit();
+}
+
+// How many times the clients an audited server saw all left while more were
+// still to come: each is a reset of the server under a client's feet.
+int TimesLeftWithoutClients(const std::string& audit)
+{
+    int clients = 0, emptied = 0;
+    std::size_t pending = 0;
+    std::istringstream lines(audit);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find(" connected from ") != std::string::npos)
+        {
+            emptied += pending != 0 ? 1 : 0;
+            pending = 0;
+            ++clients;
+        }
+        else if (line.find(" disconnected") != std::string::npos && --clients == 0)
+            pending = 1;
+    }
+    return emptied;
+}
+
+TEST(Player, KeepsItsDisplayFromTheCheckToTheWindow)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    // Started alone on a fresh server, the player must keep the display it
+    // checked: had it closed its connection before opening the window, the
+    // server would reset in between and, on a loaded machine, refuse the
+    // window ("x11 not available").
+    PyreTest::CTempDir dir("pyre-bare");
+    std::string error;
+    CXServer display;
+    ASSERT_TRUE(display.Start(error, CXServer::EReset::WhenTheLastClientLeaves)) << error;
+    CProcess player;
+    ASSERT_TRUE(
+        player.Start({PYRE_BINARY, "--windowed", "--frames", "2", "-C", dir.Path().string()},
+                     ChildEnvironment(), -1, dir / "player.log"));
+    ASSERT_EQ(player.Wait(60), 0) << ReadLog(dir / "player.log") << display.Describe();
+    const std::string audit = display.Output();
+    ASSERT_NE(audit.find(" connected from "), std::string::npos) << audit;
+    EXPECT_EQ(TimesLeftWithoutClients(audit), 0) << audit;
 }
 
 } // namespace

@@ -14,7 +14,8 @@ if [[ "${1:-}" != --inside ]]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   # -a: a display number nobody else uses.
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" --inside "$pyre" "$work"
+  # -noreset: the server stays up between its clients (xdotool comes and goes).
+exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" "$0" --inside "$pyre" "$work"
 fi
 
 pyre=$2

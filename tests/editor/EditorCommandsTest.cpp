@@ -12,7 +12,9 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 
 using namespace Lumo;
 using Orka::Gui::CControl;
@@ -59,6 +61,15 @@ protected:
         return shown;
     }
     CDocument& Document() { return lumo.m_Document; }
+    // The File panel's text box in row `row` (2 load, 3 save, 4 scene, 5 image).
+    Lumo::CEditorWindow::CTextBox* BoxOfRow(int row)
+    {
+        for (CControl* child : window->GetFilePanel()->GetChildren())
+            if (auto* box = dynamic_cast<Lumo::CEditorWindow::CTextBox*>(child);
+                box != nullptr && std::abs(box->m_Placement.top - (Row(row) - 0.015f)) < 1e-4f)
+                return box;
+        return nullptr;
+    }
 };
 
 TEST_F(EditorCommands, TabsShowOnePageAndTheFileTabTogglesThePanel)
@@ -325,4 +336,103 @@ TEST_F(EditorCommands, TheImportBoxTakesModelFilesByTheirExtension)
     EXPECT_NE(Document().FindMesh("MODEL_" + (dir / "m").string() + "_tri"), nullptr);
     EXPECT_FALSE(window->GetFilePanel()->IsVisible());
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(EditorCommands, ImpossibleTypedTimesChangeNothingAndTheTitleSaysWhy)
+{
+    IEffect* effect =
+        window->CreateEffect("Lumo::CEffectClearScreen", "Flash", "main", 1.0, 2.0, 0);
+    ASSERT_NE(effect, nullptr);
+    window->SetCurrentEffect(effect);
+    window->ShowTimes(1.0, 2.0);
+    const std::string title = lumo.GetWindowTitle();
+
+    // Start 10 with end 2: refused as a whole, and said in the title.
+    Retype(0.75f, 0.875f, 0.7f, 0.725f, "1", "10");
+    EXPECT_DOUBLE_EQ(effect->m_Start, 1.0);
+    EXPECT_DOUBLE_EQ(effect->m_End, 2.0);
+    EXPECT_EQ(lumo.GetWindowTitle(), title + " - end 2 is not after start 10: times unchanged");
+    // An end after it makes both possible: taken, and the title is clear.
+    Retype(0.875f, 1.0f, 0.7f, 0.725f, "2", "20");
+    EXPECT_DOUBLE_EQ(effect->m_Start, 10.0);
+    EXPECT_DOUBLE_EQ(effect->m_End, 20.0);
+    EXPECT_EQ(lumo.GetWindowTitle(), title);
+    // A negative start is refused too (every keystroke counts: on the way
+    // the box held "1", a possible start).
+    Retype(0.75f, 0.875f, 0.7f, 0.725f, "10", "-3");
+    EXPECT_DOUBLE_EQ(effect->m_Start, 1.0);
+    EXPECT_EQ(lumo.GetWindowTitle(), title + " - start -3 is before 0: times unchanged");
+    // Pressing the box shows its own times again.
+    window->ShowTimes(effect->m_Start, effect->m_End);
+    EXPECT_EQ(lumo.GetWindowTitle(), title);
+}
+
+TEST_F(EditorCommands, ARefusedLoadKeepsTheDemoAndTheEditorAsTheyWere)
+{
+    PyreTest::CTempDir dir("pyre-editor");
+    const std::string empty = (dir / "empty.dem").string();
+    const std::string image = (dir / "picture.png").string();
+    std::ofstream(empty).close();
+    std::ofstream(image, std::ios::binary) << "\x89PNG\r\n\x1a\n" << std::string(200, '\x7f');
+
+    Document().CreateGroup("Kept");
+    IEffect* effect =
+        window->CreateEffect("Lumo::CEffectClearScreen", "Flash", "main", 1.0, 2.0, 0);
+    window->GetGroupEditor()->GetPanel()->Rebuild();
+    window->SetParameterOwner(effect);
+    const std::string title = lumo.GetWindowTitle();
+
+    for (const std::string& file : {empty, image})
+    {
+        SCOPED_TRACE(file);
+        ClickIn(0.0f, 0.1f, 0.0f, 0.025f);
+        Retype(0.12f, 0.245f, Row(2) - 0.015f, Row(2) + 0.015f, BoxOfRow(2)->GetText(), file);
+        Click(0.05f, Row(2)); // Load Demo
+        EXPECT_NE(Document().FindGroup("Kept"), nullptr);
+        ASSERT_EQ(Document().FindGroup("main")->m_Effects.size(), 1u);
+        EXPECT_EQ(Document().FindGroup("main")->m_Effects[0], effect);
+        EXPECT_EQ(window->GetGroupEditor()->GetPanel()->GetChildren().size(), 1u);
+        EXPECT_EQ(window->GetParameterOwner(), effect);
+        ASSERT_FALSE(messages.Messages().empty());
+        EXPECT_EQ(messages.Messages().back().text.rfind(file + ": damaged demo file: ", 0), 0u)
+            << messages.Messages().back().text;
+        EXPECT_EQ(lumo.GetWindowTitle(), title + " - " + messages.Messages().back().text);
+    }
+    // The next command takes the message from the title.
+    ClickIn(0.1f, 0.2f, 0.025f, 0.05f); // Groups tab
+    EXPECT_EQ(lumo.GetWindowTitle(), title);
+}
+
+TEST_F(EditorCommands, FailedFileCommandsShowFileAndReasonInTheTitle)
+{
+    PyreTest::CTempDir dir("pyre-editor");
+    const std::string title = lumo.GetWindowTitle();
+    const std::string nowhere = (dir / "missing" / "saved.dem").string();
+    struct SCase
+    {
+        int row;    // the File panel's button
+        int boxRow; // and the box naming its file
+        std::string typed;
+        std::string message;
+    } cases[] = {
+        {3, 3, nowhere, nowhere + ": No such file or directory"},
+        {2, 2, "absent.dem", "absent.dem: file doesn't exist"},
+        {4, 4, "absent.qsx", "absent.qsx: file doesn't exist"},
+        {5, 5, "absent.png", "absent.png: file doesn't exist"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        ClickIn(0.0f, 0.1f, 0.0f, 0.025f); // File
+        const auto* box = BoxOfRow(c.boxRow);
+        ASSERT_NE(box, nullptr);
+        Retype(0.12f, 0.245f, Row(c.boxRow) - 0.015f, Row(c.boxRow) + 0.015f, box->GetText(),
+               c.typed);
+        const std::size_t before = messages.Messages().size();
+        Click(0.05f, Row(c.row));
+        ASSERT_EQ(messages.Messages().size(), before + 1);
+        EXPECT_EQ(messages.Messages().back().text, c.message);
+        EXPECT_EQ(lumo.GetWindowTitle(), title + " - " + c.message);
+    }
+    EXPECT_TRUE(Document().GetTextures().empty()) << "a missing image is not imported";
 }

@@ -165,6 +165,7 @@ TEST_F(LiveReload, ABrokenEffectFileKeepsTheLastWorkingEffectAndSaysWhy)
     Touch(fx, 1);
     reload.Update(0.5);
     EXPECT_EQ(effect.GetCompiledEffect(), working);
+    EXPECT_EQ(reload.GetProblem().rfind(fx + ": ", 0), 0u) << reload.GetProblem();
     EXPECT_NE(reload.GetProblem().find("does not compile"), std::string::npos)
         << reload.GetProblem();
     EXPECT_EQ(reload.GetProblem().find('\n'), std::string::npos);

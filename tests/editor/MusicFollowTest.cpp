@@ -1,9 +1,13 @@
 // The music follows the editor's transport: it holds while the clock is
 // paused and a seek puts it where the music effect's local time says; before
-// the music effect starts there is none.
+// the music effect starts there is none. Music effects in groups that
+// group-drawing effects play, nested and looped, follow it alike, each on
+// its own clock from where playback first starts it.
 
 #include "lumo/editor/MusicFollow.h"
 
+#include "program/Builders.h"
+#include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/effects/EffectBass.h"
 #include "orka/audio/AudioOutput.h"
@@ -23,17 +27,39 @@ namespace
 
 using namespace std::chrono_literals;
 
+// Music through SDL's "dummy" audio device (its position moves as the
+// device takes samples) and a silent 10 s file, for one test.
+class CMusicFixture
+{
+public:
+    CMusicFixture()
+    {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Orka::Audio::SetOutputMode(Orka::Audio::EOutputMode::Device);
+        const std::vector<std::int16_t> silence(10 * 44100 * 2, 0);
+        std::string error;
+        written = Orka::Media::WriteAudioFile(file, silence.data(), silence.size() / 2, error);
+    }
+    ~CMusicFixture()
+    {
+        Orka::Audio::ShutdownOutput();
+        Orka::Audio::SetOutputMode(Orka::Audio::EOutputMode::Auto);
+        ::unsetenv("SDL_AUDIODRIVER");
+    }
+    CMusicFixture(const CMusicFixture&) = delete;
+    CMusicFixture& operator=(const CMusicFixture&) = delete;
+
+    PyreTest::CDebugCapture debug;
+    PyreTest::CTempDir dir{"pyre-follow"};
+    const std::string file = (dir / "music.wav").string();
+    bool written = false;
+};
+
 TEST(MusicFollowTest, PauseHoldsTheMusicAndSeeksPutItAtTheEffectsLocalTime)
 {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Orka::Audio::SetOutputMode(Orka::Audio::EOutputMode::Device);
-    PyreTest::CDebugCapture debug;
-    PyreTest::CTempDir dir("pyre-follow");
-    const std::string file = (dir / "music.wav").string();
-    const std::vector<std::int16_t> silence(10 * 44100 * 2, 0);
-    std::string error;
-    ASSERT_TRUE(Orka::Media::WriteAudioFile(file, silence.data(), silence.size() / 2, error))
-        << error;
+    CMusicFixture fixture;
+    ASSERT_TRUE(fixture.written);
+    const std::string& file = fixture.file;
 
     Lumo::CGroup main("main");
     std::unique_ptr<Lumo::IEffect, Lumo::SEffectDeleter> effect(new Lumo::CEffectBass);
@@ -69,9 +95,88 @@ TEST(MusicFollowTest, PauseHoldsTheMusicAndSeeksPutItAtTheEffectsLocalTime)
     EXPECT_EQ(stream.GetPositionSeconds(), 0.0);
 
     effect.reset();
-    Orka::Audio::ShutdownOutput();
-    Orka::Audio::SetOutputMode(Orka::Audio::EOutputMode::Auto);
-    ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// "main" draws the group "inner" (a 3 s loop) from 2 s to 8 s; "inner" holds
+// music from 0.5 s and draws "deep" from 1 s to 3 s, which holds music from
+// 0 s. Playback first starts the inner music at 2.5 s and the deep music at
+// 3 s; from then on each runs on its own clock through the loops.
+TEST(MusicFollowTest, MusicInNestedLoopedGroupsPausesAndSeeksAtItsOwnTime)
+{
+    CMusicFixture fixture;
+    ASSERT_TRUE(fixture.written);
+    [[maybe_unused]] const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
+    PyreTest::CMessageCapture messages;
+    Lumo::CDocument document;
+    Lumo::CGroup& main = *document.FindGroup("main");
+    Lumo::CGroup* inner = document.CreateGroup("inner");
+    Lumo::CGroup* deep = document.CreateGroup("deep");
+    ASSERT_TRUE(inner && deep);
+    inner->m_Length = 3.0;
+    deep->m_Length = 10.0;
+    auto add = [&](const char* type, const char* name, const char* group, double start, double end)
+    { return document.CreateEffect(type, name, group, start, end, 0); };
+    Lumo::IEffect* drawInner = add("Lumo::CEffectDrawGroup", "drawInner", "main", 2.0, 8.0);
+    Lumo::IEffect* drawDeep = add("Lumo::CEffectDrawGroup", "drawDeep", "inner", 1.0, 3.0);
+    auto* innerMusic =
+        dynamic_cast<Lumo::CEffectBass*>(add("Lumo::CEffectBass", "innerMusic", "inner", 0.5, 1.0));
+    auto* deepMusic =
+        dynamic_cast<Lumo::CEffectBass*>(add("Lumo::CEffectBass", "deepMusic", "deep", 0.0, 5.0));
+    ASSERT_TRUE(drawInner && drawDeep && innerMusic && deepMusic);
+    drawInner->SetValue<std::string>("group_id", "inner");
+    drawDeep->SetValue<std::string>("group_id", "deep");
+    innerMusic->SetValue("FileName", fixture.file);
+    deepMusic->SetValue("FileName", fixture.file);
+
+    // Playback starts both.
+    Lumo::CEffectBass::ClearPositioned();
+    document.RunDemo(2.6);
+    document.RunDemo(3.1);
+    Orka::Audio::CMusicStream& innerStream = innerMusic->GetStream();
+    Orka::Audio::CMusicStream& deepStream = deepMusic->GetStream();
+    ASSERT_TRUE(innerStream.IsPlaying());
+    ASSERT_TRUE(deepStream.IsPlaying());
+
+    Lumo::FollowMusicPause(main, true, 3.1);
+    EXPECT_FALSE(innerStream.IsPlaying());
+    EXPECT_FALSE(deepStream.IsPlaying());
+    const double held = deepStream.GetPositionSeconds();
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(deepStream.GetPositionSeconds(), held);
+
+    struct SStep
+    {
+        double demoTime;
+        bool paused;
+        double inner, deep; // stream positions; -1: silent at its beginning
+    };
+    const SStep steps[] = {
+        {6.0, true, 3.5, 3.0},   // both looped since they started: own clocks
+        {6.0, false, 3.5, 3.0},  // resumed
+        {2.7, false, 0.2, -1.0}, // before the deep music starts
+        {1.0, true, -1.0, -1.0}, // before the group is drawn
+        {7.5, false, 5.0, 4.5},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(::testing::Message() << step.demoTime << (step.paused ? " paused" : ""));
+        Lumo::FollowMusicSeek(main, step.demoTime, step.paused);
+        for (auto [stream, expected] :
+             {std::pair{&innerStream, step.inner}, std::pair{&deepStream, step.deep}})
+        {
+            const bool silent = expected < 0.0;
+            EXPECT_EQ(stream->IsPlaying(), !silent && !step.paused);
+            const double position = stream->GetPositionSeconds();
+            if (silent || step.paused)
+            {
+                EXPECT_NEAR(position, silent ? 0.0 : expected, 1e-3);
+            }
+            else
+            {
+                EXPECT_GE(position, expected - 1e-3);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "lumo/editor/CurveEditor.h"
 #include "lumo/editor/EffectControl.h"
 #include "lumo/editor/GroupEditor.h"
+#include "orka/gui/Cursor.h"
 #include "orka/patterns/Parametrizable.h"
 #include "tests/editor/EditorTestSupport.h"
 
@@ -213,4 +214,147 @@ TEST_F(Panels, CurveEditorMakesACurveAndPlacesPointsByPressing)
         Click(x, 0.85f);
     ASSERT_EQ(curve->m_Keys.size(), 3u);
     EXPECT_NEAR(curve->m_Keys[1].x, (0.7f - 0.443f) / (0.995f - 0.443f), 1e-5f);
+}
+
+TEST_F(Panels, AnotherParameterOwnerLeavesNoParameterToType)
+{
+    IEffect* first = CreateAt(0.4f, 1);
+    IEffect* second = CreateAt(0.7f, 3);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto rightClick = [&](std::size_t box)
+    {
+        const auto& p = Box(box)->m_Placement;
+        lumo.m_MouseX = (p.left + p.right) / 2;
+        lumo.m_MouseY = (p.top + p.bottom) / 2;
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonDown, 0, 0);
+    };
+    const auto rowOf = [&](const std::string& name)
+    {
+        const auto& rows = window->GetParameterList()->GetItems();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(),
+                         [&](const auto& r) { return r.text.rfind(name + " = ", 0) == 0; });
+        return static_cast<int>(row - rows.begin());
+    };
+
+    rightClick(0);
+    ClickRow(0.0f, 0.3f, 0.5f, rowOf("R"));
+    ASSERT_NE(window->GetCurrentParameter(), nullptr);
+    const int firstRed = first->GetValue<int>("R");
+    const int secondRed = second->GetValue<int>("R");
+
+    // The list now shows the second effect's parameters: typing changes
+    // nothing until one of its rows is chosen.
+    rightClick(1);
+    EXPECT_EQ(window->GetParameterOwner(), second);
+    EXPECT_EQ(window->GetCurrentParameter(), nullptr);
+    Retype(0.0f, 0.3f, 0.93f, 0.96f, window->GetParameterText()->GetText(), "7");
+    EXPECT_EQ(first->GetValue<int>("R"), firstRed);
+    EXPECT_EQ(second->GetValue<int>("R"), secondRed);
+
+    ClickRow(0.0f, 0.3f, 0.5f, rowOf("R"));
+    Retype(0.0f, 0.3f, 0.93f, 0.96f, window->GetParameterText()->GetText(), "7");
+    EXPECT_EQ(second->GetValue<int>("R"), 7);
+    EXPECT_EQ(first->GetValue<int>("R"), firstRed);
+
+    // The same owner again keeps its parameter.
+    rightClick(1);
+    EXPECT_NE(window->GetCurrentParameter(), nullptr);
+}
+
+TEST_F(Panels, TheCursorShowsWhatADragWouldMove)
+{
+    using Orka::Gui::ECursor;
+    IEffect* effect = CreateAt(0.5f, 2);
+    ASSERT_NE(effect, nullptr);
+    CEffectControl* box = Box(0);
+    const auto p = box->m_Placement;
+    const float y = TrackMiddle(2);
+
+    // A move elsewhere asks for the arrow before any control hears of it.
+    Orka::Gui::RequestCursor(ECursor::SizeAll);
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmMouseMove, 0, 0);
+    EXPECT_EQ(Orka::Gui::GetRequestedCursor(), ECursor::Arrow);
+
+    box->OnMouseMove(p.left + 0.002f, y);
+    EXPECT_EQ(Orka::Gui::GetRequestedCursor(), ECursor::SizeWE);
+    box->OnMouseMove(p.right - 0.002f, y);
+    EXPECT_EQ(Orka::Gui::GetRequestedCursor(), ECursor::SizeWE);
+    box->OnMouseMove((p.left + p.right) / 2, y);
+    EXPECT_EQ(Orka::Gui::GetRequestedCursor(), ECursor::SizeAll);
+
+    // Dragging an edge keeps its arrow wherever the pointer goes.
+    box->OnMouseMove(p.left + 0.002f, y);
+    Press(p.left + 0.002f, y);
+    Orka::Gui::RequestCursor(ECursor::Arrow);
+    box->OnMouseMove(p.left - 0.05f, 0.5f);
+    EXPECT_EQ(Orka::Gui::GetRequestedCursor(), ECursor::SizeWE);
+    Release();
+}
+
+TEST_F(Panels, EffectNamesSkipNamesTheDocumentUses)
+{
+    IEffect* first = CreateAt(0.4f, 1);
+    ASSERT_NE(first, nullptr);
+    const int n = std::stoi(first->m_Name.substr(6));
+    const auto name = [](int k) { return "Effect" + std::to_string(k); };
+    // The next names are taken by an effect of another group (as after
+    // loading a demo made in another session), a curve and a group.
+    CDocument& document = lumo.m_Document;
+    document.CreateGroup("other");
+    document.CreateEffect("Lumo::CEffectClearScreen", name(n + 1), "other", 0.0, 1.0, 0);
+    document.CreateCurve(name(n + 2));
+    document.CreateGroup(name(n + 3));
+
+    IEffect* next = CreateAt(0.7f, 1);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->m_Name, name(n + 4));
+    EXPECT_EQ(window->GetEffectName()->GetText(), name(n + 4));
+}
+
+TEST_F(Panels, DragsKeepStartsAtZeroAndBoxesALength)
+{
+    // An effect from about 0.9 s: its left edge dragged past the start of
+    // the timeline stops at 0.
+    IEffect* effect = CreateAt(0.325f, 1);
+    ASSERT_NE(effect, nullptr);
+    CEffectControl* box = Box(0);
+    const float y = TrackMiddle(1);
+    const double end = effect->m_End;
+    box->OnMouseMove(box->m_Placement.left + 0.002f, y);
+    Press(box->m_Placement.left + 0.002f, y);
+    box->OnMouseMove(0.2f, y);
+    Release();
+    EXPECT_EQ(effect->m_Start, 0.0);
+    EXPECT_NEAR(effect->m_End, end, 1e-4); // shown, and so kept, with six digits
+    EXPECT_NEAR(box->m_Placement.left, kPanel.left, 1e-5f);
+
+    // The whole box dragged left stops at 0 with its length.
+    effect->m_Start = 2.0;
+    effect->m_End = 6.0;
+    Panel().Layout();
+    const float middle = (box->m_Placement.left + box->m_Placement.right) / 2;
+    box->OnMouseMove(middle, y);
+    Press(middle, y);
+    box->OnMouseMove(middle - 0.2f, y);
+    Release();
+    EXPECT_EQ(effect->m_Start, 0.0);
+    EXPECT_NEAR(effect->m_End, 4.0, 1e-4);
+
+    // Zoomed in far (a tenth of a second across the panel), a right edge
+    // dragged next to the left one keeps the box its shortest length.
+    effect->m_End = 0.03;
+    for (int i = 0; i < 30; ++i)
+        Click(0.925f, 0.975f); // "+"
+    double panLeft = 0.0;
+    Panel().OnValueChanged(3, &panLeft);
+    ASSERT_LT((Panel().m_ViewEnd - Panel().m_ViewStart) * 60.0, 0.1);
+    const float right = box->m_Placement.right;
+    box->OnMouseMove(right - 0.002f, y);
+    Press(right - 0.002f, y);
+    box->OnMouseMove(box->m_Placement.left + 0.011f, y);
+    Release();
+    EXPECT_EQ(effect->m_Start, 0.0);
+    EXPECT_NEAR(effect->m_End, kShortestEffect, 1e-9);
 }

@@ -189,10 +189,12 @@ TEST_F(MusicEffect, NoSoundDeviceMeansSilentMusicWithItsPosition)
     Orka::Audio::SetOutputMode(Orka::Audio::EOutputMode::Device);
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     CEffectBass* music = Music("music", "main", 1.0, 60.0, "a.wav");
+    // The sound system is not probed before music plays.
+    EXPECT_EQ(m_Debug.Text().find("Audio: "), std::string::npos);
+    m_Doc->RunDemo(1.5);
     ::unsetenv("SDL_AUDIODRIVER");
     EXPECT_NE(m_Debug.Text().find("Audio: no audio output ("), std::string::npos);
     EXPECT_NE(m_Debug.Text().find("Can't initialize device\n"), std::string::npos);
-    m_Doc->RunDemo(1.5);
     EXPECT_FALSE(music->GetStream().IsAudible());
     EXPECT_GE(music->GetStream().GetPositionSeconds(), 0.5);
     const Starts expected = {{"a.wav", 0.0}, {"a.wav", 0.5}};

@@ -1,7 +1,8 @@
 // Video textures: the layout of a frame in its texture, the row conversion,
 // and real clips decoded into textures on the software rasteriser: the frame
-// a fixed-step clock picks, the row order and upright drawing, the restart
-// after a device reset, real-time play, and files that cannot be played.
+// due at the clock's time whenever the texture was made or restored, the row
+// order and upright drawing, a clock that jumps back, far ahead or holds,
+// play without waiting, and files that cannot be played.
 
 #include "orka/pyre/VideoTexture.h"
 
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -51,6 +53,26 @@ void DrawClipFrame(int k, std::uint8_t* rgb)
 int FrameIndexOf(Color texel)
 {
     return static_cast<int>(std::lround((((texel >> 16) & 0xFF) - 20) / 20.0));
+}
+
+// A longer clip for seeking: 6 s at 10 frames a second, frame k flat with
+// red 16 + 8 (k mod 30) and blue 40 below frame 30, 200 from it on.
+constexpr int LongClipFrames = 60;
+
+void DrawLongClipFrame(int k, std::uint8_t* rgb)
+{
+    for (int i = 0; i < ClipWidth * ClipHeight; ++i)
+    {
+        rgb[3 * i] = static_cast<std::uint8_t>(16 + 8 * (k % 30));
+        rgb[3 * i + 1] = 100;
+        rgb[3 * i + 2] = k < 30 ? 40 : 200;
+    }
+}
+
+int LongClipIndexOf(Color texel)
+{
+    const int red = static_cast<int>((texel >> 16) & 0xFF);
+    return static_cast<int>(std::lround((red - 16) / 8.0)) + ((texel & 0xFF) > 120 ? 30 : 0);
 }
 
 bool IsGreen(Color c)
@@ -97,10 +119,11 @@ protected:
     }
 
     // The index of the frame the texture shows at frame-clock time t.
-    static int ShownAt(const CTexture& texture, double t, bool fixedStep = true)
+    static int ShownAt(const CTexture& texture, double t, bool fixedStep = true,
+                       int (*indexOf)(Color) = FrameIndexOf)
     {
         SetFrameClock({t, fixedStep});
-        return FrameIndexOf(Texel(texture, 1, 1));
+        return indexOf(Texel(texture, 1, 1));
     }
 
     PyreTest::CGlTestContext gl{64, 48};
@@ -168,15 +191,16 @@ TEST(VideoFrames, ConvertsDibRowsInOrder)
 }
 
 // With a fixed-step clock the texture shows the last frame due at the clock's
-// time since the texture started; the bottom of the picture is texture row 0
+// time, from the frame before any other on, and a texture made later shows
+// the same frame at the same time; the bottom of the picture is texture row 0
 // and a quad drawn with it shows the picture upright.
-TEST_F(VideoTextureTest, FixedStepClockPicksTheDueFrameAndRowsAreBottomUp)
+TEST_F(VideoTextureTest, FixedStepClockShowsTheFrameDueWheneverMadeAndRowsAreBottomUp)
 {
-    SetFrameClock({2.0, true});
+    SetFrameClock({0.0, true}); // before the first frame
     CTexture* texture = LoadTextureByName(m_Clip);
     std::unique_ptr<CTexture> owner(texture);
     ASSERT_NE(dynamic_cast<CVideoTexture*>(texture), nullptr);
-    texture->OnRestoreDevice(); // starts at clock time 2.0
+    texture->OnRestoreDevice();
     ASSERT_NE(texture->GetDeviceTexture(), nullptr);
     EXPECT_EQ(texture->GetUExtent(), 1.0f);
     EXPECT_EQ(texture->GetVExtent(), -1.0f);
@@ -188,8 +212,8 @@ TEST_F(VideoTextureTest, FixedStepClockPicksTheDueFrameAndRowsAreBottomUp)
         double time;
         int frame;
     };
-    for (const SCase& c : {SCase{2.0, 0}, SCase{2.05, 0}, SCase{2.1, 1}, SCase{2.25, 2},
-                           SCase{2.799, 7}, SCase{3.35, 9}, SCase{9.0, 9}})
+    for (const SCase& c : {SCase{0.0, 0}, SCase{0.05, 0}, SCase{0.1, 1}, SCase{0.25, 2},
+                           SCase{0.799, 7}, SCase{1.35, 9}, SCase{9.0, 9}})
     {
         SCOPED_TRACE(c.time);
         EXPECT_EQ(ShownAt(*texture, c.time), c.frame);
@@ -205,36 +229,92 @@ TEST_F(VideoTextureTest, FixedStepClockPicksTheDueFrameAndRowsAreBottomUp)
     const auto x = static_cast<std::uint32_t>((area.left + area.right) / 2);
     EXPECT_TRUE(IsGreen(image.At(x, static_cast<std::uint32_t>(area.top) + 2)));
     EXPECT_TRUE(IsBlue(image.At(x, static_cast<std::uint32_t>(area.bottom) - 3)));
+
+    // Made while the demo plays, at 0.55 s (its own file name: one texture
+    // per name).
+    const std::string copy = (m_Dir / "copy.mkv").string();
+    std::filesystem::copy_file(m_Clip, copy);
+    SetFrameClock({0.55, true});
+    std::unique_ptr<CTexture> late(LoadTextureByName(copy));
+    late->OnRestoreDevice();
+    EXPECT_EQ(ShownAt(*late, 0.55), 5);
+    EXPECT_EQ(ShownAt(*late, 0.7), 7);
 }
 
-// A device reset starts the video again from its beginning.
-TEST_F(VideoTextureTest, RestartsFromTheBeginningAfterAReset)
+// A restore without a loss keeps the running player, unless the file
+// changed; a device reset stops the player, and the next one shows the frame
+// due at the clock's time, as the texture did before the reset.
+TEST_F(VideoTextureTest, AfterAResetShowsTheFrameDueAtTheClock)
 {
     SetFrameClock({0.0, true});
-    std::unique_ptr<CTexture> texture(LoadTextureByName(m_Clip));
+    std::unique_ptr<CVideoTexture> texture(dynamic_cast<CVideoTexture*>(LoadTextureByName(m_Clip)));
+    ASSERT_NE(texture, nullptr);
     texture->OnRestoreDevice();
+    const CVideoPlayer* player = texture->GetPlayer();
+    texture->OnRestoreDevice();
+    EXPECT_EQ(texture->GetPlayer(), player);
+    std::string error;
+    ASSERT_TRUE(Orka::Media::WriteVideoFile(m_Clip, ClipWidth, ClipHeight, ClipFps, ClipFrames,
+                                            DrawClipFrame, error))
+        << error;
+    texture->OnRestoreDevice();
+    EXPECT_NE(texture->GetPlayer(), nullptr);
+    EXPECT_NE(texture->GetPlayer(), player);
     EXPECT_EQ(ShownAt(*texture, 0.55), 5);
     texture->OnLostDevice();
     EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
-    SetFrameClock({10.0, true});
+    SetFrameClock({0.6, true});
     texture->OnRestoreDevice();
-    EXPECT_EQ(ShownAt(*texture, 10.0), 0);
-    EXPECT_EQ(ShownAt(*texture, 10.3), 3);
+    EXPECT_EQ(ShownAt(*texture, 0.6), 6);
+    EXPECT_EQ(ShownAt(*texture, 0.8), 8);
 }
 
-// With the wall clock the video plays in real time.
-TEST_F(VideoTextureTest, WallClockPlaysInRealTime)
+// A clock that jumps back, far ahead (the decoder seeks rather than decode
+// every frame up to it), past the end and back to 0, or holds: every time
+// shows the frame due at it. Without a fixed step the texture never waits:
+// it shows no frame from the future and, asked again, reaches the due one.
+TEST_F(VideoTextureTest, JumpsAndHoldsShowTheFrameDueAtEachTime)
 {
-    SetFrameClock({0.0, false});
-    std::unique_ptr<CTexture> texture(LoadTextureByName(m_Clip));
-    const auto started = std::chrono::steady_clock::now();
+    const std::string clip = (m_Dir / "long.mp4").string();
+    std::string error;
+    ASSERT_TRUE(Orka::Media::WriteVideoFile(clip, ClipWidth, ClipHeight, ClipFps, LongClipFrames,
+                                            DrawLongClipFrame, error))
+        << error;
+    SetFrameClock({0.0, true});
+    std::unique_ptr<CTexture> texture(LoadTextureByName(clip));
     texture->OnRestoreDevice();
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    const int shown = ShownAt(*texture, 0.0, false);
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_GE(shown, 1);
-    EXPECT_LE(shown, static_cast<int>(elapsed * ClipFps));
+    ASSERT_NE(texture->GetDeviceTexture(), nullptr);
+    struct SStep
+    {
+        double time;
+        int frame;
+    };
+    for (const SStep& step :
+         {SStep{0.0, 0}, SStep{0.3, 3}, SStep{4.55, 45}, SStep{1.2, 12}, SStep{1.3, 13},
+          SStep{1.3, 13}, SStep{5.9, 59}, SStep{9.0, 59}, SStep{3.0, 30}, SStep{0.0, 0}})
+    {
+        SCOPED_TRACE(step.time);
+        EXPECT_EQ(ShownAt(*texture, step.time, true, LongClipIndexOf), step.frame);
+    }
+
+    for (const SStep& step : {SStep{2.5, 25}, SStep{0.4, 4}, SStep{5.0, 50}})
+    {
+        SCOPED_TRACE(step.time);
+        int shown = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shown != step.frame && std::chrono::steady_clock::now() < deadline)
+        {
+            const int now = ShownAt(*texture, step.time, false, LongClipIndexOf);
+            // Before the due frame arrives the previous picture stays.
+            if (now != shown && shown != -1)
+            {
+                EXPECT_EQ(now, step.frame);
+            }
+            shown = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(shown, step.frame);
+    }
 }
 
 // Damaged or unsupported files and names that are not local files: one line

@@ -41,7 +41,8 @@ bool ReadPng(const std::filesystem::path& path, TPngImage& image, int wanted)
 std::vector<TMediaStream> ProbeMedia(const std::filesystem::path& path)
 {
     std::string error;
-    AVFormatContext* format = Orka::Media::OpenLocalInput(path.string(), error);
+    AVFormatContext* format =
+        Orka::Media::OpenLocalInput(path.string(), Orka::Media::EMediaKind::Audio, error);
     std::vector<TMediaStream> streams;
     if (format == nullptr)
         return streams;
@@ -49,7 +50,8 @@ std::vector<TMediaStream> ProbeMedia(const std::filesystem::path& path)
     {
         const AVCodecParameters* p = format->streams[i]->codecpar;
         const char* type = av_get_media_type_string(p->codec_type);
-        streams.push_back({type ? type : "?", avcodec_get_name(p->codec_id), 0});
+        streams.push_back(
+            {type ? type : "?", avcodec_get_name(p->codec_id), 0, p->width, p->height});
     }
     AVPacket* packet = av_packet_alloc();
     while (packet && av_read_frame(format, packet) >= 0)

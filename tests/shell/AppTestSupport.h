@@ -28,6 +28,8 @@ struct TMediaStream
     std::string type;  // "video", "audio", ...
     std::string codec; // "h264", "aac", ...
     int packets = 0;   // packets demuxed from the file
+    int width = 0;     // pictures' size (video)
+    int height = 0;
 };
 
 // The streams of a media file, in file order, as FFmpeg reads them back;

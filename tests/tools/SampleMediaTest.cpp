@@ -72,13 +72,13 @@ void CheckClip(const fs::path& file)
     ASSERT_TRUE(player.Open(file.string(), false, error)) << error;
     ASSERT_EQ(player.GetVideoWidth(), std::uint32_t(PyreSample::kClipWidth));
     ASSERT_EQ(player.GetVideoHeight(), std::uint32_t(PyreSample::kClipHeight));
-    player.Start(0.0, true);
+    player.Start(0.0);
     const int w = PyreSample::kClipWidth, h = PyreSample::kClipHeight;
     std::vector<std::uint8_t> drawn(std::size_t(w) * h * 3), texels(std::size_t(w) * h * 4);
     for (int k : {0, 5, 6, 40, PyreSample::kClipFrames - 1})
     {
         SCOPED_TRACE(k);
-        ASSERT_TRUE(player.HasNewFrame((k + 0.5) / PyreSample::kClipFps));
+        ASSERT_TRUE(player.HasNewFrame((k + 0.5) / PyreSample::kClipFps, true));
         player.CopyNewestFrame(texels.data(), std::size_t(w) * 4);
         PyreSample::DrawClipFrame(k, drawn.data());
         // Texture row 0 is the picture's bottom row; texels are B, G, R, X.

@@ -10,6 +10,50 @@
 namespace Orka::Pyre::Device
 {
 
+namespace
+{
+
+// Uploads the mip levels below level 0 of the bound texture from its level-0
+// texels (4 bytes each, rows width * 4 bytes apart): each level is the 2x2
+// average of the one above (an odd last row or column is left out, as the
+// sizes halve rounding down), down to 1x1. Done on the CPU because a software
+// rasteriser's own mipmap generation first compiles a shader for it, which
+// costs far more than the averaging itself.
+void UploadMipLevels(const std::uint8_t* texels, std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> above, below;
+    const std::uint8_t* source = texels;
+    for (GLint level = 1; width > 1 || height > 1; ++level)
+    {
+        const std::uint32_t w = std::max(1u, width / 2), h = std::max(1u, height / 2);
+        below.resize(std::size_t(w) * h * 4);
+        for (std::uint32_t y = 0; y < h; ++y)
+        {
+            const std::uint8_t* row0 =
+                source + std::size_t(std::min(2 * y, height - 1)) * width * 4;
+            const std::uint8_t* row1 =
+                source + std::size_t(std::min(2 * y + 1, height - 1)) * width * 4;
+            std::uint8_t* out = below.data() + std::size_t(y) * w * 4;
+            for (std::uint32_t x = 0; x < w; ++x)
+            {
+                const std::size_t x0 = std::size_t(std::min(2 * x, width - 1)) * 4;
+                const std::size_t x1 = std::size_t(std::min(2 * x + 1, width - 1)) * 4;
+                for (std::size_t c = 0; c < 4; ++c)
+                    out[x * 4 + c] = static_cast<std::uint8_t>(
+                        (row0[x0 + c] + row0[x1 + c] + row1[x0 + c] + row1[x1 + c] + 2) / 4);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, below.data());
+        above.swap(below);
+        source = above.data();
+        width = w;
+        height = h;
+    }
+}
+
+} // namespace
+
 // [SECTION] texture
 
 CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, std::uint32_t height,
@@ -34,7 +78,11 @@ CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, s
     device.BindTextureUnit(0, m_Name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, pixels);
-    if (mipmaps)
+    if (mipmaps && pixels)
+    {
+        UploadMipLevels(pixels, width, height);
+    }
+    else if (mipmaps)
     {
         glGenerateMipmap(GL_TEXTURE_2D);
     }
@@ -151,7 +199,7 @@ bool CGlTexture::UnlockRect()
                         GL_UNSIGNED_BYTE, m_Data.data());
         if (m_Mipmaps)
         {
-            glGenerateMipmap(GL_TEXTURE_2D);
+            UploadMipLevels(m_Data.data(), m_Width, m_Height);
         }
     }
     if (IsRenderTarget())
