@@ -448,7 +448,21 @@ bool CopyIndices(const SView& view, std::size_t vertexCount, bool triangles, boo
         std::memcpy(&value, in + i * stride, sizeof value);
         return std::uint32_t(value);
     };
-    if (triangles && reverse)
+    if (triangles && reverse && stride == sizeof(T))
+    {
+        // Packed indices (the usual case): a copy the compiler vectorises,
+        // then the swap.
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            T value;
+            std::memcpy(&value, in + i * sizeof(T), sizeof value);
+            o[i] = value;
+            largest = std::max(largest, std::uint32_t(value));
+        }
+        for (std::size_t i = 0; i < count; i += 3)
+            std::swap(o[i + 1], o[i + 2]);
+    }
+    else if (triangles && reverse)
         for (std::size_t i = 0; i < count; i += 3)
         {
             const std::uint32_t a = at(i), b = at(i + 1), c = at(i + 2);
