@@ -6,8 +6,9 @@
 // The order of the full table: the 13 effects (3D shape, draw visual, tiled
 // transition, camera, shader, draw mesh, draw group, bass, clear screen,
 // particle, flicker, parallax, maze), the 4 texture modifiers (empty texture,
-// file, ant invasion, render target), the 4 mesh modifiers (QSX to Lumo,
-// deform, twist, cache vertices), then the operate modifier. Only the types
+// file, ant invasion, render target), the mesh modifiers (QSX to Lumo,
+// deform, twist, cache vertices, then the model-file mesh added after them),
+// then the operate modifier. Only the types
 // that exist are listed; new ones go in at their place in that order, as
 // members of CStartupBuilders.
 
@@ -26,6 +27,7 @@
 #include "lumo/effects/EffectTiledTransition.h"
 #include "lumo/modifiers/MeshModifierCacheVertices.h"
 #include "lumo/modifiers/MeshModifierDeform.h"
+#include "lumo/modifiers/MeshModifierModel.h"
 #include "lumo/modifiers/MeshModifierQSX2Lumo.h"
 #include "lumo/modifiers/MeshModifierTwist.h"
 #include "lumo/modifiers/ModifierOperate.h"
@@ -65,7 +67,8 @@ struct CStartupBuilders
     Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierTwist> m_Twist;       // 20
     Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierCacheVertices>
         m_CacheVertices;                                                             // 21
-    Orka::Patterns::CBuilder<Lumo::ILumoModifier, Lumo::CModifierOperate> m_Operate; // 22
+    Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierModel> m_Model; // 22
+    Orka::Patterns::CBuilder<Lumo::ILumoModifier, Lumo::CModifierOperate> m_Operate; // 23
 };
 
 // Constructs the builders (registering every type) for the program's lifetime.

@@ -1,12 +1,13 @@
 // Entry point of the player and editor: reads the command line, registers the
 // creatable types, then runs the editor application until the demo ends or
-// the window closes.
+// the window closes (or, with --import, adds imports to the demo file).
 
 #include "lumo/editor/Lumo.h"
 #include "orka/shell/CommandLine.h"
 #include "orka/system/DebugOutput.h"
 #include "orka/system/Trace.h"
 #include "program/Builders.h"
+#include "program/ImportCommand.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
         Orka::SetTraceEnabled(true);
 
     [[maybe_unused]] const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
+    if (!line.imports.empty())
+        return PyreApp::ImportIntoDemo(line.imports);
     int code = 0;
     {
         Lumo::CLumo lumo;

@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libasound2-dev libepoxy-dev libgl1-mesa-dri libegl-dev mesa-utils
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libstb-dev libfmt-dev libcli11-dev libdeflate-dev
+  libtinygltf-dev nlohmann-json3-dev libtinyobjloader-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   xvfb xauth time xdotool libx11-dev libxfixes-dev 7zip
 )

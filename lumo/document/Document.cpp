@@ -176,17 +176,24 @@ CTexture* CDocument::CreateTexture(const std::string& name)
     return texture.get();
 }
 
-CTexture* CDocument::ImportTexture(const std::string& path)
+CTexture* CDocument::FindFileTexture(std::string_view path) const
 {
     for (const auto& [key, texture] : m_Content->textures)
     {
         const auto& chain = texture->GetModifiers();
         if (chain.size() == 1 && chain[0]->GetModifierName() == kFileModifierType &&
             chain[0]->GetValue<std::string>("filename") == path)
-        {
-            ShowMessage("error", "already exists");
             return texture;
-        }
+    }
+    return nullptr;
+}
+
+CTexture* CDocument::ImportTexture(const std::string& path)
+{
+    if (CTexture* texture = FindFileTexture(path))
+    {
+        ShowMessage("error", "already exists");
+        return texture;
     }
     const std::string name =
         "T" + path.substr(0, path.size() - std::min<std::size_t>(4, path.size()));

@@ -109,6 +109,8 @@ public:
     // The oldest texture with this name, or a shared empty texture.
     CTexture& FindTexture(std::string_view name) const { return FindTextureInList(name); }
     CTexture* FindRegisteredTexture(std::string_view name) const;
+    // The registered texture whose only modifier loads the file path, or null.
+    CTexture* FindFileTexture(std::string_view path) const;
     ITextureModifier* AddTextureModifier(std::string_view texture, const std::string& type);
     ITextureModifier* GetTextureModifier(std::string_view texture, std::size_t index) const;
 

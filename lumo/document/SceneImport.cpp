@@ -22,23 +22,9 @@ constexpr const char* kCameraEffectType = "Lumo::CEffect3DShape";
 constexpr const char* kShaderEffectType = "Lumo::CEffectShader";
 constexpr const char* kDrawMeshEffectType = "Lumo::CEffectDrawMesh";
 constexpr const char* kSceneMeshModifierType = "Lumo::CMeshModifierQSX2Lumo";
-constexpr const char* kFileModifierType = "Lumo::CTextureModifierFile";
 // A texture name no model is expected to have, so the first model always
 // gets a shader effect.
 constexpr const char* kNoTexture = "HJHHK";
-
-// The texture whose only modifier loads `file`, or null.
-CTexture* FindFileTexture(const CDocument& document, const std::string& file)
-{
-    for (const auto& [name, texture] : document.GetTextures())
-    {
-        const auto& chain = texture->GetModifiers();
-        if (chain.size() == 1 && chain[0]->GetModifierName() == kFileModifierType &&
-            chain[0]->GetValue<std::string>("filename") == file)
-            return texture;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -47,29 +33,29 @@ std::string SceneImportBaseName(const std::string& path)
     return "QSX_" + path.substr(0, path.size() - std::min<std::size_t>(4, path.size()));
 }
 
-void ImportScene(CDocument& document, const std::string& path)
+bool ImportScene(CDocument& document, const std::string& path, std::string* failure)
 {
     // A damaged scene is refused as a whole rather than half imported.
     Orka::Objects::CScene scene;
     std::string error;
-    switch (Orka::Pyre::ReadSceneResource(path, scene, error))
+    const Orka::Pyre::ESceneRead read = Orka::Pyre::ReadSceneResource(path, scene, error);
+    if (read != Orka::Pyre::ESceneRead::Complete)
     {
-    case Orka::Pyre::ESceneRead::Complete:
-        break;
-    case Orka::Pyre::ESceneRead::Unreadable:
-    case Orka::Pyre::ESceneRead::Damaged:
-        document.ShowMessage("Error", path + ": " + error);
-        return;
+        if (failure)
+            *failure = path + ": " + error;
+        else
+            document.ShowMessage("Error", path + ": " + error);
+        return false;
     }
 
     // The camera lists are of equal length after reading.
     const double duration = static_cast<double>(scene.m_Views->size()) / 30.0;
     const std::string base = SceneImportBaseName(path);
     if (document.FindGroup(base))
-        return;
+        return true;
     CGroup* group = document.CreateGroup(base);
     if (!group)
-        return;
+        return false;
     group->m_Length = duration;
 
     if (IEffect* camera =
@@ -92,7 +78,7 @@ void ImportScene(CDocument& document, const std::string& path)
                 document.CreateEffect(kShaderEffectType, name, base, 0.0, duration, nextLayer());
             if (shader && !textureFile.empty())
             {
-                CTexture* texture = FindFileTexture(document, textureFile);
+                CTexture* texture = document.FindFileTexture(textureFile);
                 if (!texture)
                     texture = document.ImportTexture(textureFile);
                 if (texture)
@@ -116,6 +102,7 @@ void ImportScene(CDocument& document, const std::string& path)
         if (CLumoMesh* mesh = document.CreateMesh(name); mesh && modifier)
             mesh->AddModifier(std::move(modifier));
     }
+    return true;
 }
 
 } // namespace Lumo

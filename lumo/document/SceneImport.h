@@ -14,9 +14,10 @@ class CDocument;
 
 // Imports the scene file at `path` into the document. A file that cannot be
 // opened or is damaged is refused with the message `path: reason` (caption
-// "Error"), and the document stays as it was. A scene imported before
-// (its group exists) is silently skipped.
-void ImportScene(CDocument& document, const std::string& path);
+// "Error"), or with that text in *error when error is given, and the
+// document stays as it was. A scene imported before (its group exists) is
+// silently skipped. False when the import failed.
+bool ImportScene(CDocument& document, const std::string& path, std::string* error = nullptr);
 
 // The name of the group an import of `path` makes.
 std::string SceneImportBaseName(const std::string& path);

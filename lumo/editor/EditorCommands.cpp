@@ -4,7 +4,7 @@
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/LumoMesh.h"
-#include "lumo/document/SceneImport.h"
+#include "lumo/document/ModelImport.h"
 #include "lumo/document/Texture.h"
 #include "lumo/editor/CurveEditor.h"
 #include "lumo/editor/EditorWindow.h"
@@ -79,7 +79,8 @@ void CEditorWindow::OnLButtonDown(int id, float x, float y)
         ShowPage(EPage::Textures, true);
         break;
     case Id::ImportScene:
-        ImportScene(m_Document, m_SceneName->GetText());
+        // Scene and model files share the box: the extension decides.
+        ImportFile(m_Document, m_SceneName->GetText());
         m_FilePanel->SetVisible(false);
         ShowPage(EPage::Textures, true);
         break;

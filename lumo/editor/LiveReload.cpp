@@ -5,6 +5,7 @@
 #include "lumo/document/LumoMesh.h"
 #include "lumo/effects/Effect3DShape.h"
 #include "lumo/effects/EffectShader.h"
+#include "lumo/modifiers/MeshModifierModel.h"
 #include "lumo/modifiers/MeshModifierQSX2Lumo.h"
 #include "lumo/modifiers/TextureModifierFile.h"
 #include "orka/pyre/Texture.h"
@@ -37,6 +38,15 @@ void ForEachSceneMesh(const CDocument& document,
         for (const auto& modifier : mesh->GetModifiers())
             if (auto* scene = dynamic_cast<CMeshModifierQSX2Lumo*>(modifier.get()))
                 visit(*scene);
+}
+
+void ForEachModelMesh(const CDocument& document,
+                      const std::function<void(CMeshModifierModel&)>& visit)
+{
+    for (const auto& [name, mesh] : document.GetMeshes())
+        for (const auto& modifier : mesh->GetModifiers())
+            if (auto* model = dynamic_cast<CMeshModifierModel*>(modifier.get()))
+                visit(*model);
 }
 
 // A message on one line of bounded length, for a window title.
@@ -77,6 +87,8 @@ std::vector<std::string> CLiveReload::UsedFiles() const
                   });
     ForEachSceneMesh(m_Document,
                      [&](CMeshModifierQSX2Lumo& scene) { files.insert(scene.m_LastFilename); });
+    ForEachModelMesh(m_Document, [&](CMeshModifierModel& model)
+                     { files.insert(model.m_Sources.begin(), model.m_Sources.end()); });
     files.erase(std::string());
     return {files.begin(), files.end()};
 }
@@ -120,6 +132,14 @@ bool CLiveReload::ReloadFile(const std::string& path, std::string& error)
                      {
                          if (scene.m_LastFilename == path)
                              scene.m_LastFilename.clear();
+                     });
+    // Model meshes likewise, when the model file or a file it names changed.
+    ForEachModelMesh(m_Document,
+                     [&](CMeshModifierModel& model)
+                     {
+                         for (const std::string& source : model.m_Sources)
+                             if (source == path)
+                                 model.m_LastFilename.clear();
                      });
     return ok;
 }

@@ -3,7 +3,8 @@
 // uses are watched, and a file that changes on disk is read again where it
 // is used: an image updates its texture, an effect file is compiled again
 // (one that no longer compiles keeps the last working effect), a scene file
-// is read again by the meshes and camera effects made from it. The last
+// is read again by the meshes and camera effects made from it, and a model
+// file (or a buffer or material library it names) by its meshes. The last
 // failure is kept for the window title until that file loads again.
 
 #include "lumo/editor/FileWatcher.h"
@@ -27,7 +28,7 @@ public:
 
     // Every file the document uses now, each once: images of file texture
     // modifiers, effect files of shader effects, scene files of scene meshes
-    // and camera effects.
+    // and camera effects, the files model meshes were read from.
     std::vector<std::string> UsedFiles() const;
     // Reads one file again wherever the document uses it. False, with the
     // reason, when a use could not load it (that use keeps what it had).

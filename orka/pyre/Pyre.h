@@ -8,6 +8,7 @@
 #include "orka/math/Matrix.h"
 #include "orka/math/Vector3.h"
 #include "orka/math/Vector4.h"
+#include "orka/models/ModelCache.h"
 #include "orka/pyre/Rect.h"
 #include "orka/pyre/Texture.h"
 #include "orka/pyre/device/Device.h"
@@ -132,6 +133,8 @@ public:
     // scenes are made from what was read, also again after a device reset
     // (see ResourceFile.h).
     Orka::CFileCache& GetFileCache() { return m_Files; }
+    // The model read last, for the meshes made from its objects.
+    Orka::Models::CModelCache& GetModelCache() { return m_Models; }
 
     // The fitted 4:3 viewport and the whole back buffer, as at the last restore.
     const Device::TViewport& GetFittedViewport() const { return m_Viewport; }
@@ -171,6 +174,7 @@ private:
     std::string m_Technique;
     Device::IDevice* m_Device = nullptr;
     Orka::CFileCache m_Files;
+    Orka::Models::CModelCache m_Models;
     CScreenBatch* m_Batch = nullptr;
 };
 

@@ -33,6 +33,19 @@ ESceneRead ReadSceneResource(const std::string& path, Orka::Objects::CSceneImpl&
     return ESceneRead::Damaged;
 }
 
+Orka::Models::ModelPtr ReadModelResource(const std::string& path, std::string& error)
+{
+    const Orka::Models::FReadFile read = [](const std::string& file, std::uint64_t limit,
+                                            std::string& reason, Orka::TFileIdentity* identity)
+    { return ReadResourceFile(file, limit, reason, identity); };
+    if (CPyre* pyre = GetPyre())
+        return pyre->GetModelCache().Read(path, read, error);
+    auto model = std::make_shared<Orka::Models::TModel>();
+    if (!Orka::Models::ReadModelFile(path, *model, error, read))
+        return nullptr;
+    return model;
+}
+
 Device::ShaderEffectPtr LoadEffectResource(Device::IDevice& device, const std::string& path,
                                            std::optional<Orka::TFileIdentity>& source)
 {

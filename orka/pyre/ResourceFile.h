@@ -1,9 +1,10 @@
 #pragma once
-// Reading the files a demo names (images, effect files, scenes): through the
+// Reading the files a demo names (images, effect files, scenes, models): through the
 // engine's file cache, so that each unchanged file is opened once however
 // many effects, modifiers and device resets ask for it; directly when there
 // is no engine (tools, some tests).
 
+#include "orka/models/ModelCache.h"
 #include "orka/objects/Scene.h"
 #include "orka/pyre/device/Device.h"
 #include "orka/system/FileCache.h"
@@ -31,6 +32,10 @@ enum class ESceneRead
 // the reason for anything but Complete goes to error.
 ESceneRead ReadSceneResource(const std::string& path, Orka::Objects::CSceneImpl& scene,
                              std::string& error);
+
+// Reads the model file at path (with the files it names) through the file
+// cache and the engine's model cache; null with the reason on failure.
+Orka::Models::ModelPtr ReadModelResource(const std::string& path, std::string& error);
 
 // Compiles the effect file at path from its bytes. A file that cannot be
 // read or compiled gives null and is reported once on standard error (the

@@ -61,6 +61,9 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
     app.add_option("--crf", line.run.crf, "quality of the recorded video, 0-51 (lower is better)")
         ->check(CLI::Range(0, 51));
     app.add_option("-C", line.directory, "change to DIR before anything else");
+    app.add_option("--import", line.imports,
+                   "add the import of a model (.gltf, .glb, .obj) or scene (.qsx) file to "
+                   "demo.dem in the working directory and save it, without playing");
     app.add_flag("--debug", line.debug, "print the debug output to standard error");
     app.add_flag("--trace", line.trace, "print the archive trace on standard output");
 

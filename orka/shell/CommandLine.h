@@ -17,6 +17,9 @@ struct SCommandLine
     std::string directory;
     bool debug = false;
     bool trace = false;
+    // Files to import into the working directory's demo file (--import);
+    // when given, the program imports, saves and ends without a window.
+    std::vector<std::string> imports;
 };
 
 struct SParseResult

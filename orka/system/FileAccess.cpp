@@ -108,9 +108,12 @@ bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<c
     }
     // The reported size is only a hint for the first allocation; the buffer
     // grows as data really arrives (a file may shrink or grow meanwhile).
+    // Room for one chunk beyond the size, so that the read that finds the
+    // end does not move the whole buffer.
     constexpr std::size_t chunk = 1 << 16;
     std::vector<char> data;
-    data.reserve(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size) + 1, 64u << 20));
+    data.reserve(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), 64u << 20) +
+                 chunk);
     for (;;)
     {
         if (data.size() > limit)

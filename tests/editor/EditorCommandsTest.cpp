@@ -8,6 +8,7 @@
 #include "lumo/editor/CurveEditor.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/modifiers/LumoModifier.h"
+#include "orka/models/GltfBuilder.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -316,6 +317,24 @@ TEST_F(EditorCommands, SaveAndLoadThroughTheFilePanelAndTheKeyboard)
     Key(17);
     Key('O');
     EXPECT_EQ(Document().FindGroup("Later"), nullptr);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(EditorCommands, TheImportBoxTakesModelFilesByTheirExtension)
+{
+    PyreTest::CTempDir dir("pyre-editor-import");
+    Orka::Models::CGltfBuilder b;
+    Orka::Models::CGltfBuilder::TPrimitive p;
+    p.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+    b.SetScene({b.AddNode({.name = "tri", .mesh = b.AddMesh("", {p})})});
+    const std::string model = (dir / "m.glb").string();
+    ASSERT_TRUE(b.WriteGlb(model));
+
+    ClickIn(0.0f, 0.1f, 0.0f, 0.025f);
+    Retype(0.12f, 0.245f, Row(4) - 0.015f, Row(4) + 0.015f, "scene.qsx", model);
+    Click(0.05f, Row(4)); // Import Scene
+    EXPECT_NE(Document().FindMesh("MODEL_" + (dir / "m").string() + "_tri"), nullptr);
+    EXPECT_FALSE(window->GetFilePanel()->IsVisible());
     EXPECT_TRUE(messages.Messages().empty());
 }
 

@@ -1,15 +1,19 @@
 // Live reload: the watcher reports a changed file once, a changed image
-// replaces its texture's picture, and an effect file that no longer compiles
-// keeps the last working effect and gives the compiler's message.
+// replaces its texture's picture, an effect file that no longer compiles
+// keeps the last working effect and gives the compiler's message, and a
+// model's meshes follow changes to the model file and to its buffer file.
 
 #include "lumo/editor/LiveReload.h"
 
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
+#include "lumo/document/LumoMesh.h"
 #include "lumo/document/Texture.h"
 #include "lumo/editor/FileWatcher.h"
 #include "lumo/effects/EffectShader.h"
+#include "lumo/modifiers/MeshModifierModel.h"
 #include "lumo/modifiers/TextureModifierFile.h"
+#include "orka/models/GltfBuilder.h"
 #include "orka/output/FrameWriter.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/Texture.h"
@@ -20,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -174,3 +179,62 @@ TEST_F(LiveReload, ABrokenEffectFileKeepsTheLastWorkingEffectAndSaysWhy)
 }
 
 } // namespace
+
+TEST_F(LiveReload, AModelsMeshesFollowTheModelFileAndItsBuffer)
+{
+    // One triangle whose second corner is at x; `triangles` copies of it.
+    auto write = [&](float x, int triangles)
+    {
+        Orka::Models::CGltfBuilder b;
+        Orka::Models::CGltfBuilder::TPrimitive p;
+        p.position = b.AddFloats({0, 0, 0, x, 0, 0, 0, 1, 0}, 3);
+        std::vector<std::uint32_t> indices;
+        for (int i = 0; i < triangles; ++i)
+            indices.insert(indices.end(), {0, 1, 2});
+        p.indices = b.AddIndices(indices);
+        b.SetScene({b.AddNode({.name = "tri", .mesh = b.AddMesh("", {p})})});
+        ASSERT_TRUE(b.WriteGltf(dir / "m.gltf", "m.bin"));
+    };
+    write(1.0f, 1);
+    const std::string model = (dir / "m.gltf").string(), buffer = (dir / "m.bin").string();
+    Lumo::CLumoMesh* mesh = document.CreateMesh("tri");
+    ASSERT_NE(mesh, nullptr);
+    auto* source = static_cast<Lumo::CMeshModifierModel*>(
+        mesh->AddModifier(std::make_unique<Lumo::CMeshModifierModel>()));
+    source->SetValue<std::string>("filename", model);
+    source->SetValue<std::string>("object", "tri");
+    auto secondX = [&]
+    {
+        document.ResetMeshModifiers();
+        Orka::Pyre::CMeshBuffer* out = mesh->Evaluate();
+        float x = -1.0f;
+        if (out->GetVertexCount() >= 3 && out->LockForRead())
+        {
+            x = out->GetVertex(2)[0]; // the corners come as 0, 2, 1
+            out->Unlock();
+        }
+        return std::pair{out->GetVertexCount(), x};
+    };
+    EXPECT_EQ(secondX(), (std::pair{3u, 1.0f}));
+
+    Lumo::CLiveReload reload(document);
+    EXPECT_EQ(reload.UsedFiles(), (std::vector<std::string>{buffer, model}));
+    reload.Update(0.0);
+    // The buffer alone changes: the same layout with another x.
+    std::ifstream in(model, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const auto stamp = std::filesystem::last_write_time(model);
+    write(5.0f, 1);
+    WriteText(model, text);
+    std::filesystem::last_write_time(model, stamp);
+    Touch(buffer, 1);
+    reload.Update(0.5);
+    EXPECT_EQ(secondX(), (std::pair{3u, 5.0f}));
+    // The model file changes: two triangles now.
+    write(5.0f, 2);
+    Touch(model, 2);
+    Touch(buffer, 2);
+    reload.Update(1.0);
+    EXPECT_EQ(secondX().first, 6u);
+    EXPECT_TRUE(reload.GetProblem().empty());
+}

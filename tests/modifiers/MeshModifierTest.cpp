@@ -1,18 +1,21 @@
 // The mesh modifiers on real vertex buffers: the vertex results of each type,
-// the computed-once rule between resets, the scene-file source and the chain
-// of a document mesh.
+// the computed-once rule between resets, the scene-file and model-file
+// sources and the chain of a document mesh.
 
 #include "lumo/document/Document.h"
 #include "lumo/document/LumoMesh.h"
 #include "lumo/modifiers/MeshModifierCacheVertices.h"
 #include "lumo/modifiers/MeshModifierDeform.h"
+#include "lumo/modifiers/MeshModifierModel.h"
 #include "lumo/modifiers/MeshModifierQSX2Lumo.h"
 #include "lumo/modifiers/MeshModifierTwist.h"
 #include "orka/math/Transform.h"
+#include "orka/models/GltfBuilder.h"
 #include "orka/objects/SceneBuilder.h"
 #include "orka/objects/SceneFile.h"
 #include "orka/pyre/Pyre.h"
 #include "tests/device/GlTestContext.h"
+#include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -444,4 +447,63 @@ TEST_F(MeshModifiers, ChainThatYieldsTheEmptyBufferStopsDrawingUntilEvaluated)
 
     EXPECT_EQ(mesh.Evaluate(), &source->m_Output);
     EXPECT_EQ(source->m_Output.GetVertexCount(), (*scene.m_Models)[0].m_Mesh->m_Vertices->size());
+}
+
+TEST_F(MeshModifiers, ModelSourceExpandsTheObjectsTrianglesAndReadsOnlyWhenNamesChange)
+{
+    // A square of two triangles sharing two corners, and a second object.
+    Orka::Models::CGltfBuilder b;
+    Orka::Models::CGltfBuilder::TPrimitive square;
+    square.position = b.AddFloats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 3);
+    square.normal = b.AddFloats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, 3);
+    square.texcoord = b.AddFloats({0, 1, 1, 1, 1, 0, 0, 0}, 2);
+    square.indices = b.AddIndices({0, 1, 2, 0, 2, 3}, 2);
+    Orka::Models::CGltfBuilder::TPrimitive other = square;
+    other.indices = -1;
+    b.SetScene({b.AddNode({.name = "square", .mesh = b.AddMesh("", {square})}),
+                b.AddNode({.name = "other", .mesh = b.AddMesh("", {other})})});
+    const std::filesystem::path file = dir / "square.gltf";
+    ASSERT_TRUE(b.WriteGltf(file, "square.bin"));
+
+    CMeshModifierModel source;
+    source.SetValue<std::string>("filename", file.string());
+    source.SetValue<std::string>("object", "square");
+    CMeshBuffer* out = source.Apply(&input);
+    ASSERT_EQ(out, &source.m_Output);
+    // The corners of (0 2 1) and (0 3 2): z mirrored, windings reversed.
+    const TMeshVertex v0{0, 0, 0, 0, 0, -1, 0, 1}, v1{1, 0, 0, 0, 0, -1, 1, 1},
+        v2{1, 1, 0, 0, 0, -1, 1, 0}, v3{0, 1, 0, 0, 0, -1, 0, 0};
+    const Vertices expected = {v0, v2, v1, v0, v3, v2};
+    const Vertices got = Read(*out);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        for (int k = 0; k < 8; ++k)
+            EXPECT_FLOAT_EQ((&got[i].x)[k] + 0.0f, (&expected[i].x)[k] + 0.0f) << i << " " << k;
+    EXPECT_TRUE(out->GetFrames().empty());
+    EXPECT_EQ(source.m_Sources,
+              (std::vector<std::string>{file.string(), (dir / "square.bin").string()}));
+
+    // Same names: no file access, even when the files are gone.
+    std::filesystem::remove(dir / "square.bin");
+    source.ResetComputed();
+    EXPECT_EQ(source.Apply(&input), &source.m_Output);
+    EXPECT_EQ(source.m_Output.GetVertexCount(), 6u);
+
+    // A model that cannot be read keeps the output and says why, once.
+    PyreTest::CLoadErrorCapture errors;
+    source.SetValue<std::string>("object", "other");
+    source.ResetComputed();
+    EXPECT_EQ(source.Apply(&input), &source.m_Output);
+    EXPECT_EQ(source.m_Output.GetVertexCount(), 6u);
+    ASSERT_EQ(errors.Lines().size(), 1u);
+    EXPECT_EQ(errors.Lines()[0], file.string() + ": buffer 'square.bin': file doesn't exist\n");
+
+    // An object the model does not have gives the empty buffer.
+    ASSERT_TRUE(b.WriteGltf(file, "square.bin"));
+    source.SetValue<std::string>("object", "Square");
+    source.ResetComputed();
+    EXPECT_EQ(source.Apply(&input), &Orka::Pyre::GetEmptyMeshBuffer());
+    source.SetValue<std::string>("object", "other");
+    source.ResetComputed();
+    EXPECT_EQ(source.Apply(&input)->GetVertexCount(), 3u); // not indexed: the first three
 }

@@ -6,10 +6,11 @@ using Orka::Shell::ParseCommandLine;
 
 TEST(CommandLine, EveryOptionReachesTheRunOptions)
 {
-    const auto r = ParseCommandLine({"--windowed", "--headless", "--size", "1280x720", "--fps",
-                                     "30", "--frames", "3", "--png", "out", "-C", "samples/demo",
-                                     "--debug", "--trace", "--editor"},
-                                    "1.0");
+    const auto r =
+        ParseCommandLine({"--windowed", "--headless", "--size", "1280x720", "--fps", "30",
+                          "--frames", "3", "--png", "out", "-C", "samples/demo", "--debug",
+                          "--trace", "--editor", "--import", "a.gltf", "--import", "b.obj"},
+                         "1.0");
     ASSERT_TRUE(r.proceed) << r.message;
     const auto& c = r.commandLine;
     EXPECT_TRUE(c.run.windowed);
@@ -23,6 +24,7 @@ TEST(CommandLine, EveryOptionReachesTheRunOptions)
     EXPECT_EQ(c.directory, "samples/demo");
     EXPECT_TRUE(c.debug);
     EXPECT_TRUE(c.trace);
+    EXPECT_EQ(c.imports, (std::vector<std::string>{"a.gltf", "b.obj"}));
 }
 
 TEST(CommandLine, DefaultsAreTheSystemsOwnBehaviour)
@@ -35,6 +37,7 @@ TEST(CommandLine, DefaultsAreTheSystemsOwnBehaviour)
     EXPECT_EQ(r.commandLine.run.fps, 0.0);
     EXPECT_EQ(r.commandLine.run.frames, 0u);
     EXPECT_TRUE(r.commandLine.directory.empty());
+    EXPECT_TRUE(r.commandLine.imports.empty());
 }
 
 TEST(CommandLine, RecordImpliesTheFixedClockAndHeadlessUnlessAWindowIsAsked)

@@ -1,7 +1,8 @@
 // The bundled sample demo: a fresh generation gives exactly the committed
 // files, the demo loads completely with the player's types, and frames played
 // through the engine show the scene, the flash and the twisted mesh where the
-// camera puts it, then the image, particle and maze sections.
+// camera puts it, then the image sections with the imported model, the
+// particle and maze sections.
 
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
@@ -11,6 +12,7 @@
 #include "orka/math/Transform.h"
 #include "orka/pyre/MeshBuffer.h"
 #include "orka/pyre/Pyre.h"
+#include "orka/pyre/PyreResource.h"
 #include "orka/shell/Shell.h"
 #include "program/Builders.h"
 #include "tests/device/GlTestContext.h"
@@ -74,6 +76,7 @@ TEST(SampleDemo, LoadsCompletelyWithThePlayersTypes)
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->m_Length, PyreSample::kDemoLength);
     EXPECT_NE(document.FindGroup("QSX_scene"), nullptr);
+    EXPECT_NE(document.FindMesh("MODEL_crate_crate"), nullptr);
     EXPECT_NE(document.FindMesh("twister"), nullptr);
     EXPECT_NE(document.FindRegisteredTexture("grown"), nullptr);
     EXPECT_NE(document.FindCurve("path"), nullptr);
@@ -91,6 +94,20 @@ int CountNonGrey(const Orka::Pyre::Device::TImage& img, int x0, int y0, int x1, 
     for (int y = std::max(y0, 0); y <= std::min(y1, int(img.Height) - 1); ++y)
         for (int x = std::max(x0, 0); x <= std::min(x1, int(img.Width) - 1); ++x)
             count += (img.At(std::uint32_t(x), std::uint32_t(y)) & 0xFFFFFF) != kGrey;
+    return count;
+}
+
+// Pixels of the crate's teal (green and blue well above red).
+int CountTeal(const Orka::Pyre::Device::TImage& img, int x0, int y0, int x1, int y1)
+{
+    int count = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+        {
+            const std::uint32_t c = img.At(std::uint32_t(x), std::uint32_t(y));
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            count += g > r + 60 && b > r + 60;
+        }
     return count;
 }
 
@@ -115,7 +132,15 @@ protected:
         // The first frame sets the demo's time origin.
         ASSERT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
     }
-    void TearDown() override { lumo.SetDevice(nullptr); }
+    void TearDown() override
+    {
+        lumo.SetDevice(nullptr);
+        // The engine's textures outlive the document and this GL context:
+        // let them drop their device objects, so that the next case loads
+        // them on its own context instead of drawing with stale ones.
+        Orka::Pyre::LoseAllResources();
+        Orka::Pyre::DestroyAllResources();
+    }
 
     // The frame at demo time t.
     Orka::Pyre::Device::TImage FrameAt(double t)
@@ -193,6 +218,10 @@ TEST_F(SamplePlayback, FramesShowTheImageParticleAndMazeSections)
     const auto skyline = FrameAt(kParallaxStart + 1.0);
     EXPECT_EQ(CountNonGrey(skyline, 0, 0, w - 1, h - 1), w * h);
     EXPECT_NE(title.At(w / 2, h / 2), skyline.At(w / 2, h / 2));
+    // The crate imported from glTF turns in front of the skyline, drawn with
+    // its teal image, which neither the skyline nor the title has.
+    EXPECT_GT(CountTeal(skyline, w / 4, h / 4, 3 * w / 4, 3 * h / 4), w * h / 8);
+    EXPECT_EQ(CountTeal(title, 0, 0, w - 1, h - 1), 0);
     // The flicker's rectangle always covers the middle.
     EXPECT_EQ(CountNonGrey(FrameAt(kFlickerStart + 1.0), w / 4, h / 4, 3 * w / 4, 3 * h / 4),
               (w / 2 + 1) * (h / 2 + 1));

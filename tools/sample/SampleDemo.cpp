@@ -15,6 +15,7 @@
 #include "program/Builders.h"
 #include "tools/sample/SampleEffects.h"
 #include "tools/sample/SampleMedia.h"
+#include "tools/sample/SampleModel.h"
 
 #include <cmath>
 #include <cstdint>
@@ -285,7 +286,8 @@ bool BuildDemo(std::string* error)
     Bind(*draw, "position", ".path.v");
     Bind(*draw, "yawpitchroll", ".spin.MakeVector");
 
-    if (!AddMusicAndVideo(document, error) || !AddEffectSections(document, error))
+    if (!AddMusicAndVideo(document, error) || !AddEffectSections(document, error) ||
+        !AddModelSection(document, error))
         return false;
 
     if (!document.SaveDemo(kDemoFile))
@@ -325,6 +327,8 @@ std::vector<std::string> SampleDemoFiles()
     std::vector<std::string> files = {kCheckerFile, kStripesFile, kSceneFile, kTwisterFile};
     for (const std::string& file : EffectSampleFiles())
         files.push_back(file);
+    for (const std::string& file : ModelSampleFiles())
+        files.push_back(file);
     files.push_back(kDemoFile);
     return files;
 }
@@ -349,8 +353,8 @@ bool MakeSampleDemo(const fs::path& directory, std::string* error)
         { messages.append(caption).append(": ").append(text).append("\n"); });
     const bool ok = WriteImage(kCheckerFile, 128, CheckerTexel, error) &&
                     WriteImage(kStripesFile, 128, StripesTexel, error) && WriteMainScene(error) &&
-                    WriteTwisterScene(error) && WriteEffectFiles(error) && WriteMediaFiles(error) &&
-                    BuildDemo(error);
+                    WriteTwisterScene(error) && WriteEffectFiles(error) && WriteModelFiles(error) &&
+                    WriteMediaFiles(error) && BuildDemo(error);
     Orka::SetMessageBoxHandler(std::move(previous));
     if (ok && !messages.empty())
         return Fail(error, "the document refused a step:\n" + messages);

@@ -1,0 +1,37 @@
+#pragma once
+// Turns a model file (glTF 2.0 .gltf or .glb, Wavefront .obj; read by
+// orka/models) into document objects that draw it, in the shape of the scene
+// import: one group named "MODEL_" + the path without its extension, and per
+// object of the model, in the model's order, a mesh read from the file by a
+// model-mesh modifier, an effect that draws it and, where the base-colour
+// image changes from one object to the next, a shader effect that binds that
+// image as a texture (a file texture, "T" + the image path without its
+// extension). Mesh and texture names already in use get "_2", "_3", ...
+// Layer 0 is left for a camera the author adds. The demo names the model
+// file only, so the demo file stays small and the meshes follow the file.
+
+#include <string>
+#include <string_view>
+
+namespace Lumo
+{
+
+class CDocument;
+
+// True for the extensions of model files (.gltf, .glb, .obj, any letter case).
+bool IsModelFile(std::string_view path);
+
+// The name of the group an import of `path` makes.
+std::string ModelImportBaseName(const std::string& path);
+
+// Imports the model file at `path`. A file that cannot be read or breaks a
+// reader's rule changes nothing and is reported once as `path: reason`: in
+// *error when error is given, else as the document's message (caption
+// "Error"). A model imported before (its group exists) is silently skipped.
+// False when the import failed.
+bool ImportModel(CDocument& document, const std::string& path, std::string* error = nullptr);
+
+// The File panel's import: a model file by its extension, else a scene file.
+bool ImportFile(CDocument& document, const std::string& path, std::string* error = nullptr);
+
+} // namespace Lumo

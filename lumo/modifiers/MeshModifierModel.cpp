@@ -1,0 +1,65 @@
+#include "lumo/modifiers/MeshModifierModel.h"
+
+#include "orka/pyre/ResourceFile.h"
+#include "orka/system/DebugOutput.h"
+#include "orka/system/FileAccess.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Lumo
+{
+
+CMeshModifierModel::CMeshModifierModel()
+{
+    Add<std::string>("filename", "model.gltf");
+    Add<std::string>("object", "");
+}
+
+Orka::Pyre::CMeshBuffer* CMeshModifierModel::Compute(Orka::Pyre::CMeshBuffer*)
+{
+    const std::string filename = GetValue<std::string>("filename");
+    const std::string object = GetValue<std::string>("object");
+    if (filename == m_LastFilename && object == m_LastObject)
+        return &m_Output;
+    m_LastFilename = filename;
+    m_LastObject = object;
+
+    std::string error;
+    const Orka::Models::ModelPtr model = Orka::Pyre::ReadModelResource(filename, error);
+    if (!model)
+    {
+        m_Sources = {filename};
+        Orka::DebugOutput("Error, model file '" + filename + "': " + error + "\n");
+        Orka::ReportLoadError(filename, error);
+        return &m_Output;
+    }
+    m_Sources.clear();
+    for (const auto& source : model->sources)
+        m_Sources.push_back(source.path);
+
+    const Orka::Models::TModelObject* found = nullptr;
+    for (const auto& candidate : model->objects)
+        if (candidate.name == object)
+        {
+            found = &candidate;
+            break;
+        }
+    if (found == nullptr)
+        return &Orka::Pyre::GetEmptyMeshBuffer();
+
+    // The reader guarantees every index is below the vertex count.
+    const auto n = static_cast<std::uint32_t>(found->indices.size());
+    m_Output.Resize(n);
+    if (m_Output.GetVertexCount() == n && m_Output.LockForWrite())
+    {
+        for (std::uint32_t i = 0; i < n; ++i)
+            std::memcpy(m_Output.GetVertex(i), &found->vertices[found->indices[i]],
+                        sizeof(Orka::Models::TModelVertex));
+        m_Output.Unlock();
+    }
+    m_Output.GetFrames().clear();
+    return &m_Output;
+}
+
+} // namespace Lumo

@@ -1,0 +1,228 @@
+#include "orka/models/GltfBuilder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+namespace Orka::Models
+{
+namespace
+{
+
+constexpr int kArrayBuffer = 34962;
+constexpr int kElementArrayBuffer = 34963;
+
+bool WriteBytes(const std::filesystem::path& path, const std::string& bytes, std::string* error)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out && error)
+        *error = "cannot write " + path.string();
+    return bool(out);
+}
+
+void AppendU32(std::string& out, std::uint32_t value)
+{
+    char bytes[4];
+    std::memcpy(bytes, &value, 4);
+    out.append(bytes, 4);
+}
+
+} // namespace
+
+std::string Base64(const std::string& bytes)
+{
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+    {
+        std::uint32_t chunk = std::uint32_t(std::uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size())
+            chunk |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size())
+            chunk |= std::uint8_t(bytes[i + 2]);
+        out += kDigits[(chunk >> 18) & 63];
+        out += kDigits[(chunk >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(chunk >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[chunk & 63] : '=';
+    }
+    return out;
+}
+
+CGltfBuilder::CGltfBuilder()
+{
+    m_Json["asset"] = {{"version", "2.0"}, {"generator", "pyre"}};
+}
+
+int CGltfBuilder::AddView(const void* data, std::size_t bytes, int target)
+{
+    // Every view starts on a 4-byte boundary.
+    m_Bin.resize((m_Bin.size() + 3) / 4 * 4, '\0');
+    const std::size_t offset = m_Bin.size();
+    m_Bin.append(static_cast<const char*>(data), bytes);
+    nlohmann::json& views = m_Json["bufferViews"];
+    views.push_back(
+        {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}, {"target", target}});
+    return int(views.size()) - 1;
+}
+
+int CGltfBuilder::AddFloats(const std::vector<float>& values, int components)
+{
+    const int view = AddView(values.data(), values.size() * sizeof(float), kArrayBuffer);
+    nlohmann::json accessor = {{"bufferView", view},
+                               {"componentType", 5126},
+                               {"count", values.size() / std::size_t(components)},
+                               {"type", components == 2 ? "VEC2" : "VEC3"}};
+    if (components == 3 && !values.empty())
+    {
+        std::vector<float> low(3, std::numeric_limits<float>::max());
+        std::vector<float> high(3, std::numeric_limits<float>::lowest());
+        for (std::size_t i = 0; i < values.size(); ++i)
+        {
+            low[i % 3] = std::min(low[i % 3], values[i]);
+            high[i % 3] = std::max(high[i % 3], values[i]);
+        }
+        accessor["min"] = low;
+        accessor["max"] = high;
+    }
+    nlohmann::json& accessors = m_Json["accessors"];
+    accessors.push_back(accessor);
+    return int(accessors.size()) - 1;
+}
+
+int CGltfBuilder::AddIndices(const std::vector<std::uint32_t>& indices, int bytes)
+{
+    std::string packed;
+    for (std::uint32_t index : indices)
+    {
+        char value[4];
+        std::memcpy(value, &index, 4);
+        packed.append(value, std::size_t(bytes));
+    }
+    const int view = AddView(packed.data(), packed.size(), kElementArrayBuffer);
+    const int type = bytes == 1 ? 5121 : bytes == 2 ? 5123 : 5125;
+    nlohmann::json& accessors = m_Json["accessors"];
+    accessors.push_back({{"bufferView", view},
+                         {"componentType", type},
+                         {"count", indices.size()},
+                         {"type", "SCALAR"}});
+    return int(accessors.size()) - 1;
+}
+
+int CGltfBuilder::AddTexturedMaterial(const std::string& imageUri)
+{
+    nlohmann::json& images = m_Json["images"];
+    images.push_back({{"uri", imageUri}});
+    nlohmann::json& textures = m_Json["textures"];
+    textures.push_back({{"source", images.size() - 1}});
+    nlohmann::json& materials = m_Json["materials"];
+    materials.push_back(
+        {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", textures.size() - 1}}}}}});
+    return int(materials.size()) - 1;
+}
+
+int CGltfBuilder::AddMesh(const std::string& name, const std::vector<TPrimitive>& primitives)
+{
+    nlohmann::json mesh = {{"primitives", nlohmann::json::array()}};
+    if (!name.empty())
+        mesh["name"] = name;
+    for (const TPrimitive& p : primitives)
+    {
+        nlohmann::json primitive = {{"attributes", nlohmann::json::object()}};
+        if (p.position >= 0)
+            primitive["attributes"]["POSITION"] = p.position;
+        if (p.normal >= 0)
+            primitive["attributes"]["NORMAL"] = p.normal;
+        if (p.texcoord >= 0)
+            primitive["attributes"]["TEXCOORD_0"] = p.texcoord;
+        if (p.indices >= 0)
+            primitive["indices"] = p.indices;
+        if (p.material >= 0)
+            primitive["material"] = p.material;
+        if (p.mode >= 0)
+            primitive["mode"] = p.mode;
+        mesh["primitives"].push_back(primitive);
+    }
+    nlohmann::json& meshes = m_Json["meshes"];
+    meshes.push_back(mesh);
+    return int(meshes.size()) - 1;
+}
+
+int CGltfBuilder::AddNode(const TNode& node)
+{
+    nlohmann::json json = nlohmann::json::object();
+    if (!node.name.empty())
+        json["name"] = node.name;
+    if (node.mesh >= 0)
+        json["mesh"] = node.mesh;
+    if (!node.children.empty())
+        json["children"] = node.children;
+    if (!node.translation.empty())
+        json["translation"] = node.translation;
+    if (!node.rotation.empty())
+        json["rotation"] = node.rotation;
+    if (!node.scale.empty())
+        json["scale"] = node.scale;
+    if (!node.matrix.empty())
+        json["matrix"] = node.matrix;
+    nlohmann::json& nodes = m_Json["nodes"];
+    nodes.push_back(json);
+    return int(nodes.size()) - 1;
+}
+
+void CGltfBuilder::SetScene(const std::vector<int>& roots)
+{
+    m_Json["scenes"] = nlohmann::json::array({{{"nodes", roots}}});
+    m_Json["scene"] = 0;
+}
+
+std::string CGltfBuilder::GltfText(const std::string& bufferUri) const
+{
+    nlohmann::json json = m_Json;
+    const std::string uri =
+        bufferUri.empty() ? "data:application/octet-stream;base64," + Base64(m_Bin) : bufferUri;
+    json["buffers"] = nlohmann::json::array({{{"byteLength", m_Bin.size()}, {"uri", uri}}});
+    return json.dump(1) + "\n";
+}
+
+std::string CGltfBuilder::Glb() const
+{
+    nlohmann::json json = m_Json;
+    if (!json.contains("buffers"))
+        json["buffers"] = nlohmann::json::array({{{"byteLength", m_Bin.size()}}});
+    std::string text = json.dump();
+    text.resize((text.size() + 3) / 4 * 4, ' ');
+    std::string bin = m_Bin;
+    bin.resize((bin.size() + 3) / 4 * 4, '\0');
+    std::string glb = "glTF";
+    AppendU32(glb, 2);
+    AppendU32(glb, std::uint32_t(12 + 8 + text.size() + (bin.empty() ? 0 : 8 + bin.size())));
+    AppendU32(glb, std::uint32_t(text.size()));
+    glb += "JSON";
+    glb += text;
+    if (!bin.empty())
+    {
+        AppendU32(glb, std::uint32_t(bin.size()));
+        glb.append("BIN\0", 4);
+        glb += bin;
+    }
+    return glb;
+}
+
+bool CGltfBuilder::WriteGltf(const std::filesystem::path& path, const std::string& bufferName,
+                             std::string* error) const
+{
+    return WriteBytes(path.parent_path() / bufferName, m_Bin, error) &&
+           WriteBytes(path, GltfText(bufferName), error);
+}
+
+bool CGltfBuilder::WriteGlb(const std::filesystem::path& path, std::string* error) const
+{
+    return WriteBytes(path, Glb(), error);
+}
+
+} // namespace Orka::Models

@@ -1,0 +1,849 @@
+#include "orka/models/GltfReader.h"
+
+#include "orka/models/ModelPaths.h"
+#include "orka/models/TinyGltf.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace Orka::Models
+{
+namespace
+{
+
+// [SECTION] container and JSON checks made before tinygltf sees the bytes
+
+// tinygltf reads "extras" and "extensions" recursively: deeper nesting than
+// any real file has is refused before it can exhaust the stack.
+constexpr int kMaxJsonDepth = 64;
+
+bool JsonDepthWithin(const char* text, std::size_t size, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return true;
+}
+
+std::uint32_t ReadU32(const char* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The binary container: a 12-byte header, a JSON chunk, then an optional
+// BIN chunk, every length inside what was read. (tinygltf's own check of the
+// BIN chunk's length leaves its last eight bytes unchecked against the data;
+// it is not given the container at all, see BinaryAsText.)
+struct SGlb
+{
+    const char* json = nullptr;
+    std::size_t jsonSize = 0;
+    const unsigned char* bin = nullptr; // the BIN chunk's data, if there is one
+    std::size_t binSize = 0;
+};
+
+bool ParseGlbContainer(const char* data, std::size_t size, SGlb& glb, std::string& error)
+{
+    auto fail = [&](const char* why)
+    {
+        error = std::string("damaged glTF file: ") + why;
+        return false;
+    };
+    if (size < 20)
+        return fail("binary container shorter than its header");
+    const std::uint64_t length = ReadU32(data + 8);
+    if (ReadU32(data + 4) != 2)
+        return fail("binary container of a version other than 2");
+    if (length > size || length < 20)
+        return fail("binary container longer than the file");
+    const std::uint64_t jsonLength = ReadU32(data + 12);
+    if (ReadU32(data + 16) != 0x4E4F534Au || jsonLength == 0 || 20 + jsonLength > length)
+        return fail("binary container without a whole JSON chunk");
+    const std::uint64_t binStart = 20 + jsonLength;
+    if (binStart < length)
+    {
+        if (binStart + 8 > length)
+            return fail("binary chunk header cut short");
+        const std::uint64_t binLength = ReadU32(data + binStart);
+        if (binStart + 8 + binLength > length)
+            return fail("binary chunk longer than the file");
+        if (ReadU32(data + binStart + 4) != 0x004E4942u)
+            return fail("second chunk is not a binary chunk");
+        glb.bin = reinterpret_cast<const unsigned char*>(data + binStart + 8);
+        glb.binSize = std::size_t(binLength);
+    }
+    glb.json = data + 20;
+    glb.jsonSize = std::size_t(jsonLength);
+    return true;
+}
+
+// A binary file's JSON made into a text file's: the buffer that stands for
+// the BIN chunk (the one without a "uri"; one at most) and the images
+// stored in buffer views get tiny placeholder data: URIs. tinygltf then
+// parses only the JSON, and the reader takes that buffer's bytes from the
+// chunk where they lie, instead of tinygltf copying them (the import's
+// largest cost). binBuffer receives the placeholder buffer's index (or -1)
+// and binLength its length in the chunk.
+bool BinaryAsText(const SGlb& glb, std::string& text, int& binBuffer, std::size_t& binLength,
+                  std::string& error)
+{
+    nlohmann::json document =
+        nlohmann::json::parse(glb.json, glb.json + glb.jsonSize, nullptr, false);
+    binBuffer = -1;
+    if (document.is_discarded() || !document.is_object())
+    {
+        error = "damaged glTF file: the JSON chunk is not a JSON object";
+        return false;
+    }
+    if (auto buffers = document.find("buffers"); buffers != document.end() && buffers->is_array())
+        for (std::size_t i = 0; i < buffers->size(); ++i)
+        {
+            nlohmann::json& buffer = (*buffers)[i];
+            if (!buffer.is_object())
+                continue;
+            const auto uri = buffer.find("uri");
+            if (uri != buffer.end() && uri->is_string() &&
+                !uri->get_ref<const std::string&>().empty())
+                continue;
+            if (binBuffer >= 0)
+            {
+                error = "damaged glTF file: more than one buffer stands for the binary chunk";
+                return false;
+            }
+            const auto length = buffer.find("byteLength");
+            if (glb.bin == nullptr || length == buffer.end() || !length->is_number_unsigned() ||
+                length->get<std::uint64_t>() > glb.binSize)
+            {
+                error = "damaged glTF file: buffer " + std::to_string(i) +
+                        " is longer than the binary chunk";
+                return false;
+            }
+            binBuffer = int(i);
+            binLength = length->get<std::size_t>();
+            buffer["uri"] = "data:application/octet-stream;base64,AAAA";
+            buffer["byteLength"] = 3;
+        }
+    if (auto images = document.find("images"); images != document.end() && images->is_array())
+        for (nlohmann::json& image : *images)
+            if (image.is_object() && image.contains("bufferView"))
+            {
+                image.erase("bufferView");
+                image["uri"] = "data:image/png;base64,AAAA";
+            }
+    text = document.dump();
+    return true;
+}
+
+// [SECTION] tinygltf's file system: our rules
+
+struct SFsContext
+{
+    CModelFiles& files;
+    std::string error = {}; // the first reason a reference failed
+    // tinygltf asks for "<uri>" (our base folder is empty) and then for
+    // "./<uri>": the second gets the first's answer.
+    std::string asked = {};
+    bool allowed = false;
+};
+
+bool FsFileExists(const std::string& path, void* user)
+{
+    auto& context = *static_cast<SFsContext*>(user);
+    if (!context.asked.empty() && path == "./" + context.asked)
+        return context.allowed;
+    context.asked = path;
+    std::string resolved, reason;
+    context.allowed = context.files.Resolve(path, resolved, reason);
+    if (!context.allowed && context.error.empty())
+        context.error = "buffer " + reason;
+    return context.allowed;
+}
+
+std::string FsExpandFilePath(const std::string& path, void*)
+{
+    return path; // no "~" or variables: the path is used as the file names it
+}
+
+bool FsReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+                     void* user)
+{
+    auto& context = *static_cast<SFsContext*>(user);
+    std::string reason;
+    const Orka::FileBytes bytes = context.files.Read("buffer", path, ModelFileLimit, reason);
+    if (!bytes)
+    {
+        if (context.error.empty())
+            context.error = reason;
+        if (err)
+            *err = reason;
+        return false;
+    }
+    out->assign(bytes->begin(), bytes->end());
+    return true;
+}
+
+bool FsWriteWholeFile(std::string* err, const std::string&, const std::vector<unsigned char>&,
+                      void*)
+{
+    if (err)
+        *err = "writing is not allowed";
+    return false;
+}
+
+// Images are only named here; the texture loader reads them under its limits.
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
+               const unsigned char*, int, void*)
+{
+    return true;
+}
+
+// [SECTION] transforms (glTF's column vectors, column-major storage)
+
+using Mat4 = std::array<double, 16>;
+
+constexpr Mat4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+Mat4 Multiply(const Mat4& a, const Mat4& b)
+{
+    Mat4 r{};
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row)
+        {
+            double s = 0.0;
+            for (int k = 0; k < 4; ++k)
+                s += a[std::size_t(k * 4 + row)] * b[std::size_t(c * 4 + k)];
+            r[std::size_t(c * 4 + row)] = s;
+        }
+    return r;
+}
+
+bool NodeTransform(const tinygltf::Node& node, Mat4& local)
+{
+    local = kIdentity;
+    if (!node.matrix.empty())
+    {
+        if (node.matrix.size() != 16)
+            return false;
+        std::copy(node.matrix.begin(), node.matrix.end(), local.begin());
+    }
+    else
+    {
+        if ((!node.translation.empty() && node.translation.size() != 3) ||
+            (!node.rotation.empty() && node.rotation.size() != 4) ||
+            (!node.scale.empty() && node.scale.size() != 3))
+            return false;
+        const double s[3] = {node.scale.empty() ? 1.0 : node.scale[0],
+                             node.scale.empty() ? 1.0 : node.scale[1],
+                             node.scale.empty() ? 1.0 : node.scale[2]};
+        double x = 0, y = 0, z = 0, w = 1;
+        if (!node.rotation.empty())
+        {
+            x = node.rotation[0], y = node.rotation[1], z = node.rotation[2], w = node.rotation[3];
+            const double n = std::sqrt(x * x + y * y + z * z + w * w);
+            if (n > 0.0)
+                x /= n, y /= n, z /= n, w /= n;
+        }
+        // Rotation matrix of the unit quaternion, columns scaled by s.
+        const double r[9] = {
+            1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
+            2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+            2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
+        for (int c = 0; c < 3; ++c)
+            for (int row = 0; row < 3; ++row)
+                local[std::size_t(c * 4 + row)] = r[c * 3 + row] * s[c];
+        if (!node.translation.empty())
+            for (int row = 0; row < 3; ++row)
+                local[std::size_t(12 + row)] = node.translation[std::size_t(row)];
+    }
+    for (double v : local)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// [SECTION] accessors, checked against the bytes actually held
+
+struct SView
+{
+    const unsigned char* data = nullptr;
+    std::size_t stride = 0;
+    std::size_t count = 0;
+    int componentType = 0;
+    bool normalized = false;
+};
+
+// The bytes of one buffer: tinygltf's copy, or the binary chunk in place.
+struct SBytes
+{
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+};
+
+class CConverter
+{
+public:
+    CConverter(const tinygltf::Model& gltf, std::vector<SBytes> buffers, CModelFiles& files,
+               TModel& model, std::string& error)
+        : m_Gltf(gltf), m_Buffers(std::move(buffers)), m_Files(files), m_Model(model),
+          m_Error(error)
+    {
+    }
+
+    bool Run();
+
+private:
+    bool Fail(const std::string& why)
+    {
+        m_Error = "damaged glTF file: " + why;
+        return false;
+    }
+
+    bool View(int index, int type, std::initializer_list<int> componentTypes, const char* what,
+              SView& view);
+    bool AddPrimitive(int meshIndex, int primitiveIndex, const std::string& name,
+                      const Mat4& world);
+    bool ReadIndices(const tinygltf::Primitive& primitive, std::size_t vertexCount, bool triangles,
+                     bool reverse, IndexList& indices);
+    bool BaseColourImage(int material, std::string& texture);
+    bool AddMesh(int meshIndex, const std::string& nodeName, const Mat4& world);
+
+    const tinygltf::Model& m_Gltf;
+    std::vector<SBytes> m_Buffers;
+    CModelFiles& m_Files;
+    TModel& m_Model;
+    std::string& m_Error;
+    CObjectNames m_Names;
+    std::map<int, std::string> m_Images; // image index -> resolved path
+    std::uint64_t m_Vertices = 0;
+    std::uint64_t m_Triangles = 0;
+};
+
+bool CConverter::View(int index, int type, std::initializer_list<int> componentTypes,
+                      const char* what, SView& view)
+{
+    const std::string name = std::string(what) + " accessor " + std::to_string(index);
+    if (index < 0 || std::size_t(index) >= m_Gltf.accessors.size())
+        return Fail(name + " does not exist");
+    const tinygltf::Accessor& accessor = m_Gltf.accessors[std::size_t(index)];
+    if (accessor.sparse.isSparse)
+    {
+        m_Error = "glTF feature not supported: sparse accessors (" + name + ")";
+        return false;
+    }
+    if (accessor.type != type)
+        return Fail(name + " has the wrong element type");
+    bool knownComponent = false;
+    for (int allowed : componentTypes)
+        knownComponent |= accessor.componentType == allowed;
+    if (!knownComponent)
+        return Fail(name + " has the wrong component type");
+    if (accessor.bufferView < 0 || std::size_t(accessor.bufferView) >= m_Gltf.bufferViews.size())
+        return Fail(name + " has no buffer view");
+    const tinygltf::BufferView& bufferView = m_Gltf.bufferViews[std::size_t(accessor.bufferView)];
+    if (bufferView.buffer < 0 || std::size_t(bufferView.buffer) >= m_Buffers.size())
+        return Fail("buffer view " + std::to_string(accessor.bufferView) + " names no buffer");
+    const SBytes& bytes = m_Buffers[std::size_t(bufferView.buffer)];
+    if (bufferView.byteOffset > bytes.size ||
+        bufferView.byteLength > bytes.size - bufferView.byteOffset)
+        return Fail("buffer view " + std::to_string(accessor.bufferView) +
+                    " reaches past the end of its buffer");
+
+    const auto componentSize =
+        std::uint64_t(tinygltf::GetComponentSizeInBytes(std::uint32_t(accessor.componentType)));
+    const auto components = std::uint64_t(tinygltf::GetNumComponentsInType(std::uint32_t(type)));
+    const std::uint64_t element = componentSize * components;
+    const std::uint64_t stride = bufferView.byteStride != 0 ? bufferView.byteStride : element;
+    if (stride < element)
+        return Fail("buffer view " + std::to_string(accessor.bufferView) +
+                    " has a stride shorter than the elements of " + name);
+    const std::uint64_t count = accessor.count;
+    if (count > kMaxModelVertices * 3)
+        return Fail(name + " has more elements than a model may hold");
+    if (count > 0)
+    {
+        const std::uint64_t end =
+            std::uint64_t(accessor.byteOffset) + (count - 1) * stride + element;
+        if (accessor.byteOffset > bufferView.byteLength || end > bufferView.byteLength)
+            return Fail(name + " reaches past the end of buffer view " +
+                        std::to_string(accessor.bufferView));
+        view.data = bytes.data + bufferView.byteOffset + accessor.byteOffset;
+    }
+    view.stride = std::size_t(stride);
+    view.count = std::size_t(count);
+    view.componentType = accessor.componentType;
+    view.normalized = accessor.normalized;
+    return true;
+}
+
+float FloatAt(const unsigned char* p)
+{
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+
+// One component of a texture coordinate: float, or normalised unsigned integer.
+float TexCoordAt(const SView& view, const unsigned char* p)
+{
+    switch (view.componentType)
+    {
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        return float(*p) / 255.0f;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+    {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return float(v) / 65535.0f;
+    }
+    default:
+        return FloatAt(p);
+    }
+}
+
+// The view's indices, each checked against the vertex count; in whole
+// triangles with the second and third corners swapped when `triangles` and
+// `reverse`. False with the first index out of range. The copy runs without
+// an early exit (so that it vectorises) and the largest index is checked
+// after it.
+template <typename T>
+bool CopyIndices(const SView& view, std::size_t vertexCount, bool triangles, bool reverse,
+                 IndexList& out, std::uint32_t& bad)
+{
+    const std::size_t count = triangles ? view.count - view.count % 3 : view.count;
+    out.resize(count);
+    std::uint32_t* o = out.data();
+    const unsigned char* in = view.data;
+    const std::size_t stride = view.stride;
+    std::uint32_t largest = 0;
+    auto at = [in, stride](std::size_t i)
+    {
+        T value;
+        std::memcpy(&value, in + i * stride, sizeof value);
+        return std::uint32_t(value);
+    };
+    if (triangles && reverse && stride == sizeof(T))
+    {
+        // Packed indices (the usual case): a copy the compiler vectorises,
+        // then the swap.
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            T value;
+            std::memcpy(&value, in + i * sizeof(T), sizeof value);
+            o[i] = value;
+            largest = std::max(largest, std::uint32_t(value));
+        }
+        for (std::size_t i = 0; i < count; i += 3)
+            std::swap(o[i + 1], o[i + 2]);
+    }
+    else if (triangles && reverse)
+        for (std::size_t i = 0; i < count; i += 3)
+        {
+            const std::uint32_t a = at(i), b = at(i + 1), c = at(i + 2);
+            o[i] = a, o[i + 1] = c, o[i + 2] = b;
+            largest = std::max(largest, std::max(a, std::max(b, c)));
+        }
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            largest = std::max(largest, o[i] = at(i));
+    if (count == 0 || largest < vertexCount)
+        return true;
+    for (std::size_t i = 0; i < count; ++i)
+        if (at(i) >= vertexCount)
+            return bad = at(i), false;
+    return false;
+}
+
+bool CConverter::ReadIndices(const tinygltf::Primitive& primitive, std::size_t vertexCount,
+                             bool triangles, bool reverse, IndexList& indices)
+{
+    if (primitive.indices < 0)
+    {
+        const std::size_t count = triangles ? vertexCount - vertexCount % 3 : vertexCount;
+        indices.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            indices[i] = std::uint32_t(i);
+        if (triangles && reverse)
+            for (std::size_t i = 0; i < count; i += 3)
+                std::swap(indices[i + 1], indices[i + 2]);
+        return true;
+    }
+    SView view;
+    if (!View(primitive.indices, TINYGLTF_TYPE_SCALAR,
+              {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+               TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+              "index", view))
+        return false;
+    std::uint32_t bad = 0;
+    const bool ok =
+        view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE
+            ? CopyIndices<std::uint8_t>(view, vertexCount, triangles, reverse, indices, bad)
+        : view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
+            ? CopyIndices<std::uint16_t>(view, vertexCount, triangles, reverse, indices, bad)
+            : CopyIndices<std::uint32_t>(view, vertexCount, triangles, reverse, indices, bad);
+    if (!ok)
+        return Fail("index " + std::to_string(bad) + " of accessor " +
+                    std::to_string(primitive.indices) + " is past the vertex count " +
+                    std::to_string(vertexCount));
+    return true;
+}
+
+bool CConverter::BaseColourImage(int material, std::string& texture)
+{
+    texture.clear();
+    if (material < 0)
+        return true;
+    if (std::size_t(material) >= m_Gltf.materials.size())
+        return Fail("material " + std::to_string(material) + " does not exist");
+    const int textureIndex =
+        m_Gltf.materials[std::size_t(material)].pbrMetallicRoughness.baseColorTexture.index;
+    if (textureIndex < 0)
+        return true;
+    if (std::size_t(textureIndex) >= m_Gltf.textures.size())
+        return Fail("texture " + std::to_string(textureIndex) + " does not exist");
+    const int image = m_Gltf.textures[std::size_t(textureIndex)].source;
+    if (image < 0)
+        return true;
+    if (std::size_t(image) >= m_Gltf.images.size())
+        return Fail("image " + std::to_string(image) + " does not exist");
+    if (auto known = m_Images.find(image); known != m_Images.end())
+    {
+        texture = known->second;
+        return true;
+    }
+    const std::string& uri = m_Gltf.images[std::size_t(image)].uri;
+    // An image inside the file (a buffer view or a data: URI) has no file
+    // of its own for the texture loader; the object goes untextured.
+    if (!uri.empty() && !IsDataUri(uri))
+    {
+        std::string reason;
+        if (!m_Files.Resolve(DecodeUri(uri), texture, reason))
+        {
+            m_Error = "image " + reason;
+            return false;
+        }
+    }
+    m_Images[image] = texture;
+    return true;
+}
+
+bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::string& name,
+                              const Mat4& world)
+{
+    const tinygltf::Primitive& primitive =
+        m_Gltf.meshes[std::size_t(meshIndex)].primitives[std::size_t(primitiveIndex)];
+    const auto attribute = [&](const char* key)
+    {
+        const auto it = primitive.attributes.find(key);
+        return it == primitive.attributes.end() ? -1 : it->second;
+    };
+    const std::string where =
+        "mesh " + std::to_string(meshIndex) + " primitive " + std::to_string(primitiveIndex);
+    const int positionIndex = attribute("POSITION");
+    if (positionIndex < 0)
+        return Fail(where + " has no positions");
+    SView positions, normals, texcoords;
+    if (!View(positionIndex, TINYGLTF_TYPE_VEC3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, "position",
+              positions))
+        return false;
+    const std::size_t n = positions.count;
+    const int normalIndex = attribute("NORMAL");
+    const int texcoordIndex = attribute("TEXCOORD_0");
+    if (normalIndex >= 0 &&
+        !View(normalIndex, TINYGLTF_TYPE_VEC3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, "normal", normals))
+        return false;
+    if (texcoordIndex >= 0 &&
+        !View(texcoordIndex, TINYGLTF_TYPE_VEC2,
+              {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+               TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+              "texture coordinate", texcoords))
+        return false;
+    if ((normalIndex >= 0 && normals.count != n) || (texcoordIndex >= 0 && texcoords.count != n))
+        return Fail(where + " has attributes of different counts");
+    if (m_Vertices + n > kMaxModelVertices)
+        return Fail("more than " + std::to_string(kMaxModelVertices) + " vertices");
+
+    // The mirror into left-handed space reverses every winding, and so does
+    // a transform with a negative determinant; together they cancel.
+    const Mat4& m = world;
+    const double cof[9] = {
+        m[5] * m[10] - m[6] * m[9], m[6] * m[8] - m[4] * m[10], m[4] * m[9] - m[5] * m[8],
+        m[9] * m[2] - m[10] * m[1], m[10] * m[0] - m[8] * m[2], m[8] * m[1] - m[9] * m[0],
+        m[1] * m[6] - m[2] * m[5],  m[2] * m[4] - m[0] * m[6],  m[0] * m[5] - m[1] * m[4]};
+    const double det = m[0] * cof[0] + m[4] * cof[3] + m[8] * cof[6];
+    const bool reverse = det >= 0.0;
+
+    // Triangle lists are read as they are (a partial last triangle is
+    // dropped); strips and fans are made into lists.
+    const int mode = primitive.mode < 0 ? TINYGLTF_MODE_TRIANGLES : primitive.mode;
+    IndexList triangles;
+    if (mode == TINYGLTF_MODE_TRIANGLES)
+    {
+        if (!ReadIndices(primitive, n, true, reverse, triangles))
+            return false;
+    }
+    else
+    {
+        IndexList corners;
+        if (!ReadIndices(primitive, n, false, false, corners))
+            return false;
+        for (std::size_t i = 2; i < corners.size(); ++i)
+        {
+            const bool odd = (mode == TINYGLTF_MODE_TRIANGLE_STRIP && i % 2 == 1) != reverse;
+            const std::uint32_t a =
+                mode == TINYGLTF_MODE_TRIANGLE_FAN ? corners[0] : corners[i - 2];
+            triangles.insert(triangles.end(), {a, odd ? corners[i] : corners[i - 1],
+                                               odd ? corners[i - 1] : corners[i]});
+        }
+    }
+    if (m_Triangles + triangles.size() / 3 > kMaxModelTriangles)
+        return Fail("more than " + std::to_string(kMaxModelTriangles) + " triangles");
+
+    TModelObject object;
+    object.name = name;
+    if (!BaseColourImage(primitive.material, object.texture))
+        return false;
+
+    // Positions by the world matrix, normals by its inverse transpose (the
+    // cofactor matrix, renormalised), then z mirrored into the engine's
+    // left-handed space.
+    const bool identity = world == kIdentity;
+    object.vertices.resize(n);
+    TModelVertex* out = object.vertices.data();
+    const unsigned char* pp = positions.data;
+    const unsigned char* np = normals.data;
+    const unsigned char* tp = texcoords.data;
+    // The usual case in one straight pass: placed as stored, with normals
+    // and float texture coordinates.
+    const bool plain =
+        identity && np && tp && texcoords.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
+    for (std::size_t i = 0; plain && i < n; ++i)
+    {
+        TModelVertex& v = out[i];
+        std::memcpy(v.position, pp + i * positions.stride, 12);
+        std::memcpy(v.normal, np + i * normals.stride, 12);
+        std::memcpy(v.uv, tp + i * texcoords.stride, 8);
+        v.position[2] = -v.position[2];
+        v.normal[2] = -v.normal[2];
+    }
+    for (std::size_t i = 0; !plain && i < n; ++i)
+    {
+        TModelVertex& v = out[i];
+        float p[3] = {FloatAt(pp), FloatAt(pp + 4), FloatAt(pp + 8)};
+        pp += positions.stride;
+        float nn[3] = {0.0f, 0.0f, 0.0f};
+        if (np)
+        {
+            nn[0] = FloatAt(np), nn[1] = FloatAt(np + 4), nn[2] = FloatAt(np + 8);
+            np += normals.stride;
+        }
+        if (!identity)
+        {
+            float q[3];
+            for (int r = 0; r < 3; ++r)
+                q[r] = float(m[std::size_t(r)] * p[0] + m[std::size_t(4 + r)] * p[1] +
+                             m[std::size_t(8 + r)] * p[2] + m[std::size_t(12 + r)]);
+            std::memcpy(p, q, sizeof p);
+            if (np)
+            {
+                double t[3], length = 0.0;
+                for (int r = 0; r < 3; ++r)
+                {
+                    t[r] = cof[r * 3] * nn[0] + cof[r * 3 + 1] * nn[1] + cof[r * 3 + 2] * nn[2];
+                    length += t[r] * t[r];
+                }
+                length = std::sqrt(length);
+                for (int r = 0; r < 3; ++r)
+                    nn[r] = length > 0.0 ? float(t[r] / length) : 0.0f;
+            }
+        }
+        v.position[0] = p[0], v.position[1] = p[1], v.position[2] = -p[2];
+        v.normal[0] = nn[0], v.normal[1] = nn[1], v.normal[2] = -nn[2];
+        if (tp)
+        {
+            const std::size_t size =
+                texcoords.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT            ? 4
+                : texcoords.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
+                                                                                    : 1;
+            v.uv[0] = TexCoordAt(texcoords, tp);
+            v.uv[1] = TexCoordAt(texcoords, tp + size);
+            tp += texcoords.stride;
+        }
+        else
+            v.uv[0] = v.uv[1] = 0.0f;
+    }
+    object.indices = std::move(triangles);
+    if (normalIndex < 0)
+        ComputeNormals(object, std::vector<bool>(n, true));
+
+    m_Vertices += n;
+    m_Triangles += object.indices.size() / 3;
+    m_Model.objects.push_back(std::move(object));
+    return true;
+}
+
+bool CConverter::AddMesh(int meshIndex, const std::string& nodeName, const Mat4& world)
+{
+    if (meshIndex < 0 || std::size_t(meshIndex) >= m_Gltf.meshes.size())
+        return Fail("mesh " + std::to_string(meshIndex) + " does not exist");
+    const tinygltf::Mesh& mesh = m_Gltf.meshes[std::size_t(meshIndex)];
+    auto isTriangles = [](const tinygltf::Primitive& p)
+    {
+        return p.mode < 0 || p.mode == TINYGLTF_MODE_TRIANGLES ||
+               p.mode == TINYGLTF_MODE_TRIANGLE_STRIP || p.mode == TINYGLTF_MODE_TRIANGLE_FAN;
+    };
+    std::size_t triangleParts = 0;
+    for (const auto& primitive : mesh.primitives)
+        triangleParts += isTriangles(primitive) ? 1 : 0;
+    const std::string base = CleanObjectName(nodeName.empty() ? mesh.name : nodeName,
+                                             "mesh" + std::to_string(meshIndex));
+    for (std::size_t p = 0; p < mesh.primitives.size(); ++p)
+    {
+        if (!isTriangles(mesh.primitives[p]))
+            continue;
+        const std::string name =
+            m_Names.Take(triangleParts > 1 ? base + "_" + std::to_string(p) : base);
+        if (!AddPrimitive(meshIndex, int(p), name, world))
+            return false;
+    }
+    return true;
+}
+
+bool CConverter::Run()
+{
+    if (m_Gltf.scenes.empty())
+    {
+        for (std::size_t i = 0; i < m_Gltf.meshes.size(); ++i)
+            if (!AddMesh(int(i), {}, kIdentity))
+                return false;
+    }
+    else
+    {
+        const std::size_t scene =
+            m_Gltf.defaultScene >= 0 && std::size_t(m_Gltf.defaultScene) < m_Gltf.scenes.size()
+                ? std::size_t(m_Gltf.defaultScene)
+                : 0;
+        // Depth first in file order, without recursion; a node reached a
+        // second time (a cycle or a shared child) is refused.
+        std::vector<char> visited(m_Gltf.nodes.size(), 0);
+        std::vector<std::pair<int, Mat4>> stack;
+        const std::vector<int>& roots = m_Gltf.scenes[scene].nodes;
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+            stack.emplace_back(*it, kIdentity);
+        while (!stack.empty())
+        {
+            const auto [index, parent] = stack.back();
+            stack.pop_back();
+            if (index < 0 || std::size_t(index) >= m_Gltf.nodes.size())
+                return Fail("node " + std::to_string(index) + " does not exist");
+            if (visited[std::size_t(index)])
+                return Fail("node " + std::to_string(index) + " is reached twice");
+            visited[std::size_t(index)] = 1;
+            const tinygltf::Node& node = m_Gltf.nodes[std::size_t(index)];
+            Mat4 local;
+            if (!NodeTransform(node, local))
+                return Fail("node " + std::to_string(index) + " has a malformed transform");
+            const Mat4 world = Multiply(parent, local);
+            if (node.mesh >= 0 && !AddMesh(node.mesh, node.name, world))
+                return false;
+            for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+                stack.emplace_back(*child, world);
+        }
+    }
+    if (m_Model.objects.empty())
+        return Fail("no triangle meshes");
+    return true;
+}
+
+std::string FirstLine(const std::string& text)
+{
+    std::string line = text.substr(0, text.find('\n'));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '.'))
+        line.pop_back();
+    return line.empty() ? "unreadable" : line;
+}
+
+} // namespace
+
+bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& model,
+              std::string& error)
+{
+    const bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
+    SGlb glb;
+    if (binary && !ParseGlbContainer(data, size, glb, error))
+        return false;
+    const char* json = binary ? glb.json : data;
+    const std::size_t jsonSize = binary ? glb.jsonSize : size;
+    if (!JsonDepthWithin(json, jsonSize, kMaxJsonDepth))
+    {
+        error =
+            "damaged glTF file: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
+    try
+    {
+        std::string text;
+        int binBuffer = -1;
+        std::size_t binLength = 0;
+        if (binary && !BinaryAsText(glb, text, binBuffer, binLength, error))
+            return false;
+        SFsContext context{files};
+        tinygltf::TinyGLTF loader;
+        loader.SetFsCallbacks(
+            {&FsFileExists, &FsExpandFilePath, &FsReadWholeFile, &FsWriteWholeFile, &context});
+        loader.SetImageLoader(&SkipImage, nullptr);
+        tinygltf::Model gltf;
+        std::string err, warn;
+        const char* source = binary ? text.data() : data;
+        const std::size_t sourceSize = binary ? text.size() : size;
+        if (!loader.LoadASCIIFromString(&gltf, &err, &warn, source, unsigned(sourceSize), ""))
+        {
+            error = !context.error.empty() ? context.error : "damaged glTF file: " + FirstLine(err);
+            return false;
+        }
+        std::vector<SBytes> buffers;
+        for (const tinygltf::Buffer& buffer : gltf.buffers)
+            buffers.push_back({buffer.data.data(), buffer.data.size()});
+        if (binBuffer >= 0 && std::size_t(binBuffer) < buffers.size())
+            buffers[std::size_t(binBuffer)] = {glb.bin, binLength};
+        TModel result;
+        CConverter converter(gltf, std::move(buffers), files, result, error);
+        if (!converter.Run())
+            return false;
+        model.objects = std::move(result.objects);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        error = std::string("damaged glTF file: ") + e.what();
+        return false;
+    }
+}
+
+} // namespace Orka::Models

@@ -1,0 +1,107 @@
+#pragma once
+// What a model file gives the engine: named objects, each an indexed triangle
+// list in the engine's mesh vertex layout (position, normal, one texture
+// coordinate; left-handed, v downwards) with the image of its base colour,
+// plus the list of files the model was read from (for reloading when one of
+// them changes).
+//
+// Invariants a reader guarantees: every index is below the object's vertex
+// count, the index count is a multiple of three, object names are unique and
+// non-empty, and the totals stay within kMaxModelVertices and
+// kMaxModelTriangles.
+
+#include "orka/system/FileAccess.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace Orka::Models
+{
+
+// The same 32 bytes as a mesh vertex of the engine.
+struct TModelVertex
+{
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+static_assert(sizeof(TModelVertex) == 32);
+
+// An allocator whose resize leaves new elements of plain types unset: the
+// readers write every element they make room for, and setting 40 MB to zero
+// first would cost a large model's import a fifth of its time.
+template <typename T> struct TUnsetAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = TUnsetAllocator<U>;
+    };
+    TUnsetAllocator() = default;
+    template <typename U> TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... A> void construct(U* p, A&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+
+using VertexList = std::vector<TModelVertex, TUnsetAllocator<TModelVertex>>;
+using IndexList = std::vector<std::uint32_t, TUnsetAllocator<std::uint32_t>>;
+
+struct TModelObject
+{
+    std::string name;
+    VertexList vertices;
+    IndexList indices;
+    // The base-colour image, as a path relative to the working directory
+    // (the model's folder joined with the file's reference); empty when the
+    // object has none or its image is stored inside the model file.
+    std::string texture;
+};
+
+// One file a model was read from and its identity at the time.
+struct TModelSource
+{
+    std::string path;
+    Orka::TFileIdentity identity;
+};
+
+struct TModel
+{
+    std::vector<TModelObject> objects;
+    // The model file first, then the files it names (buffers, materials).
+    std::vector<TModelSource> sources;
+};
+
+// Totals over all objects of one model, so that a small file that names the
+// same data many times cannot make an unbounded model.
+inline constexpr std::uint64_t kMaxModelVertices = 1ull << 24;
+inline constexpr std::uint64_t kMaxModelTriangles = 1ull << 24;
+
+// Normals for the vertices whose `missing` entry is set: the area-weighted
+// sum of the normals of the triangles that use the vertex, normalised
+// (0, 1, 0 when they cancel out). Triangles are taken in the engine's
+// left-handed, clockwise-front convention.
+void ComputeNormals(TModelObject& object, const std::vector<bool>& missing);
+
+// A name fit for the document: control characters and dots become '_', at
+// most 64 bytes (never cutting a UTF-8 sequence); `fallback` when empty.
+std::string CleanObjectName(std::string_view name, std::string_view fallback);
+
+// Hands out unique object names: `name`, or name_2, name_3, ... when it was
+// handed out before.
+class CObjectNames
+{
+public:
+    std::string Take(const std::string& name);
+
+private:
+    std::unordered_set<std::string> m_Taken;
+};
+
+} // namespace Orka::Models

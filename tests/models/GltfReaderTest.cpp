@@ -1,0 +1,338 @@
+// Reading glTF files: vertices and indices compared with values worked out
+// by hand (z mirrored and windings reversed into the engine's left-handed
+// space, node transforms applied, missing normals computed), the same model
+// as .gltf with a side buffer, with a data: URI and as .glb, and damaged or
+// hostile files, each refused with one reason and no model.
+
+#include "orka/models/GltfBuilder.h"
+#include "orka/models/ModelFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WorkingDirectory.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Orka::Models::CGltfBuilder;
+using Orka::Models::TModel;
+using Orka::Models::TModelObject;
+
+namespace
+{
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Position, normal and uv of each vertex, 8 floats a vertex.
+void ExpectVertices(const TModelObject& object, const std::vector<float>& expected)
+{
+    ASSERT_EQ(object.vertices.size() * 8, expected.size()) << object.name;
+    for (std::size_t i = 0; i < object.vertices.size(); ++i)
+    {
+        const auto& v = object.vertices[i];
+        const float got[8] = {v.position[0], v.position[1], v.position[2], v.normal[0],
+                              v.normal[1],   v.normal[2],   v.uv[0],       v.uv[1]};
+        for (std::size_t k = 0; k < 8; ++k)
+            EXPECT_NEAR(got[k], expected[i * 8 + k], 1e-6)
+                << object.name << " vertex " << i << " component " << k;
+    }
+}
+
+// One textured triangle, indexed, with normals and texture coordinates,
+// placed by a node at (1, 2, 3).
+CGltfBuilder Triangle(const std::string& image = "tex/a.png")
+{
+    CGltfBuilder b;
+    CGltfBuilder::TPrimitive p;
+    p.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+    p.normal = b.AddFloats({0, 0, 1, 0, 0, 1, 0, 0, 1}, 3);
+    p.texcoord = b.AddFloats({0, 0, 1, 0, 0, 1}, 2);
+    p.indices = b.AddIndices({0, 1, 2}, 2);
+    p.material = b.AddTexturedMaterial(image);
+    const int mesh = b.AddMesh("", {p});
+    b.SetScene({b.AddNode({.name = "tri", .mesh = mesh, .translation = {1, 2, 3}})});
+    return b;
+}
+
+void ExpectTriangle(const TModel& model)
+{
+    ASSERT_EQ(model.objects.size(), 1u);
+    const TModelObject& tri = model.objects[0];
+    EXPECT_EQ(tri.name, "tri");
+    ExpectVertices(tri, {1, 2, -3, 0, 0, -1, 0, 0, //
+                         2, 2, -3, 0, 0, -1, 1, 0, //
+                         1, 3, -3, 0, 0, -1, 0, 1});
+    EXPECT_EQ(tri.indices, (Orka::Models::IndexList{0, 2, 1}));
+    EXPECT_EQ(tri.texture, "models/tex/a.png");
+}
+
+class GltfReader : public ::testing::Test
+{
+protected:
+    PyreTest::CTempDir dir{"pyre-gltf"};
+    PyreTest::CInDirectory in{dir.Path()};
+};
+
+} // namespace
+
+TEST_F(GltfReader, ReadsATriangleFromTextWithABufferFileFromADataUriAndFromBinary)
+{
+    const CGltfBuilder b = Triangle();
+    fs::create_directories("models");
+    ASSERT_TRUE(b.WriteGltf("models/side.gltf", "side.bin"));
+    WriteFile("models/embedded.gltf", b.GltfText(""));
+    ASSERT_TRUE(b.WriteGlb("models/binary.glb"));
+    for (const char* file : {"models/side.gltf", "models/embedded.gltf", "models/binary.glb"})
+    {
+        SCOPED_TRACE(file);
+        TModel model;
+        std::string error;
+        ASSERT_TRUE(Orka::Models::ReadModelFile(file, model, error)) << error;
+        ExpectTriangle(model);
+        // The model file first, then the buffer it names (if any).
+        ASSERT_FALSE(model.sources.empty());
+        EXPECT_EQ(model.sources[0].path, file);
+    }
+    TModel side;
+    std::string error;
+    ASSERT_TRUE(Orka::Models::ReadModelFile("models/side.gltf", side, error));
+    ASSERT_EQ(side.sources.size(), 2u);
+    EXPECT_EQ(side.sources[1].path, "models/side.bin");
+}
+
+TEST_F(GltfReader, NodesPlaceMeshesAndNamesComeFromTheFileMadeUnique)
+{
+    CGltfBuilder b;
+    // Mesh 0: a triangle without normals or indices, and a fan of two triangles.
+    CGltfBuilder::TPrimitive flat;
+    flat.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 0, 1}, 3);
+    CGltfBuilder::TPrimitive fan;
+    fan.position = b.AddFloats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 3);
+    fan.indices = b.AddIndices({0, 1, 2, 3}, 1);
+    fan.mode = 6;
+    const int pair = b.AddMesh("pair", {flat, fan});
+    // Mesh 1: named, placed by a node without a name.
+    CGltfBuilder::TPrimitive gem;
+    gem.position = flat.position;
+    const int gemMesh = b.AddMesh("gem", {gem});
+    const int part = b.AddNode({.name = "part", .mesh = pair, .translation = {1, 0, 0}});
+    const int again = b.AddNode({.name = "part", .mesh = pair});
+    const int unnamed =
+        b.AddNode({.mesh = gemMesh, .rotation = {0, 0, 0.7071067811865476, 0.7071067811865476}});
+    b.SetScene(
+        {b.AddNode({.name = "root", .children = {part, again, unnamed}, .scale = {2, 2, 2}})});
+    ASSERT_TRUE(b.WriteGltf("nodes.gltf", "nodes.bin"));
+
+    TModel model;
+    std::string error;
+    ASSERT_TRUE(Orka::Models::ReadModelFile("nodes.gltf", model, error)) << error;
+    std::vector<std::string> names;
+    for (const auto& object : model.objects)
+        names.push_back(object.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"part_0", "part_1", "part_0_2", "part_1_2", "gem"}));
+    ASSERT_EQ(model.objects.size(), 5u);
+
+    // Scaled by 2 after the shift by 1 in x; the computed normal of the flat
+    // triangle (counter-clockwise seen from -y) points down.
+    ExpectVertices(model.objects[0], {2, 0, 0,  0, -1, 0, 0, 0, //
+                                      4, 0, 0,  0, -1, 0, 0, 0, //
+                                      2, 0, -2, 0, -1, 0, 0, 0});
+    EXPECT_EQ(model.objects[0].indices, (Orka::Models::IndexList{0, 2, 1}));
+    // The fan: (0 1 2) and (0 2 3), each reversed.
+    EXPECT_EQ(model.objects[1].indices, (Orka::Models::IndexList{0, 2, 1, 0, 3, 2}));
+    EXPECT_NEAR(model.objects[1].vertices[2].position[0], 4.0f, 1e-6);
+    EXPECT_NEAR(model.objects[1].vertices[2].normal[2], -1.0f, 1e-6); // glTF's +z, mirrored
+    // The second node has no shift; the rotation of 90 degrees about z
+    // turns x into y, and the normal with it.
+    ExpectVertices(model.objects[2], {0, 0, 0,  0, -1, 0, 0, 0, //
+                                      2, 0, 0,  0, -1, 0, 0, 0, //
+                                      0, 0, -2, 0, -1, 0, 0, 0});
+    ExpectVertices(model.objects[4], {0, 0, 0,  1, 0, 0, 0, 0, //
+                                      0, 2, 0,  1, 0, 0, 0, 0, //
+                                      0, 0, -2, 1, 0, 0, 0, 0});
+    for (const auto& object : model.objects)
+        EXPECT_TRUE(object.texture.empty()) << object.name;
+}
+
+TEST_F(GltfReader, DamagedAndHostileFilesAreRefusedWithOneReason)
+{
+    using Mutate = std::function<void(CGltfBuilder&)>;
+    struct SCase
+    {
+        const char* what;
+        Mutate mutate;
+        const char* reason; // part of the message
+        bool binary = false;
+    };
+    auto accessor = [](CGltfBuilder& b, int i) -> nlohmann::json&
+    { return b.Json()["accessors"][i]; };
+    const SCase cases[] = {
+        {"index past the vertex count", [](CGltfBuilder& b) { b.Bin()[36 + 36 + 24 + 2] = 7; },
+         "index 7 of accessor 3 is past the vertex count 3"},
+        {"accessor past its view", [&](CGltfBuilder& b) { accessor(b, 0)["count"] = 4; },
+         "position accessor 0 reaches past the end of buffer view 0"},
+        {"view past its buffer",
+         [](CGltfBuilder& b) { b.Json()["bufferViews"][1]["byteLength"] = 400; },
+         "buffer view 1 reaches past the end of its buffer"},
+        {"huge count", [&](CGltfBuilder& b) { accessor(b, 1)["count"] = 4000000000u; },
+         "more elements than a model may hold"},
+        {"stride shorter than an element",
+         [](CGltfBuilder& b) { b.Json()["bufferViews"][0]["byteStride"] = 8; }, "stride shorter"},
+        {"position of bytes", [&](CGltfBuilder& b) { accessor(b, 0)["componentType"] = 5121; },
+         "wrong component type"},
+        {"normals of another count", [&](CGltfBuilder& b) { accessor(b, 1)["count"] = 2; },
+         "attributes of different counts"},
+        {"sparse accessor",
+         [&](CGltfBuilder& b)
+         {
+             accessor(b, 0)["sparse"] = {{"count", 1},
+                                         {"indices", {{"bufferView", 3}, {"componentType", 5123}}},
+                                         {"values", {{"bufferView", 0}}}};
+         },
+         "sparse accessors"},
+        {"missing accessor",
+         [](CGltfBuilder& b)
+         { b.Json()["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 9; },
+         "accessor 9 does not exist"},
+        {"missing material",
+         [](CGltfBuilder& b) { b.Json()["meshes"][0]["primitives"][0]["material"] = 5; },
+         "material 5 does not exist"},
+        {"node cycle", [](CGltfBuilder& b) { b.Json()["nodes"][0]["children"] = {0}; },
+         "node 0 is reached twice"},
+        {"bad transform",
+         [](CGltfBuilder& b) {
+             b.Json()["nodes"][0]["matrix"] = {1, 0, 0};
+         },
+         "malformed transform"},
+        {"no triangles",
+         [](CGltfBuilder& b) { b.Json()["meshes"][0]["primitives"][0]["mode"] = 1; },
+         "no triangle meshes"},
+        {"deep extras",
+         [](CGltfBuilder& b)
+         {
+             nlohmann::json deep = 1;
+             for (int i = 0; i < 100; ++i)
+                 deep = nlohmann::json::array({deep});
+             b.Json()["extras"] = deep;
+         },
+         "nested deeper than 64 levels"},
+        {"image outside the folder",
+         [](CGltfBuilder& b) { b.Json()["images"][0]["uri"] = "%2e%2e/secret.png"; },
+         "image '../secret.png': refers outside the model's folder"},
+        {"image by absolute path",
+         [](CGltfBuilder& b) { b.Json()["images"][0]["uri"] = "/etc/passwd"; },
+         "absolute paths are not followed"},
+        {"two buffers in one chunk",
+         [](CGltfBuilder& b) {
+             b.Json()["buffers"] = {{{"byteLength", 4}}, {{"byteLength", 4}}};
+         },
+         "more than one buffer", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CGltfBuilder b = Triangle();
+        c.mutate(b);
+        if (c.binary)
+            WriteFile("bad.glb", b.Glb());
+        else
+        {
+            WriteFile("bad.bin", b.Bin());
+            WriteFile("bad.gltf", b.GltfText("bad.bin"));
+        }
+        TModel model;
+        std::string error;
+        EXPECT_FALSE(Orka::Models::ReadModelFile(c.binary ? "bad.glb" : "bad.gltf", model, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_TRUE(model.objects.empty());
+    }
+}
+
+TEST_F(GltfReader, BufferFilesAreReadOnlyInsideTheModelsFolderAndWithinTheLimit)
+{
+    CGltfBuilder b = Triangle();
+    WriteFile("models/m.bin", b.Bin());
+    fs::create_directories("models/dir.bin");
+    // A sparse file just past the limit costs no disk space.
+    {
+        std::ofstream big("models/big.bin", std::ios::binary);
+        big.seekp(std::streamoff(Orka::Models::ModelFileLimit));
+        big.put('\0');
+    }
+    const struct
+    {
+        const char* uri;
+        const char* reason;
+    } cases[] = {
+        {"../m.bin", "buffer '../m.bin': refers outside the model's folder"},
+        {"sub/../../m.bin", "refers outside the model's folder"},
+        {"/tmp/m.bin", "absolute paths are not followed"},
+        {"http://example.com/m.bin", "not URLs"},
+        {"file:///etc/passwd", "not URLs"},
+        {"missing.bin", "buffer 'missing.bin': file doesn't exist"},
+        {"dir.bin", "buffer 'dir.bin': not a file"},
+        {"big.bin", "larger than the limit of 512 MiB"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uri);
+        WriteFile("models/m.gltf", b.GltfText(c.uri));
+        TModel model;
+        std::string error;
+        EXPECT_FALSE(Orka::Models::ReadModelFile("models/m.gltf", model, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    // "./" and repeated slashes name the same file in the same folder.
+    WriteFile("models/m.gltf", b.GltfText(".//m.bin"));
+    TModel model;
+    std::string error;
+    EXPECT_TRUE(Orka::Models::ReadModelFile("models/m.gltf", model, error)) << error;
+}
+
+TEST_F(GltfReader, DamagedBinaryContainersAreRefused)
+{
+    const std::string glb = Triangle().Glb();
+    auto withU32 = [&](std::size_t at, std::uint32_t value)
+    {
+        std::string bytes = glb;
+        std::memcpy(bytes.data() + at, &value, 4);
+        return bytes;
+    };
+    const std::uint32_t jsonLength = [&]
+    {
+        std::uint32_t v;
+        std::memcpy(&v, glb.data() + 12, 4);
+        return v;
+    }();
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"header only", glb.substr(0, 12)},
+        {"version 1", withU32(4, 1)},
+        {"length past the file", withU32(8, std::uint32_t(glb.size() + 8))},
+        {"JSON chunk past the file", withU32(12, std::uint32_t(glb.size()))},
+        {"binary chunk past the file", withU32(20 + jsonLength, std::uint32_t(glb.size()))},
+        {"cut in the binary chunk", glb.substr(0, glb.size() - 8)},
+        {"JSON cut short", glb.substr(0, 20) + glb.substr(20, 10)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFile("bad.glb", c.bytes);
+        TModel model;
+        std::string error;
+        EXPECT_FALSE(Orka::Models::ReadModelFile("bad.glb", model, error));
+        EXPECT_EQ(error.rfind("damaged glTF file: ", 0), 0u) << error;
+    }
+}
