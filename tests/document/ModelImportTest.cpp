@@ -165,6 +165,11 @@ TEST_F(ModelImportTest, AModelThatCannotBeReadChangesNothingAndSaysWhyOnce)
     CGltfBuilder escaping = ThreeObjects();
     ASSERT_TRUE(escaping.WriteGltf("models/escaping.gltf", "../trio.bin"));
     std::ofstream("models/cut.glb", std::ios::binary) << ThreeObjects().Glb().substr(0, 40);
+    // Through the real file path: a folder with a model's name, and a sparse
+    // file past the size limit that must be refused before it is read.
+    fs::create_directory("models/folder.glb");
+    std::ofstream("models/giant.glb", std::ios::binary).put('g');
+    fs::resize_file("models/giant.glb", std::uintmax_t(600) << 20);
 
     const struct
     {
@@ -175,6 +180,8 @@ TEST_F(ModelImportTest, AModelThatCannotBeReadChangesNothingAndSaysWhyOnce)
         {"models/damaged.gltf", "damaged glTF file: position accessor 0 reaches past the end"},
         {"models/escaping.gltf", "buffer '../trio.bin': refers outside the model's folder"},
         {"models/cut.glb", "damaged glTF file: binary container longer than the file"},
+        {"models/folder.glb", "not a file"},
+        {"models/giant.glb", "larger than the limit of 512 MiB"},
     };
     for (const auto& c : cases)
     {
