@@ -4,7 +4,13 @@
 //      count and per effect: type, name, start and end (floats), layer
 //      (int32), parameter block
 //   3. operate modifiers: count, then per registry entry in name order: type,
-//      name, parameter block
+//      name, parameter block. Two more record types share this section, so
+//      that a demo without them is written exactly as before and a build that
+//      does not know them refuses the file as a whole (an unknown type):
+//      - the tempo, only when set, first: type "Lumo::CTempo", name "Tempo",
+//        float "bpm", int "beatsPerBar" and "subdivision";
+//      - timed-key curves, last, in name order: type "Lumo::CTimedCurve", the
+//        curve's name, int "components", text "keys" (EncodeTimedKeys).
 //   4. meshes and 5. textures: count, then per registry entry in name order:
 //      key, own name, modifier count and per modifier: type, parameter block
 //   6. curves: count, then per entry: key, key array (12 bytes per key),
@@ -14,6 +20,7 @@
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/LumoMesh.h"
+#include "lumo/document/TimedCurve.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
@@ -51,6 +58,31 @@ constexpr std::uint64_t kMinOperateModifier = 4 + 4 + kMinParameterBlock;
 constexpr std::uint64_t kMinChainOwner = 4 + 4 + 4;
 constexpr std::uint64_t kMinChainModifier = 4 + kMinParameterBlock;
 constexpr std::uint64_t kMinCurve = 4 + 4 + 8 + 8 + 4;
+
+constexpr std::string_view kTempoType = "Lumo::CTempo";
+constexpr std::string_view kTempoName = "Tempo";
+constexpr std::string_view kTimedCurveType = "Lumo::CTimedCurve";
+
+// The parameter blocks of the tempo and timed-curve records, built from the
+// values and read back into them.
+bool WriteTempo(CArchiveWriter& out, const STempo& tempo)
+{
+    Orka::Patterns::CParametrizable block;
+    block.Add("bpm", tempo.bpm);
+    block.Add("beatsPerBar", tempo.beatsPerBar);
+    block.Add("subdivision", tempo.subdivision);
+    return Orka::Objects::WriteText(out, kTempoType) && Orka::Objects::WriteText(out, kTempoName) &&
+           block.WriteParameters(out);
+}
+
+bool WriteTimedCurve(CArchiveWriter& out, const std::string& name, const CTimedCurve& curve)
+{
+    Orka::Patterns::CParametrizable block;
+    block.Add("components", curve.GetComponents());
+    block.Add<std::string>("keys", EncodeTimedKeys(curve.GetKeys(), curve.GetComponents()));
+    return Orka::Objects::WriteText(out, kTimedCurveType) && Orka::Objects::WriteText(out, name) &&
+           block.WriteParameters(out);
+}
 
 template <typename Modifier>
 bool WriteChain(CArchiveWriter& out, const std::vector<std::unique_ptr<Modifier>>& chain,
@@ -92,7 +124,12 @@ bool CDocument::WriteDemo(CArchiveWriter& out) const
     if (!groupsWritten)
         return false;
 
-    if (!WriteUInt32(out, static_cast<std::uint32_t>(content.operateModifiers.size())))
+    const bool tempoSet = content.tempo.IsSet();
+    const std::size_t operateRecords =
+        content.operateModifiers.size() + content.timedCurves.size() + (tempoSet ? 1 : 0);
+    if (!WriteUInt32(out, static_cast<std::uint32_t>(operateRecords)))
+        return false;
+    if (tempoSet && !WriteTempo(out, content.tempo))
         return false;
     using OperateSerializer =
         Orka::Patterns::CSerializer<Orka::Patterns::IAutoRegisteredFactoryWithID<ILumoModifier>>;
@@ -100,6 +137,9 @@ bool CDocument::WriteDemo(CArchiveWriter& out) const
     Orka::Patterns::ForEachEntry(content.operateModifiers, writeOperate);
     if (!writeOperate.Succeeded())
         return false;
+    for (const auto& [name, curve] : content.timedCurves)
+        if (!WriteTimedCurve(out, name, *curve))
+            return false;
 
     if (!WriteUInt32(out, static_cast<std::uint32_t>(content.meshes.size())))
         return false;
@@ -275,9 +315,23 @@ private:
             std::string name;
             if (!ReadText(m_In, type) || !ReadText(m_In, name))
                 return Damaged();
-            if (m_Content.operateModifiers.contains(name))
+            if (type == kTempoType)
+            {
+                const ELoadResult result = ReadTempo(name);
+                if (result != ELoadResult::Complete)
+                    return result;
+                continue;
+            }
+            if (m_Content.operateModifiers.contains(name) || m_Content.timedCurves.contains(name))
                 return Stop(ELoadResult::Stopped,
                             fmt::format("operate modifier name \"{}\" used twice", name));
+            if (type == kTimedCurveType)
+            {
+                const ELoadResult result = ReadTimedCurve(name);
+                if (result != ELoadResult::Complete)
+                    return result;
+                continue;
+            }
             ILumoModifier* modifier = Orka::Patterns::IBuilder<ILumoModifier>::CreateByName(type);
             if (!modifier)
                 return Stop(ELoadResult::Stopped,
@@ -289,6 +343,44 @@ private:
                 return Damaged();
             EnterNamedObject(name, modifier);
         }
+        return ELoadResult::Complete;
+    }
+
+    ELoadResult ReadTempo(const std::string& name)
+    {
+        if (name != kTempoName || m_TempoRead)
+            return Stop(ELoadResult::Stopped, fmt::format("unexpected tempo record \"{}\"", name));
+        m_TempoRead = true;
+        Orka::Patterns::CParametrizable block;
+        if (!block.ReadParameters(m_In))
+            return Damaged();
+        STempo tempo;
+        tempo.bpm = block.GetValue<float>("bpm");
+        tempo.beatsPerBar = block.GetValue<int>("beatsPerBar");
+        tempo.subdivision = block.GetValue<int>("subdivision");
+        if (!IsValidTempo(tempo))
+            return Stop(ELoadResult::Damaged, "damaged demo file: invalid tempo");
+        m_Content.tempo = tempo;
+        return ELoadResult::Complete;
+    }
+
+    ELoadResult ReadTimedCurve(const std::string& name)
+    {
+        Orka::Patterns::CParametrizable block;
+        if (!block.ReadParameters(m_In))
+            return Damaged();
+        const int components = block.GetValue<int>("components");
+        std::vector<STimedKey> keys;
+        std::string reason;
+        if (!DecodeTimedKeys(block.GetValue<std::string>("keys"), components, keys, reason))
+            return Stop(ELoadResult::Damaged,
+                        fmt::format("damaged demo file: timed curve \"{}\": {}", name, reason));
+        CTimedCurve& curve =
+            *m_Content.ownedTimedCurves.emplace_back(std::make_unique<CTimedCurve>());
+        curve.SetComponents(components);
+        curve.SetKeys(std::move(keys));
+        m_Content.timedCurves.emplace(name, &curve);
+        EnterNamedObject(name, &curve);
         return ELoadResult::Complete;
     }
 
@@ -386,6 +478,7 @@ private:
     SDocumentContent& m_Content;
     CArchiveReader& m_In;
     std::string m_Reason;
+    bool m_TempoRead = false;
 };
 
 } // namespace

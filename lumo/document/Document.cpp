@@ -2,6 +2,7 @@
 
 #include "lumo/document/Curve.h"
 #include "lumo/document/LumoMesh.h"
+#include "lumo/document/TimedCurve.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
@@ -270,7 +271,7 @@ ILumoModifier* CDocument::FindOperateModifier(std::string_view name) const
 CCurve* CDocument::CreateCurve(const std::string& name)
 {
     SDocumentContent& content = *m_Content;
-    if (content.curves.contains(name))
+    if (content.curves.contains(name) || content.timedCurves.contains(name))
         return nullptr;
     auto& curve = content.ownedCurves.emplace_back(std::make_unique<CCurve>());
     content.curves.emplace(name, curve.get());
@@ -284,13 +285,39 @@ CCurve* CDocument::FindCurve(std::string_view name) const
     return Find(m_Content->curves, name);
 }
 
+CTimedCurve* CDocument::CreateTimedCurve(const std::string& name)
+{
+    if (name.empty() || IsNameInUse(name))
+        return nullptr;
+    SDocumentContent& content = *m_Content;
+    auto& curve = content.ownedTimedCurves.emplace_back(std::make_unique<CTimedCurve>());
+    content.timedCurves.emplace(name, curve.get());
+    EnterNamedObject(name, curve.get());
+    Editor().RefreshCurveList();
+    return curve.get();
+}
+
+CTimedCurve* CDocument::FindTimedCurve(std::string_view name) const
+{
+    return Find(m_Content->timedCurves, name);
+}
+
+bool CDocument::SetTempo(const STempo& tempo)
+{
+    if (!IsValidTempo(tempo))
+        return false;
+    m_Content->tempo = tempo;
+    return true;
+}
+
 bool CDocument::IsNameInUse(std::string_view name) const
 {
     const std::string key(name);
     const SDocumentContent& content = *m_Content;
     if (Orka::Patterns::NamedObjects().contains(key) || content.meshes.contains(key) ||
         content.textures.contains(key) || content.operateModifiers.contains(key) ||
-        content.curves.contains(key) || content.demo->FindGroup(name) != nullptr)
+        content.curves.contains(key) || content.timedCurves.contains(key) ||
+        content.demo->FindGroup(name) != nullptr)
         return true;
     for (const auto& group : content.demo->GetGroups())
         for (const IEffect* effect : group->m_Effects)

@@ -40,6 +40,7 @@ namespace Lumo
 {
 
 class CCurve;
+class CTimedCurve;
 class CLumoMesh;
 class ILumoModifier;
 class IMeshModifier;
@@ -122,6 +123,14 @@ public:
     // Null when the name is taken.
     CCurve* CreateCurve(const std::string& name);
     CCurve* FindCurve(std::string_view name) const;
+    // A new timed-key curve; null when the name is in use (IsNameInUse).
+    CTimedCurve* CreateTimedCurve(const std::string& name);
+    CTimedCurve* FindTimedCurve(std::string_view name) const;
+
+    // [SECTION] tempo
+    const STempo& GetTempo() const { return m_Content->tempo; }
+    // False (and nothing changed) for a tempo IsValidTempo refuses.
+    bool SetTempo(const STempo& tempo);
 
     // True when an object of the document goes by this name: a group, an
     // effect or anything else in NamedObjects, a mesh, a texture, an operate
@@ -136,6 +145,7 @@ public:
         return m_Content->operateModifiers;
     }
     const TRegistry<CCurve>& GetCurves() const { return m_Content->curves; }
+    const TRegistry<CTimedCurve>& GetTimedCurves() const { return m_Content->timedCurves; }
     template <typename T>
     static void Walk(const TRegistry<T>& registry,
                      Orka::Patterns::CCallback<std::pair<std::string, T*>>& callback)

@@ -3,6 +3,7 @@
 #include "lumo/document/Curve.h"
 #include "lumo/document/LumoMesh.h"
 #include "lumo/document/Texture.h"
+#include "lumo/document/TimedCurve.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "orka/patterns/NamedObjects.h"
@@ -22,6 +23,8 @@ SDocumentContent::~SDocumentContent()
     for (const auto& modifier : ownedOperateModifiers)
         ours.insert(modifier.get());
     for (const auto& curve : ownedCurves)
+        ours.insert(curve.get());
+    for (const auto& curve : ownedTimedCurves)
         ours.insert(curve.get());
     std::erase_if(Orka::Patterns::NamedObjects(),
                   [&](const auto& entry) { return ours.contains(entry.second); });

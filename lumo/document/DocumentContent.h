@@ -1,6 +1,7 @@
 #pragma once
 // What one demo consists of: its demo (groups of timed effects), the
-// registries of named meshes, textures, operate modifiers and curves, and
+// registries of named meshes, textures, operate modifiers, curves and timed
+// curves, its tempo, and
 // every object made for it. The document holds one; a demo load reads into
 // a new one, which replaces the one in hand only once the whole file was
 // read, and the replaced one is freed.
@@ -12,6 +13,7 @@
 
 #include "lumo/document/Demo.h"
 #include "lumo/document/Effect.h"
+#include "lumo/document/Tempo.h"
 
 #include <map>
 #include <memory>
@@ -29,6 +31,7 @@ namespace Lumo
 class CCurve;
 class CLumoMesh;
 class CTexture;
+class CTimedCurve;
 class ILumoModifier;
 class IMeshModifier;
 
@@ -49,12 +52,15 @@ struct SDocumentContent
     TRegistry<CTexture> textures;
     TRegistry<ILumoModifier> operateModifiers;
     TRegistry<CCurve> curves;
+    TRegistry<CTimedCurve> timedCurves;
+    STempo tempo;
     CLumoMesh* selectedMesh = nullptr;
 
     // Everything made for this content, in the order made.
     std::vector<std::unique_ptr<IEffect, SEffectDeleter>> ownedEffects;
     std::vector<std::unique_ptr<ILumoModifier>> ownedOperateModifiers;
     std::vector<std::unique_ptr<CCurve>> ownedCurves;
+    std::vector<std::unique_ptr<CTimedCurve>> ownedTimedCurves;
     std::vector<std::unique_ptr<CLumoMesh>> ownedMeshes;
     std::vector<std::unique_ptr<CTexture>> ownedTextures;
     std::vector<std::unique_ptr<IMeshModifier>> removedMeshModifiers;

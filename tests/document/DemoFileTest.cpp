@@ -6,6 +6,7 @@
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/LumoMesh.h"
+#include "lumo/document/TimedCurve.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
@@ -68,6 +69,34 @@ void Fill(CDocument& doc)
     curve->m_Start = 1.0;
     curve->m_End = 9.0;
     curve->m_Scale = 2.0f;
+}
+
+// Fill plus a tempo and two timed-key curves, one bound to a parameter.
+void FillWithBeats(CDocument& doc)
+{
+    Fill(doc);
+    STempo tempo;
+    tempo.bpm = 137.5f;
+    tempo.beatsPerBar = 3;
+    tempo.subdivision = 3;
+    doc.SetTempo(tempo);
+    CTimedCurve* pulse = doc.CreateTimedCurve("pulse");
+    pulse->AddKey({0.0, {0.1f, 0, 0}, ETimedKind::Step});
+    pulse->AddKey({1.0 / 3.0, {2.5f, 0, 0}, ETimedKind::Spline});
+    pulse->AddKey({4.0, {-1e-7f, 0, 0}, ETimedKind::Ramp});
+    CTimedCurve* path = doc.CreateTimedCurve("path");
+    path->SetComponents(3);
+    path->AddKey({2.0, {1, 2, 3}, ETimedKind::Smooth});
+    doc.FindGroup("main")->m_Effects.front()->FindVariable("count")->SetFromText("7");
+    doc.FindGroup("main")->m_Effects.front()->FindVariable("pos")->SetFromText(".path.v");
+}
+
+std::string BeatDemo()
+{
+    PyreTest::CDebugCapture quiet;
+    CDocument doc;
+    FillWithBeats(doc);
+    return Save(doc);
 }
 
 std::string FullDemo()
@@ -439,4 +468,81 @@ TEST(DemoFile, FileWithoutMainLoadsButPlaysNothing)
     doc.RunDemo(1.0);
     EXPECT_TRUE(DocumentTest::CallLog().empty());
     EXPECT_FALSE(doc.IsDemoOver(1e9));
+}
+
+TEST(DemoFile, TempoAndTimedCurvesRoundTripExactly)
+{
+    PyreTest::CDebugCapture quiet;
+    std::vector<STimedKey> pulseKeys;
+    {
+        CDocument source;
+        FillWithBeats(source);
+        pulseKeys = source.FindTimedCurve("pulse")->GetKeys();
+    }
+    const std::string bytes = BeatDemo();
+    CDocument doc;
+    ASSERT_EQ(Load(doc, bytes), ELoadResult::Complete);
+    EXPECT_EQ(Save(doc), bytes);
+    EXPECT_EQ(doc.GetTempo().bpm, 137.5f);
+    EXPECT_EQ(doc.GetTempo().beatsPerBar, 3);
+    EXPECT_EQ(doc.GetTempo().subdivision, 3);
+    const CTimedCurve* pulse = doc.FindTimedCurve("pulse");
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_EQ(pulse->GetKeys(), pulseKeys);
+    EXPECT_EQ(doc.FindTimedCurve("path")->GetComponents(), 3);
+    // The binding works after the load: 2 beats and on hold the key.
+    doc.m_DemoTime = 10.0;
+    EXPECT_EQ(doc.FindGroup("main")->m_Effects.front()->GetValue<Vector>("pos"), (Vector{1, 2, 3}));
+
+    // Only the tempo, only a curve: each written only when there.
+    CDocument tempoOnly;
+    STempo tempo;
+    tempo.subdivision = 4;
+    tempoOnly.SetTempo(tempo);
+    CDocument plain;
+    EXPECT_NE(Save(tempoOnly).find("Lumo::CTempo"), std::string::npos);
+    EXPECT_EQ(Save(tempoOnly).find("Lumo::CTimedCurve"), std::string::npos);
+    EXPECT_EQ(Save(plain).find("Lumo::CTempo"), std::string::npos);
+    CDocument loaded;
+    ASSERT_EQ(Load(loaded, Save(tempoOnly)), ELoadResult::Complete);
+    EXPECT_EQ(loaded.GetTempo(), tempo);
+}
+
+TEST(DemoFile, DamagedBeatRecordsAreRefused)
+{
+    const std::string bytes = BeatDemo();
+    for (std::size_t length = 0; length < bytes.size(); ++length)
+    {
+        SCOPED_TRACE(length);
+        ExpectRefusedAndUnchanged(bytes.substr(0, length), ELoadResult::Damaged,
+                                  "damaged demo file: ");
+    }
+    auto replaced = [&](const std::string& from, const std::string& to)
+    {
+        std::string damaged = bytes;
+        const auto at = damaged.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        damaged.replace(at, from.size(), to);
+        return damaged;
+    };
+    // Same lengths, so only the meaning changes.
+    ExpectRefusedAndUnchanged(replaced("4 -1e-07 ramp\n", "4 -1e-07 romp\n"), ELoadResult::Damaged,
+                              "damaged demo file: timed curve \"pulse\": timed key 3: unknown "
+                              "interpolation");
+    ExpectRefusedAndUnchanged(replaced("0 0.1 step\n", "9 0.1 step\n"), ELoadResult::Damaged,
+                              "damaged demo file: timed curve \"pulse\": timed key 2: out of time "
+                              "order");
+    std::string badTempo = bytes;
+    const float negative = -5.0f;
+    const auto bpmAt = badTempo.find("bpm") + 3 + 4 + 4 + 1;
+    std::memcpy(badTempo.data() + bpmAt, &negative, 4);
+    ExpectRefusedAndUnchanged(badTempo, ELoadResult::Damaged, "damaged demo file: invalid tempo");
+    // A second tempo record, or one under another name, is not a tempo.
+    ExpectRefusedAndUnchanged(
+        replaced(std::string("\x05\0\0\0Tempo", 9), std::string("\x05\0\0\0Tampo", 9)),
+        ELoadResult::Stopped, "unexpected tempo record \"Tampo\"");
+    // A timed curve and an operate modifier of the same name.
+    ExpectRefusedAndUnchanged(
+        replaced(std::string("\x05\0\0\0pulse", 9), std::string("\x03\0\0\0op1", 7)),
+        ELoadResult::Stopped, "operate modifier name \"op1\" used twice");
 }

@@ -1,0 +1,114 @@
+// Syncing to the music: evaluating a timed-key curve of 1,000 keys at a time
+// (goal: under 1 us), through its "x" parameter as a bound parameter reads
+// it. The verdicts are printed at the end.
+
+#include "lumo/document/Document.h"
+#include "lumo/document/TimedCurve.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kKeys = 1000;
+
+std::map<std::string, double>& Times()
+{
+    static std::map<std::string, double> times;
+    return times;
+}
+
+void FillCurve(Lumo::CTimedCurve& curve)
+{
+    std::vector<Lumo::STimedKey> keys;
+    for (int i = 0; i < kKeys; ++i)
+        keys.push_back({0.5 * i, {float(i % 7), 0, 0}, static_cast<Lumo::ETimedKind>(i % 5)});
+    curve.SetKeys(std::move(keys));
+}
+
+// Times spread over the whole curve, so the search takes its full depth
+// and the branch predictor learns nothing.
+std::vector<double> SampleTimes(int count)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> spread(-1.0, 0.5 * kKeys + 1.0);
+    std::vector<double> times(static_cast<std::size_t>(count));
+    for (double& t : times)
+        t = spread(random);
+    return times;
+}
+
+void BM_TimedCurve_Evaluate(benchmark::State& state)
+{
+    Lumo::CTimedCurve curve;
+    FillCurve(curve);
+    const auto times = SampleTimes(4096);
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(curve.EvaluateAt(times[i]));
+        i = (i + 1) & 4095;
+    }
+}
+BENCHMARK(BM_TimedCurve_Evaluate);
+
+void BM_TimedCurve_BoundParameter(benchmark::State& state)
+{
+    Lumo::CDocument doc;
+    Lumo::STempo tempo;
+    tempo.bpm = 120.0f;
+    doc.SetTempo(tempo);
+    Lumo::CTimedCurve* curve = doc.CreateTimedCurve("beat");
+    FillCurve(*curve);
+    const auto times = SampleTimes(4096);
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        doc.m_DemoTime = times[i] * 0.5;
+        benchmark::DoNotOptimize(curve->GetValue<float>("x"));
+        i = (i + 1) & 4095;
+    }
+}
+BENCHMARK(BM_TimedCurve_BoundParameter);
+
+class CTimeReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            Times()[run.benchmark_name()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+};
+
+void Verdict(const char* what, const char* name, double goalSeconds)
+{
+    const auto it = Times().find(name);
+    if (it == Times().end())
+        return;
+    std::printf("%-44s %10.3f us (goal < %.0f us): %s\n", what, it->second * 1e6, goalSeconds * 1e6,
+                it->second < goalSeconds ? "met" : "not met");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    CTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("\n");
+    Verdict("timed curve of 1,000 keys, one evaluation", "BM_TimedCurve_Evaluate", 1e-6);
+    Verdict("the same read as a bound parameter", "BM_TimedCurve_BoundParameter", 1e-6);
+    return 0;
+}
