@@ -1,12 +1,17 @@
 // Syncing to the music: evaluating a timed-key curve of 1,000 keys at a time
-// (goal: under 1 us), through its "x" parameter as a bound parameter reads
-// it. The verdicts are printed at the end.
+// (goal: under 1 us), also through its "x" parameter as a bound parameter
+// reads it, and the CPU time of a tempo detection of the sample's 60 s
+// soundtrack (goal: under 2 s; the file is found under PYRE_SOURCE_DIR, else
+// the current folder). The verdicts are printed at the end.
 
 #include "lumo/document/Document.h"
 #include "lumo/document/TimedCurve.h"
+#include "orka/audio/TempoDetector.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -76,6 +81,43 @@ void BM_TimedCurve_BoundParameter(benchmark::State& state)
 }
 BENCHMARK(BM_TimedCurve_BoundParameter);
 
+double ProcessCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+std::string SampleMusic()
+{
+    const char* source = std::getenv("PYRE_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/samples/demo/mp3.mp3";
+}
+
+// One detection per iteration, timed in CPU seconds of the whole process
+// (the decoder and the tracker run on this thread).
+void BM_DetectTempo_SampleSoundtrack(benchmark::State& state)
+{
+    const std::string path = SampleMusic();
+    for (auto _ : state)
+    {
+        const double before = ProcessCpuSeconds();
+        std::string error;
+        const auto bpm = Orka::Audio::DetectTempo(path, error);
+        state.SetIterationTime(ProcessCpuSeconds() - before);
+        if (!bpm)
+        {
+            state.SkipWithError((path + ": " + error).c_str());
+            return;
+        }
+        state.counters["bpm"] = *bpm;
+    }
+}
+BENCHMARK(BM_DetectTempo_SampleSoundtrack)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 class CTimeReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -110,5 +152,10 @@ int main(int argc, char** argv)
     std::printf("\n");
     Verdict("timed curve of 1,000 keys, one evaluation", "BM_TimedCurve_Evaluate", 1e-6);
     Verdict("the same read as a bound parameter", "BM_TimedCurve_BoundParameter", 1e-6);
+    const auto detect = Times().find("BM_DetectTempo_SampleSoundtrack/iterations:3/manual_time");
+    if (detect != Times().end())
+        std::printf("%-44s %10.3f s  (goal < 2 s of CPU): %s\n",
+                    "tempo detection of the 60 s sample soundtrack", detect->second,
+                    detect->second < 2.0 ? "met" : "not met");
     return 0;
 }

@@ -1,12 +1,14 @@
 // Entry point of the player and editor: reads the command line, registers the
 // creatable types, then runs the editor application until the demo ends or
-// the window closes (or, with --import, adds imports to the demo file).
+// the window closes (or, with --import, adds imports to the demo file, and
+// with --detect-bpm prints a music file's tempo).
 
 #include "lumo/editor/Lumo.h"
 #include "orka/shell/CommandLine.h"
 #include "orka/system/DebugOutput.h"
 #include "orka/system/Trace.h"
 #include "program/Builders.h"
+#include "program/DetectBpmCommand.h"
 #include "program/ImportCommand.h"
 
 #include <cstdio>
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
     if (line.trace)
         Orka::SetTraceEnabled(true);
 
+    if (!line.detectBpm.empty())
+        return PyreApp::PrintTempo(line.detectBpm);
     [[maybe_unused]] const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
     if (!line.imports.empty())
         return PyreApp::ImportIntoDemo(line.imports);

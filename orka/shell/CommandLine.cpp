@@ -64,6 +64,8 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
     app.add_option("--import", line.imports,
                    "add the import of a model (.gltf, .glb, .obj) or scene (.qsx) file to "
                    "demo.dem in the working directory and save it, without playing");
+    app.add_option("--detect-bpm", line.detectBpm,
+                   "print the tempo of a music file in beats per minute and end");
     app.add_flag("--debug", line.debug, "print the debug output to standard error");
     app.add_flag("--trace", line.trace, "print the archive trace on standard output");
 
