@@ -75,7 +75,10 @@ std::size_t CTimedCurve::AddKey(const STimedKey& key)
     k.value = Truncated(k.value, m_Components);
     const auto at = std::upper_bound(m_Keys.begin(), m_Keys.end(), k.time,
                                      [](double t, const STimedKey& e) { return t < e.time; });
-    return static_cast<std::size_t>(m_Keys.insert(at, k) - m_Keys.begin());
+    // The index before the insertion: it may move the keys to a new buffer.
+    const auto index = static_cast<std::size_t>(at - m_Keys.begin());
+    m_Keys.insert(at, k);
+    return index;
 }
 
 std::size_t CTimedCurve::MoveKey(std::size_t index, double time, const Vector& value)

@@ -2,9 +2,12 @@
 
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
+#include "lumo/document/TimedCurve.h"
+#include "lumo/editor/TimedCurvePlot.h"
 #include "orka/pyre/Pyre.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace Lumo
 {
@@ -71,10 +74,49 @@ CCurveEditor::CCurveEditor(const Orka::Gui::TRect& r, CDocument& document)
     m_DeleteCurve = new CButton(parts.deleteCurve);
     m_DeleteCurve->m_Caption = "Delete Curve";
     m_Plot = new CCurveControl(parts.plot);
-    for (CControl* child : {static_cast<CControl*>(m_List), static_cast<CControl*>(m_NameBox),
-                            static_cast<CControl*>(m_NewCurve),
-                            static_cast<CControl*>(m_DeleteCurve), static_cast<CControl*>(m_Plot)})
+    m_TimedPlot = new CTimedCurvePlot(parts.plot, document);
+    m_TimedPlot->SetVisible(false);
+    for (CControl* child :
+         {static_cast<CControl*>(m_List), static_cast<CControl*>(m_NameBox),
+          static_cast<CControl*>(m_NewCurve), static_cast<CControl*>(m_DeleteCurve),
+          static_cast<CControl*>(m_Plot), static_cast<CControl*>(m_TimedPlot)})
         AddChild(child);
+}
+
+namespace
+{
+constexpr std::string_view kTimedSuffix = " (timed)";
+} // namespace
+
+CTimedCurve* CCurveEditor::GetShownTimedCurve() const
+{
+    return m_TimedPlot->GetCurve();
+}
+
+bool CCurveEditor::ShowTimedCurve(const std::string& name)
+{
+    CTimedCurve* curve = m_Document.FindTimedCurve(name);
+    if (curve == nullptr)
+        return false;
+    const std::string row = name + std::string(kTimedSuffix);
+    const auto& items = m_List->GetItems();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].text == row)
+        {
+            m_List->SelectItem(static_cast<int>(i));
+            break;
+        }
+    m_Plot->m_Curve = nullptr;
+    m_Plot->SetVisible(false);
+    m_TimedPlot->SetCurve(curve);
+    m_TimedPlot->SetVisible(true);
+    return true;
+}
+
+void CCurveEditor::ForgetCurve()
+{
+    m_Plot->m_Curve = nullptr;
+    m_TimedPlot->SetCurve(nullptr);
 }
 
 void CCurveEditor::OnLButtonDown(int tag, float /*x*/, float /*y*/)
@@ -90,7 +132,14 @@ void CCurveEditor::OnSelect(int tag, int index)
     if (tag != 1)
         return;
     const CList::SItem& item = m_List->SelectItem(index);
-    m_Plot->m_Curve = m_Document.FindCurve(item.text);
+    const std::string text = item.text;
+    if (text.ends_with(kTimedSuffix) &&
+        ShowTimedCurve(text.substr(0, text.size() - kTimedSuffix.size())))
+        return;
+    m_TimedPlot->SetCurve(nullptr);
+    m_TimedPlot->SetVisible(false);
+    m_Plot->SetVisible(true);
+    m_Plot->m_Curve = m_Document.FindCurve(text);
 }
 
 void CCurveEditor::RefreshCurveList()
@@ -98,6 +147,8 @@ void CCurveEditor::RefreshCurveList()
     m_List->Clear();
     for (const auto& [name, curve] : m_Document.GetCurves())
         m_List->AddItem(name, reinterpret_cast<std::uintptr_t>(curve));
+    for (const auto& [name, curve] : m_Document.GetTimedCurves())
+        m_List->AddItem(name + std::string(kTimedSuffix), reinterpret_cast<std::uintptr_t>(curve));
 }
 
 } // namespace Lumo

@@ -11,6 +11,8 @@ namespace Lumo
 
 class CCurve;
 class CDocument;
+class CTimedCurve;
+class CTimedCurvePlot;
 
 // The plotting area: shows one curve (not owned; none at first) as its keys
 // joined by a line strip. Hovering selects a key, a press on it drags it,
@@ -40,17 +42,25 @@ public:
     // Tag 1 (the list): the curve of the row is shown.
     void OnSelect(int tag, int index) override;
 
-    // One row per curve of the document.
+    // One row per curve of the document, then one per timed-key curve
+    // ("name (timed)").
     void RefreshCurveList();
     // The curve shown in the plotting area, or null.
     CCurve* GetShownCurve() const { return m_Plot->m_Curve; }
+    // The timed-key curve shown instead, or null.
+    CTimedCurve* GetShownTimedCurve() const;
+    // Shows the timed-key curve of that name (selecting its row); false if
+    // there is none.
+    bool ShowTimedCurve(const std::string& name);
+    CTimedCurvePlot* GetTimedPlot() const { return m_TimedPlot; }
     // Shows no curve (its document is being replaced).
-    void ForgetCurve() { m_Plot->m_Curve = nullptr; }
+    void ForgetCurve();
 
 private:
     CDocument& m_Document;
     Orka::Gui::Controls::CList* m_List;
     CCurveControl* m_Plot;
+    CTimedCurvePlot* m_TimedPlot;
     Orka::Gui::Controls::CTextBox* m_NameBox;
     Orka::Gui::Controls::CButton* m_NewCurve;
     Orka::Gui::Controls::CButton* m_DeleteCurve;

@@ -6,6 +6,7 @@
 #include "lumo/document/LumoMesh.h"
 #include "lumo/document/ModelImport.h"
 #include "lumo/document/Texture.h"
+#include "lumo/editor/BeatSnap.h"
 #include "lumo/editor/CurveEditor.h"
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/EffectBoxDrag.h"
@@ -25,6 +26,7 @@ namespace Lumo
 namespace
 {
 constexpr int kKeyControl = 17;
+constexpr int kKeyAlt = 18;
 } // namespace
 
 void CEditorWindow::OnLButtonDown(int id, float x, float y)
@@ -273,6 +275,8 @@ void CEditorWindow::ShowTimes(double start, double end)
 
 void CEditorWindow::OnKeyDown(int key)
 {
+    if (key == kKeyAlt)
+        SetSnapSuspended(true);
     if (key == kKeyControl)
         m_ControlHeld = true;
     else if (m_ControlHeld && (key == 'S' || key == 'O'))
@@ -287,6 +291,8 @@ void CEditorWindow::OnKeyDown(int key)
 
 void CEditorWindow::OnKeyUp(int key)
 {
+    if (key == kKeyAlt)
+        SetSnapSuspended(false);
     if (key == kKeyControl)
         m_ControlHeld = false;
 }

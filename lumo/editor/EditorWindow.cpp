@@ -6,6 +6,7 @@
 #include "lumo/editor/CurveEditor.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/ParameterEditor.h"
+#include "lumo/editor/TempoRow.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
@@ -156,6 +157,7 @@ void CEditorWindow::BuildLayout()
     Add(MakeButton({0.588f, 0.713f, 0.7f, 0.725f}, "Curves/Timeline"), Id::CurvesTimeline);
     m_Start = Add(MakeTextBox({0.75f, 0.875f, 0.7f, 0.725f}, "0"), Id::Start);
     m_End = Add(MakeTextBox({0.875f, 1.0f, 0.7f, 0.725f}, "0"), Id::End);
+    m_TempoRow = Add(new CTempoRow({0.3f, 0.8f, 0.675f, 0.7f}, m_Document));
 
     // Groups page
     m_Groups = Add(new CList({0.0f, 0.3f, 0.05f, 0.45f}), Id::Groups);
@@ -223,6 +225,14 @@ void CEditorWindow::Update()
     std::string title;
     if (m_Packager.IsRunning() && m_Packager.Poll(title))
         m_App.SetWindowTitle(title);
+    m_TempoRow->Update();
+}
+
+void CEditorWindow::ShowTimedCurveEditor(const std::string& name)
+{
+    m_GroupEditor->SetVisible(false);
+    m_CurveEditor->SetVisible(true);
+    m_CurveEditor->ShowTimedCurve(name);
 }
 
 // [SECTION] pages
@@ -298,6 +308,7 @@ void CEditorWindow::ShowLoadedDemo(CGroup* main)
 {
     m_FilePanel->SetVisible(false);
     m_GroupEditor->GetPanel()->SetGroup(main);
+    m_TempoRow->ShowTempo();
 }
 
 void CEditorWindow::ForgetDocumentObjects()

@@ -44,6 +44,7 @@ namespace Lumo
 class CCurveEditor;
 class CDocument;
 class CGroupEditor;
+class CTempoRow;
 class CLumoMesh;
 class IEffect;
 
@@ -166,6 +167,9 @@ public:
     void SetPlayCaption(const std::string& caption) { m_Play->m_Caption = caption; }
     CGroupEditor* GetGroupEditor() const { return m_GroupEditor; }
     CCurveEditor* GetCurveEditor() const { return m_CurveEditor; }
+    CTempoRow* GetTempoRow() const { return m_TempoRow; }
+    // Swaps the timeline for the curve editor, showing that timed-key curve.
+    void ShowTimedCurveEditor(const std::string& name);
     CImageBrowser* GetImageBrowser() const { return m_ImageBrowser; }
     Orka::Gui::CControl* GetFilePanel() const { return m_FilePanel; }
     // Every top-level control in creation order.
@@ -214,6 +218,7 @@ private:
     std::array<std::vector<Orka::Gui::CControl*>, 5> m_Pages;
 
     CCurveEditor* m_CurveEditor = nullptr;
+    CTempoRow* m_TempoRow = nullptr;
     CImageBrowser* m_ImageBrowser = nullptr;
     CTextBox* m_TextureName = nullptr;
     CList* m_TextureModifiers = nullptr;

@@ -1,7 +1,9 @@
 #include "lumo/editor/EffectControl.h"
 
+#include "lumo/document/Document.h"
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
+#include "lumo/editor/BeatSnap.h"
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/GroupEditorLayout.h"
@@ -43,8 +45,10 @@ void CEffectControl::OnMouseMove(float x, float y)
     m_Placement = DragBox(m_Placement, m_DragMode, m_Grab, x, y);
     if (m_Effect == nullptr || m_Panel == nullptr)
         return;
-    const TEffectTimes times = KeepDraggedTimesPossible(
-        {m_Panel->TimeAt(m_Placement.left), m_Panel->TimeAt(m_Placement.right)}, m_DragMode);
+    TEffectTimes times = {m_Panel->TimeAt(m_Placement.left), m_Panel->TimeAt(m_Placement.right)};
+    if (const CDocument* document = GetDocument())
+        times = SnapDraggedTimes(document->GetTempo(), times, m_DragMode);
+    times = KeepDraggedTimesPossible(times, m_DragMode);
     m_Effect->m_Start = times.start;
     m_Effect->m_End = times.end;
     if (m_DragMode == EBoxDragMode::Whole)

@@ -3,6 +3,8 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
+#include "lumo/editor/BeatRuler.h"
+#include "lumo/editor/BeatSnap.h"
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/EffectControl.h"
 #include "lumo/editor/Lumo.h"
@@ -75,7 +77,10 @@ void CGroupEditor::Seek(float x)
 {
     if (m_Panel->GetGroup() == nullptr || !m_OnSeek)
         return;
-    m_OnSeek(std::clamp(m_Panel->TimeAt(x), 0.0, m_Panel->GetLength()));
+    double time = m_Panel->TimeAt(x);
+    if (const CDocument* document = GetDocument())
+        time = SnapTime(document->GetTempo(), time);
+    m_OnSeek(std::clamp(time, 0.0, m_Panel->GetLength()));
 }
 
 // [SECTION] the panel: boxes
@@ -212,7 +217,12 @@ void CGroupEditorPanel::Draw()
         return;
     pyre->SetScissor({p.left, p.right, 0.0f, p.bottom});
 
-    const TRulerSeconds seconds = RulerSeconds(GetView(), GetLength());
+    const CDocument* document = GetDocument();
+    const TRulerSeconds seconds = document != nullptr && document->GetTempo().HasBpm()
+                                      ? TRulerSeconds{}
+                                      : RulerSeconds(GetView(), GetLength());
+    if (document != nullptr && document->GetTempo().HasBpm())
+        DrawBeatRuler(*pyre, *this, document->GetTempo());
     for (int i = seconds.first; i <= seconds.last; ++i)
     {
         const float x = XOf(i);
