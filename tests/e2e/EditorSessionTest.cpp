@@ -15,6 +15,7 @@
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
+#include "lumo/document/TimedCurve.h"
 #include "lumo/editor/ParameterEditor.h"
 #include "lumo/effects/EffectClearScreen.h"
 #include "orka/gui/Controls.h"
@@ -665,6 +666,128 @@ TEST(Player, KeepsItsDisplayFromTheCheckToTheWindow)
     const std::string audit = display.Output();
     ASSERT_NE(audit.find(" connected from "), std::string::npos) << audit;
     EXPECT_EQ(TimesLeftWithoutClients(audit), 0) << audit;
+}
+
+// Polls a condition every 100 ms for up to `seconds`; whether it came true.
+template <typename Condition> bool WaitFor(Condition condition, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i)
+    {
+        if (condition())
+            return true;
+        Sleep(100);
+    }
+    return condition();
+}
+
+// Whether the file is there and loads completely (messages and debug lines
+// of the attempts are kept out of the test's output).
+bool LoadsCompletely(const std::filesystem::path& path)
+{
+    if (!std::filesystem::exists(path))
+        return false;
+    PyreTest::CDebugCapture quiet;
+    PyreTest::CMessageCapture messages;
+    Lumo::CDocument document;
+    return document.LoadDemo(path) == Lumo::ELoadResult::Complete;
+}
+
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(EditorSession, ABeatGridSnapsABoxAndTimedKeysAreSavedAndFoundAgain)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
+    PyreTest::CTempDir dir("pyre-beats");
+    std::string error;
+    CXServer display;
+    ASSERT_TRUE(display.Start(error)) << error;
+    const std::filesystem::path saved = dir / "demo.dem";
+    {
+        CEditorSession editor;
+        ASSERT_TRUE(editor.Start(dir.Path(), error)) << error << display.Describe();
+
+        // 120 BPM into the tempo row's BPM box: beats every 0.5 s.
+        editor.Click(0.375f, 0.6875f);
+        editor.Type("120");
+
+        // A clear-screen box on track 1 at 1.1 s, its body dragged 3 s later:
+        // its start lands on the beat at 4 s.
+        const int type = RowOf<Lumo::IEffect>("Lumo::CEffectClearScreen");
+        editor.Click(0.15f, RowY(0.05f, type));
+        editor.Click(XOfTime(1.1), TrackY(1));
+        const float grab = XOfTime(1.1) + 0.05f;
+        editor.Drag(grab, TrackY(1), grab + XOfTime(3.0) - XOfTime(0.0), TrackY(1));
+
+        // "New Timed" makes "Timed0" and shows it; two keys near beats 8 and
+        // 16 of the 120 beats across the plot snap onto them.
+        editor.Click(0.745f, 0.6875f);
+        const float plotLeft = 0.443f, plotWidth = 0.552f;
+        editor.Click(plotLeft + plotWidth * 8.2f / 120.0f, 0.8f);
+        editor.Click(plotLeft + plotWidth * 15.8f / 120.0f, 0.9f);
+        editor.Click(0.65f, 0.7125f); // back to the timeline
+
+        // The box's "G" bound to the timed curve by typing.
+        editor.Click(XOfTime(4.5), TrackY(1), 3);
+        editor.Click(0.15f, RowY(0.5f, ParameterRow("G")));
+        editor.Click(0.15f, 0.945f);
+        for (int i = 0; i < 4; ++i)
+            editor.Key("BackSpace");
+        editor.Type(".Timed0.x");
+
+        editor.Click(0.05f, 0.0125f);    // "File"
+        editor.Click(0.06f, 0.1366667f); // "Save Demo" to "demo.dem"
+        ASSERT_TRUE(WaitFor([&] { return LoadsCompletely(saved); }, 20)) << editor.Log();
+        editor.Click(0.05f, 0.0125f);    // "File"
+        editor.Click(0.06f, 0.2266667f); // "Exit"
+        EXPECT_EQ(editor.WaitForExit(10), 0);
+    }
+    {
+        PyreTest::CDebugCapture quiet;
+        Lumo::CDocument document;
+        ASSERT_EQ(document.LoadDemo(saved), Lumo::ELoadResult::Complete);
+        EXPECT_EQ(document.GetTempo().bpm, 120.0f);
+        Lumo::CGroup* main = document.FindGroup("main");
+        ASSERT_NE(main, nullptr);
+        ASSERT_EQ(main->m_Effects.size(), 1u);
+        Lumo::IEffect& effect = *main->m_Effects[0];
+        EXPECT_EQ(effect.m_Start, 4.0); // on the beat, not near it
+        EXPECT_EQ(effect.m_Layer, 1);
+        EXPECT_EQ(effect.FindVariable("G")->GetText().rfind(".Timed0.x", 0), 0u);
+        const Lumo::CTimedCurve* curve = document.FindTimedCurve("Timed0");
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->GetKeys().size(), 2u);
+        EXPECT_EQ(curve->GetKeys()[0].time, 8.0);
+        EXPECT_EQ(curve->GetKeys()[1].time, 16.0);
+        EXPECT_GT(curve->GetKeys()[0].value.x, curve->GetKeys()[1].value.x); // higher up
+        // At beat 12 (6 s) the curve is halfway between the keys.
+        EXPECT_NEAR(curve->Evaluate(document.GetTempo(), 6.0).x,
+                    (curve->GetKeys()[0].value.x + curve->GetKeys()[1].value.x) / 2, 1e-5);
+    }
+
+    // Started again, the editor finds the tempo and the keys: saving under
+    // another name writes the same bytes.
+    {
+        CEditorSession editor;
+        ASSERT_TRUE(editor.Start(dir.Path(), error)) << error << display.Describe();
+        editor.Click(0.05f, 0.0125f);      // "File"
+        editor.Click(0.1825f, 0.1366667f); // the save-name box
+        for (int i = 0; i < 8; ++i)        // "demo.dem"
+            editor.Key("BackSpace");
+        editor.Type("again.dem");
+        editor.Click(0.06f, 0.1366667f); // "Save Demo"
+        const std::filesystem::path again = dir / "again.dem";
+        ASSERT_TRUE(WaitFor([&] { return LoadsCompletely(again); }, 20)) << editor.Log();
+        EXPECT_TRUE(ReadBytes(again) == ReadBytes(saved));
+        editor.Click(0.05f, 0.0125f);    // "File"
+        editor.Click(0.06f, 0.2266667f); // "Exit"
+        EXPECT_EQ(editor.WaitForExit(10), 0);
+    }
 }
 
 } // namespace
