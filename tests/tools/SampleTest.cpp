@@ -10,6 +10,7 @@
 #include "lumo/editor/Lumo.h"
 #include "orka/math/Matrix.h"
 #include "orka/math/Transform.h"
+#include "orka/objects/Archive.h"
 #include "orka/pyre/MeshBuffer.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/PyreResource.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Vector = Orka::Math::TVector3<float>;
@@ -81,6 +83,30 @@ TEST(SampleDemo, LoadsCompletelyWithThePlayersTypes)
     EXPECT_NE(document.FindRegisteredTexture("grown"), nullptr);
     EXPECT_NE(document.FindCurve("path"), nullptr);
     EXPECT_NE(document.FindOperateModifier("spin"), nullptr);
+}
+
+TEST(SampleDemo, SavesByteForByteWhatItLoaded)
+{
+    // The committed sample, and a copy of it from before tempo and timed-key
+    // curves existed: loading and saving gives the same bytes, so a demo that
+    // uses no new feature is written exactly as before.
+    const PyreApp::CStartupBuilders builders{};
+    const fs::path before = PyreTest::SampleDemoDirectory().parent_path().parent_path() /
+                            "tests/tools/data/sample-without-tempo.dem";
+    const std::vector<std::string> files = {
+        ReadBytes(before), ReadBytes(PyreTest::SampleDemoDirectory() / "demo.dem")};
+    PyreTest::CInDirectory sampleDir(PyreTest::SampleDemoDirectory());
+    for (const std::string& bytes : files)
+    {
+        ASSERT_FALSE(bytes.empty());
+        PyreTest::CMessageCapture messages;
+        Lumo::CDocument document;
+        ASSERT_EQ(document.LoadDemo(bytes.data(), bytes.size()), Lumo::ELoadResult::Complete);
+        std::string saved;
+        Orka::Objects::CArchiveWriter out(saved);
+        ASSERT_TRUE(document.WriteDemo(out));
+        EXPECT_TRUE(saved == bytes);
+    }
 }
 
 namespace

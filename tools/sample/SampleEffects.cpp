@@ -1,11 +1,13 @@
 #include "tools/sample/SampleEffects.h"
 
 #include "lumo/document/Document.h"
+#include "lumo/document/TimedCurve.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "orka/math/Vector3.h"
 #include "orka/objects/SceneBuilder.h"
 #include "orka/objects/SceneFile.h"
 #include "tools/sample/SampleDemo.h"
+#include "tools/sample/SampleMedia.h"
 
 #include <array>
 #include <cstdint>
@@ -224,9 +226,25 @@ bool AddParticlesAndMaze(Lumo::CDocument& document)
     particles->SetValue<std::string>("mesh_id", "spark");
     particles->SetValue("laps", 12.0f);
     particles->SetValue("size", 7.0f);
-    particles->SetValue("radius", 2.2f);
     particles->SetValue("excentricity", 0.25f);
     particles->SetValue("cycle", 1.5f);
+    // The helix breathes on the beat: a timed-key curve, in beats of the
+    // demo's 120 BPM, widens it on every beat and eases it back within half
+    // a beat.
+    Lumo::STempo tempo;
+    tempo.bpm = static_cast<float>(60.0 / kBeatSeconds);
+    Lumo::CTimedCurve* kick = document.CreateTimedCurve("kick");
+    if (!document.SetTempo(tempo) || kick == nullptr)
+        return false;
+    const int firstBeat = static_cast<int>(Lumo::SecondsToBeats(tempo, kParticlesStart));
+    const int lastBeat = static_cast<int>(Lumo::SecondsToBeats(tempo, kMazeStart));
+    for (int beat = firstBeat; beat < lastBeat; ++beat)
+    {
+        kick->AddKey({double(beat), {2.6f, 0.0f, 0.0f}, Lumo::ETimedKind::Smooth});
+        kick->AddKey({beat + 0.5, {2.2f, 0.0f, 0.0f}, Lumo::ETimedKind::Step});
+    }
+    if (auto* radius = particles->FindVariable("radius"))
+        radius->SetFromText(".kick.x");
     maze->SetValue<std::string>("meshID", "tile");
     maze->SetValue<std::string>("meshID2", "block");
     maze->SetValue<std::string>("textureID1", "Tchecker");
