@@ -168,6 +168,8 @@ public:
     CGroupEditor* GetGroupEditor() const { return m_GroupEditor; }
     CCurveEditor* GetCurveEditor() const { return m_CurveEditor; }
     CTempoRow* GetTempoRow() const { return m_TempoRow; }
+    // Ctrl is held (its keys are the window's: Ctrl+S, Ctrl+O).
+    bool IsControlHeld() const { return m_ControlHeld; }
     // Swaps the timeline for the curve editor, showing that timed-key curve.
     void ShowTimedCurveEditor(const std::string& name);
     CImageBrowser* GetImageBrowser() const { return m_ImageBrowser; }

@@ -239,6 +239,14 @@ void CGroupEditorPanel::Draw()
         const float y = p.top + static_cast<float>(n) * (p.bottom - p.top) / kTrackCount;
         pyre->DrawLine({p.left, p.right, y, y}, 0xFF969696);
     }
+    if (m_LoopOut > m_LoopIn)
+    {
+        const TRect strip = RulerStrip(p);
+        pyre->DrawQuad({XOf(m_LoopIn), XOf(m_LoopOut), strip.bottom - 0.008f, strip.bottom},
+                       m_Looping ? 0xFFFFC000 : 0xFF806020);
+    }
+    if (!m_SpeedLabel.empty())
+        pyre->DrawText({p.right - 0.06f, p.right, p.top, p.top + 0.03f}, m_SpeedLabel, 0xFFFFFF00);
     m_PlayHeadX = XOf(m_PlayHeadTime);
     pyre->DrawLine({m_PlayHeadX, m_PlayHeadX, p.top, p.bottom}, 0xFFFF0000);
     pyre->SetScissor({0.0f, 1.0f, 0.0f, 1.0f});

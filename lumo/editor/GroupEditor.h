@@ -86,6 +86,12 @@ public:
     // Where the play head is drawn: the demo time, set every frame.
     double m_PlayHeadTime = 0.0;
     float m_PlayHeadX = 0.0f;
+    // The loop region (drawn on the ruler, brighter while looping) and the
+    // playback speed's label (empty at normal speed), set every frame.
+    double m_LoopIn = 0.0;
+    double m_LoopOut = 0.0;
+    bool m_Looping = false;
+    std::string m_SpeedLabel;
 
 protected:
     CGroup* m_Group = nullptr;

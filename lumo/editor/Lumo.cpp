@@ -67,7 +67,14 @@ int CLumo::OnFrameRender(double time)
     const bool hasMain = GetMainLength(length);
     if (IsEditing())
     {
+        const double previous = m_DemoTime;
         m_DemoTime = m_Transport.Advance(time);
+        const double looped = m_LoopAndSpeed.Follow(previous, m_DemoTime);
+        if (looped != m_DemoTime)
+        {
+            SeekDemo(looped);
+            m_DemoTime = m_Transport.Advance(time);
+        }
         // The editor stays open at the end of the demo: the clock holds there.
         if (hasMain && length < m_DemoTime)
         {
@@ -233,15 +240,44 @@ bool CLumo::OnTransportKey(int key)
 {
     constexpr int kKeySpace = 32;
     constexpr int kKeyHome = 36;
-    if (key != kKeySpace && key != kKeyHome)
+    constexpr int kKeyLeftBracket = 219;
+    constexpr int kKeyRightBracket = 221;
+    const bool loopOrSpeed =
+        key == 'I' || key == 'O' || key == 'L' || key == kKeyLeftBracket || key == kKeyRightBracket;
+    if (key != kKeySpace && key != kKeyHome && !loopOrSpeed)
         return false;
-    // Typing into a text box keeps its keys.
+    // Typing into a text box keeps its keys, and Ctrl+O still loads.
     if (dynamic_cast<Orka::Gui::Controls::CTextBox*>(Orka::Gui::GetFocusControl()) != nullptr)
         return false;
-    if (key == kKeySpace)
+    if (loopOrSpeed && m_Window && m_Window->IsControlHeld())
+        return false;
+    switch (key)
+    {
+    case kKeySpace:
         TogglePause();
-    else
+        break;
+    case kKeyHome:
         SeekDemo(0.0);
+        break;
+    case 'I':
+        m_LoopAndSpeed.SetIn(m_Transport.GetDemoTime());
+        break;
+    case 'O':
+        m_LoopAndSpeed.SetOut(m_Transport.GetDemoTime());
+        break;
+    case 'L':
+        m_LoopAndSpeed.ToggleLooping();
+        break;
+    default:
+        if (key == kKeyLeftBracket)
+            m_LoopAndSpeed.Slower();
+        else
+            m_LoopAndSpeed.Faster();
+        m_Transport.SetSpeed(m_LoopAndSpeed.GetSpeed());
+        if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+            FollowMusicSpeed(*main, m_LoopAndSpeed.GetSpeed());
+        break;
+    }
     return true;
 }
 
@@ -251,7 +287,12 @@ void CLumo::SyncTransportControls()
         return;
     // The button offers what a press does: "Pause" while the demo plays.
     m_Window->SetPlayCaption(m_Transport.IsPaused() ? "Play" : "Pause");
-    m_Window->GetGroupEditor()->GetPanel()->m_PlayHeadTime = m_DemoTime;
+    CGroupEditorPanel* panel = m_Window->GetGroupEditor()->GetPanel();
+    panel->m_PlayHeadTime = m_DemoTime;
+    panel->m_LoopIn = m_LoopAndSpeed.GetIn();
+    panel->m_LoopOut = m_LoopAndSpeed.GetOut();
+    panel->m_Looping = m_LoopAndSpeed.IsLooping();
+    panel->m_SpeedLabel = m_LoopAndSpeed.GetSpeed() == 1.0 ? "" : m_LoopAndSpeed.SpeedLabel();
 }
 
 void CLumo::DrawControls()

@@ -4,6 +4,7 @@
 
 #include "lumo/document/Document.h"
 #include "lumo/editor/LiveReload.h"
+#include "lumo/editor/LoopAndSpeed.h"
 #include "lumo/editor/TitleNotices.h"
 #include "lumo/editor/Transport.h"
 #include "orka/shell/Application.h"
@@ -76,6 +77,7 @@ public:
     // The next frame is at this demo time; effects and music follow.
     void SeekDemo(double time);
     const CTransport& GetTransport() const { return m_Transport; }
+    const CLoopAndSpeed& GetLoopAndSpeed() const { return m_LoopAndSpeed; }
 
     // The editor window; null before the device is created.
     CEditorWindow* GetEditorWindow() const { return m_Window.get(); }
@@ -95,6 +97,7 @@ private:
     void UpdateLiveReload(double time);
 
     CTransport m_Transport;
+    CLoopAndSpeed m_LoopAndSpeed;
     CLiveReload m_LiveReload{m_Document};
     CTitleNotices m_Notices;
     bool m_HasOrigin = false;

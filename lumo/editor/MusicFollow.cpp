@@ -151,4 +151,10 @@ void FollowMusicSeek(CGroup& main, double demoTime, bool paused)
     }
 }
 
+void FollowMusicSpeed(CGroup& main, double speed)
+{
+    for (CEffectBass* bass : Walk(main, 0.0).AllMusic())
+        bass->GetStream().SetRate(speed);
+}
+
 } // namespace Lumo

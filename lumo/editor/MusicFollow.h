@@ -20,5 +20,8 @@ class CGroup;
 void FollowMusicPause(CGroup& main, bool paused, double demoTime);
 // The demo time was set; paused tells whether the clock holds.
 void FollowMusicSeek(CGroup& main, double demoTime, bool paused);
+// The demo plays at another speed: every music effect's stream plays at it
+// too (its pitch changes), also one that opens later.
+void FollowMusicSpeed(CGroup& main, double speed);
 
 } // namespace Lumo

@@ -10,6 +10,19 @@ namespace Lumo
 
 double CTransport::Advance(double frameTime)
 {
+    if (m_Speed != 1.0)
+    {
+        if (!m_Started || m_Rebase)
+        {
+            m_Started = true;
+            m_Rebase = false;
+            m_Origin = frameTime;
+            m_OriginDemoTime = m_DemoTime;
+        }
+        if (!m_Paused)
+            m_DemoTime = m_OriginDemoTime + (frameTime - m_Origin) * m_Speed;
+        return m_DemoTime;
+    }
     if (!m_Started || m_Rebase)
     {
         m_Started = true;
@@ -19,6 +32,14 @@ double CTransport::Advance(double frameTime)
     if (!m_Paused)
         m_DemoTime = frameTime - m_Origin;
     return m_DemoTime;
+}
+
+void CTransport::SetSpeed(double speed)
+{
+    if (!(speed > 0.0) || speed == m_Speed)
+        return;
+    m_Speed = speed;
+    m_Rebase = true;
 }
 
 void CTransport::Pause()

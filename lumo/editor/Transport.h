@@ -27,6 +27,10 @@ public:
     // The demo time of the last frame (or the one a seek or pause set).
     double GetDemoTime() const { return m_DemoTime; }
 
+    // Demo seconds per framework second from the next frame on (1 at first).
+    void SetSpeed(double speed);
+    double GetSpeed() const { return m_Speed; }
+
 private:
     bool m_Started = false;
     // The next frame takes its origin anew so that it shows m_DemoTime.
@@ -34,6 +38,9 @@ private:
     bool m_Paused = false;
     double m_Origin = 0.0;
     double m_DemoTime = 0.0;
+    double m_Speed = 1.0;
+    // At another speed: the demo time at the framework time m_Origin.
+    double m_OriginDemoTime = 0.0;
 };
 
 // A seek from one demo time to another: every running effect of the group

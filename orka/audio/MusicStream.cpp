@@ -58,6 +58,13 @@ public:
         m_Playing = playing;
     }
 
+    void SetRate(double rate)
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Rate = rate;
+        m_Phase = 0.0;
+    }
+
     std::int64_t Position()
     {
         std::lock_guard lock(m_Mutex);
@@ -74,6 +81,7 @@ public:
             m_Head = m_Count = 0;
             m_Base = frame;
             m_Taken = 0;
+            m_Phase = 0.0;
             m_Ended = false;
         }
         m_Wake.notify_all();
@@ -84,6 +92,11 @@ public:
         std::lock_guard lock(m_Mutex);
         if (!m_Playing)
             return;
+        if (m_Rate != 1.0)
+        {
+            MixResampled(mix, frames);
+            return;
+        }
         const std::size_t count = std::min(frames, m_Count);
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -99,6 +112,38 @@ public:
     }
 
 private:
+    // At another rate: each output frame is read at a fractional place of
+    // the ring, between its two nearest frames, and the frames passed over
+    // count as taken. The place past the last whole frame carries over.
+    void MixResampled(std::int32_t* mix, std::size_t frames)
+    {
+        double place = m_Phase;
+        std::size_t i = 0;
+        for (; i < frames; ++i)
+        {
+            const auto whole = static_cast<std::size_t>(place);
+            if (whole + 1 >= m_Count)
+                break;
+            const float part = static_cast<float>(place - static_cast<double>(whole));
+            const std::size_t a = ((m_Head + whole) % RingFrames) * OutputChannels;
+            const std::size_t b = ((m_Head + whole + 1) % RingFrames) * OutputChannels;
+            for (std::size_t c = 0; c < static_cast<std::size_t>(OutputChannels); ++c)
+                mix[i * OutputChannels + c] += static_cast<std::int32_t>(
+                    static_cast<float>(m_Ring[a + c]) +
+                    part * static_cast<float>(m_Ring[b + c] - m_Ring[a + c]));
+            place += m_Rate;
+        }
+        const std::size_t consumed = std::min(static_cast<std::size_t>(place), m_Count);
+        m_Phase = place - static_cast<double>(consumed);
+        if (i < frames)
+            m_Phase = 0.0;
+        m_Head = (m_Head + consumed) % RingFrames;
+        m_Count -= consumed;
+        m_Taken += static_cast<std::int64_t>(consumed);
+        if (consumed > 0)
+            m_Wake.notify_one();
+    }
+
     // The decoding thread: seeks when asked, otherwise keeps the ring full.
     // The decoder is used outside the lock, so the callback never waits for it.
     void Decode()
@@ -156,6 +201,8 @@ private:
     bool m_Ended = false;
     bool m_Playing = false;
     bool m_Quit = false;
+    double m_Rate = 1.0;  // frames taken per frame played
+    double m_Phase = 0.0; // place past the head when resampling
     std::thread m_Thread;
 };
 
@@ -173,12 +220,20 @@ public:
         m_Playing = playing;
     }
 
+    void SetRate(double rate)
+    {
+        m_Base = Position();
+        m_Since = Clock::now();
+        m_Rate = rate;
+    }
+
     std::int64_t Position() const
     {
         std::int64_t frame = m_Base;
         if (m_Playing)
             frame += static_cast<std::int64_t>(
-                std::chrono::duration<double>(Clock::now() - m_Since).count() * OutputRate);
+                std::chrono::duration<double>(Clock::now() - m_Since).count() * OutputRate *
+                m_Rate);
         return m_Limit >= 0 ? std::min(frame, std::max(m_Limit, m_Base)) : frame;
     }
 
@@ -196,6 +251,7 @@ private:
     }
 
     std::int64_t m_Limit;
+    double m_Rate = 1.0;
     std::int64_t m_Base = 0;
     Clock::time_point m_Since = Clock::now();
     bool m_Playing = false;
@@ -220,7 +276,18 @@ bool CMusicStream::Open(const std::string& path, std::string& error)
         m_Player = std::make_unique<CPlayer>(std::move(decoder));
     else
         m_Clock = std::make_unique<CClock>(m_Duration);
+    if (m_Rate != 1.0)
+        SetRate(m_Rate);
     return true;
+}
+
+void CMusicStream::SetRate(double rate)
+{
+    m_Rate = std::clamp(rate, 0.25, 4.0);
+    if (m_Player)
+        m_Player->SetRate(m_Rate);
+    else if (m_Clock)
+        m_Clock->SetRate(m_Rate);
 }
 
 void CMusicStream::Close()

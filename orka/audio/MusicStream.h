@@ -65,6 +65,11 @@ public:
     // Length from the file, 0 when unknown or closed.
     double DurationSeconds() const { return m_Duration; }
 
+    // Playback speed: the music advances `rate` seconds per second (0.25 to
+    // 4; the pitch changes with it). Kept across Open; 1 by default.
+    void SetRate(double rate);
+    double GetRate() const { return m_Rate; }
+
 private:
     class CPlayer;
     class CClock;
@@ -72,6 +77,7 @@ private:
     std::string m_FileName;
     double m_Duration = 0.0;
     bool m_Playing = false;
+    double m_Rate = 1.0;
     std::unique_ptr<CPlayer> m_Player; // with an audio device
     std::unique_ptr<CClock> m_Clock;   // without one
 };

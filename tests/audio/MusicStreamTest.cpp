@@ -153,6 +153,54 @@ TEST_F(MusicStreamTest, DeviceReceivesTheFilesSamplesFromTheSeekPosition)
     EXPECT_EQ(m_Starts[0].second, start / 44100.0);
 }
 
+// At twice the speed the device receives every second frame of the file,
+// and the position counts the file's frames, twice as many as were played.
+TEST_F(MusicStreamTest, AtTwiceTheSpeedEverySecondFrameIsPlayed)
+{
+    const std::string raw = (m_Dir / "fast.raw").string();
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    SetOutputMode(EOutputMode::Device);
+    ASSERT_TRUE(InitialiseOutput());
+
+    CMusicStream stream;
+    stream.SetRate(2.0); // before Open: kept
+    std::string error;
+    ASSERT_TRUE(stream.Open(m_File, error)) << error;
+    EXPECT_EQ(stream.GetRate(), 2.0);
+    const std::int64_t start = 1000;
+    stream.SetPosition(start * 4);
+    stream.Play();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stream.GetPosition() < (start + 20000) * 4 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stream.Pause();
+    const std::int64_t taken = stream.GetPosition() / 4 - start;
+    ShutdownOutput();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_GE(taken, 20000);
+
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<std::int16_t> delivered;
+    std::int16_t pair[2];
+    while (in.read(reinterpret_cast<char*>(pair), sizeof pair))
+        delivered.insert(delivered.end(), pair, pair + 2);
+    std::size_t first = 0;
+    while (first < delivered.size() && delivered[first] == 0)
+        first += 2;
+    const std::size_t played = static_cast<std::size_t>(taken / 2);
+    ASSERT_GE(delivered.size() - first, played * 2);
+    for (std::size_t i = 0; i < played; i += 97)
+    {
+        SCOPED_TRACE(i);
+        const std::size_t source = (static_cast<std::size_t>(start) + 2 * i) * 2;
+        ASSERT_EQ(delivered[first + 2 * i], m_Samples[source]);
+        ASSERT_EQ(delivered[first + 2 * i + 1], m_Samples[source + 1]);
+    }
+}
+
 TEST_F(MusicStreamTest, AFileThatCannotBeDecodedLeavesTheStreamClosed)
 {
     SetOutputMode(EOutputMode::Silent);
