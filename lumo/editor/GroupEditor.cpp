@@ -216,6 +216,7 @@ void CGroupEditorPanel::Draw()
     if (m_Group == nullptr)
         return;
     pyre->SetScissor({p.left, p.right, 0.0f, p.bottom});
+    m_Waveform.Draw(*pyre, *this);
 
     const CDocument* document = GetDocument();
     const TRulerSeconds seconds = document != nullptr && document->GetTempo().HasBpm()

@@ -7,6 +7,7 @@
 // on an empty place with an effect type selected creates an effect there.
 
 #include "lumo/editor/GroupEditorLayout.h"
+#include "lumo/editor/WaveformStrip.h"
 #include "orka/gui/Controls.h"
 
 #include <functional>
@@ -92,6 +93,8 @@ public:
     double m_LoopOut = 0.0;
     bool m_Looping = false;
     std::string m_SpeedLabel;
+    // The music's waveform drawn under the tracks.
+    CWaveformStrip m_Waveform;
 
 protected:
     CGroup* m_Group = nullptr;

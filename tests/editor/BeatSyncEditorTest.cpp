@@ -6,8 +6,13 @@
 #include "lumo/editor/BeatRuler.h"
 #include "lumo/editor/BeatSnap.h"
 #include "lumo/editor/TimedKeyEditor.h"
+#include "lumo/editor/WaveformStrip.h"
+#include "tests/support/WorkingDirectory.h"
 
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Lumo;
 
@@ -168,4 +173,35 @@ TEST(TimedKeyEditor, WithoutBpmKeysAreInSecondsAndUnsnapped)
     const STimedPlotView wider = TimedPlotView(curve, STempo{}, 10.0);
     EXPECT_EQ(wider.to, 12.0);
     EXPECT_EQ(wider.high, 4.0f);
+}
+
+TEST(WaveformStrip, ComputedOnceOnAWorkerThread)
+{
+    const std::string music = (PyreTest::SampleDemoDirectory() / "mp3.mp3").string();
+    CWaveformStrip strip;
+    strip.Request(music);
+    // Polled as the editor does once a frame, never waited for.
+    for (int i = 0; i < 200 && strip.Get() == nullptr; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        strip.Request(music);
+    }
+    const Orka::Audio::SWaveform* waveform = strip.Get();
+    ASSERT_NE(waveform, nullptr) << strip.GetError();
+    // The 60 s soundtrack in slices of 1/100 s, with beats in it.
+    EXPECT_NEAR(static_cast<double>(waveform->peaks.size()), 6000.0, 60.0);
+    EXPECT_GT(*std::max_element(waveform->peaks.begin(), waveform->peaks.end()), 0.3f);
+    // The same file again: nothing is computed anew.
+    strip.Request(music);
+    EXPECT_FALSE(strip.IsComputing());
+    EXPECT_EQ(strip.Get(), waveform);
+    // Another file, which cannot be read: no waveform, a reason.
+    strip.Request(music + ".missing");
+    for (int i = 0; i < 200 && strip.IsComputing(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        strip.Request(music + ".missing");
+    }
+    EXPECT_EQ(strip.Get(), nullptr);
+    EXPECT_EQ(strip.GetError(), "file doesn't exist");
 }
