@@ -205,6 +205,8 @@ bool DecodeTimedKeys(std::string_view text, int components, std::vector<STimedKe
         text.remove_prefix(end + 1);
         if (!read.empty() && key.time < read.back().time)
             return fail("out of time order");
+        if (read.size() == kMaxTimedKeys)
+            return fail("more than " + std::to_string(kMaxTimedKeys) + " keys");
         read.push_back(key);
         ++line;
     }

@@ -63,8 +63,11 @@ private:
 // separated by single spaces; numbers in their shortest exact form, so a
 // save and load gives the same keys bit for bit.
 std::string EncodeTimedKeys(const std::vector<STimedKey>& keys, int components);
-// False with a reason for text that is not such a list of keys sorted by
-// time with finite numbers (keys is then left empty).
+// The most keys a curve's text may hold (about 32 MiB of keys).
+inline constexpr std::size_t kMaxTimedKeys = std::size_t(1) << 20;
+// False with a reason for text that is not such a list of at most
+// kMaxTimedKeys keys sorted by time with finite numbers (keys is then left
+// empty).
 bool DecodeTimedKeys(std::string_view text, int components, std::vector<STimedKey>& keys,
                      std::string& reason);
 

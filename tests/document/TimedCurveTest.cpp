@@ -191,3 +191,19 @@ TEST(TimedKeysText, DamagedTextIsRefused)
         EXPECT_TRUE(keys.empty());
     }
 }
+
+TEST(TimedKeysText, AtMostKMaxTimedKeys)
+{
+    std::string text;
+    for (std::size_t i = 0; i < kMaxTimedKeys; ++i)
+        text += "0 0 step\n";
+    std::vector<STimedKey> keys;
+    std::string reason;
+    ASSERT_TRUE(DecodeTimedKeys(text, 1, keys, reason)) << reason;
+    EXPECT_EQ(keys.size(), kMaxTimedKeys);
+    text += "0 0 step\n";
+    EXPECT_FALSE(DecodeTimedKeys(text, 1, keys, reason));
+    EXPECT_EQ(reason, "timed key " + std::to_string(kMaxTimedKeys + 1) + ": more than " +
+                          std::to_string(kMaxTimedKeys) + " keys");
+    EXPECT_TRUE(keys.empty());
+}
