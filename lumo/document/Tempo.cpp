@@ -5,6 +5,12 @@
 
 namespace Lumo
 {
+namespace
+{
+// Beats and grid steps beyond this are not counted as whole numbers (the
+// ruler of an absurdly long group shows none there).
+constexpr double kLargestBeat = 1e15;
+} // namespace
 
 bool IsValidTempo(const STempo& tempo)
 {
@@ -56,6 +62,8 @@ SBarBeat ToBarBeat(const STempo& tempo, double seconds)
     if (!tempo.HasBpm())
         return {};
     const double beats = SecondsToBeats(tempo, seconds);
+    if (!(std::fabs(beats) < kLargestBeat))
+        return {};
     // A hair of tolerance: 0.5 s at 120 BPM is beat 2 exactly, not 1.9999.
     const double whole = std::floor(beats + 1e-9);
     const auto beatIndex = static_cast<std::int64_t>(whole);
@@ -78,7 +86,8 @@ std::vector<SGridLine> GridLines(const STempo& tempo, double from, double to, in
     const int sub = std::max(tempo.subdivision, 1);
     const double firstStep = std::ceil(SecondsToBeats(tempo, from) * sub - 1e-9);
     const double lastStep = std::floor(SecondsToBeats(tempo, to) * sub + 1e-9);
-    if (lastStep - firstStep + 1 > maxLines)
+    if (lastStep - firstStep + 1 > maxLines || !(std::fabs(firstStep) < kLargestBeat) ||
+        !(std::fabs(lastStep) < kLargestBeat))
         return lines;
     lines.reserve(static_cast<std::size_t>(lastStep - firstStep + 1));
     for (double step = firstStep; step <= lastStep; step += 1.0)

@@ -84,8 +84,8 @@ void CWaveformStrip::Draw(Orka::Pyre::CPyre& pyre, const CGroupEditorPanel& pane
         if (to < 0.0 || from >= static_cast<double>(waveform->peaks.size()))
             continue;
         const auto first = static_cast<std::size_t>(std::max(0.0, from));
-        const auto last =
-            std::min(waveform->peaks.size(), static_cast<std::size_t>(std::max(from + 1.0, to)));
+        const auto last = static_cast<std::size_t>(
+            std::min(static_cast<double>(waveform->peaks.size()), std::max(from + 1.0, to)));
         float peak = 0.0f;
         for (std::size_t i = first; i < last; ++i)
             peak = std::max(peak, waveform->peaks[i]);

@@ -99,6 +99,9 @@ TEST(Tempo, GridLinesMarkBarsAndBeats)
     EXPECT_FALSE(triplets[3].beat);
     EXPECT_TRUE(GridLines(Tempo(120, 8), 0.0, 600.0, 100).empty()); // too many
     EXPECT_TRUE(GridLines(STempo{}, 0.0, 2.0, 100).empty());
+    // Times too far out to count in whole beats give no lines and bar 1.
+    EXPECT_TRUE(GridLines(Tempo(120, 1), 1e300, 1e300, 100).empty());
+    EXPECT_EQ(ToBarBeat(Tempo(120, 1), -1e300).bar, 1);
 }
 
 TEST(Tempo, ValidTempos)
