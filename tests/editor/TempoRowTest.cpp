@@ -1,0 +1,90 @@
+// The tempo row: typed BPM and beats per bar set the demo's tempo (values
+// that make none change nothing), the grid button cycles the subdivision,
+// "New Timed" makes and shows a timed-key curve, and a tempo detection runs
+// on a worker thread while the editor polls it.
+
+#include "lumo/editor/TempoRow.h"
+
+#include "lumo/document/TimedCurve.h"
+#include "lumo/editor/CurveEditor.h"
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/support/WorkingDirectory.h"
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+using TempoRow = PyreTest::EditorFixture;
+
+TEST_F(TempoRow, TypedValuesSetTheTempoAndTheGridCycles)
+{
+    const Lumo::STempo& tempo = lumo.m_Document.GetTempo();
+    Retype(0.34f, 0.41f, 0.675f, 0.7f, "", "128.5");
+    EXPECT_EQ(tempo.bpm, 128.5f);
+    Type("x"); // "128.5x" is no number: the tempo stays
+    EXPECT_EQ(tempo.bpm, 128.5f);
+    Retype(0.34f, 0.41f, 0.675f, 0.7f, "128.5x", "5000"); // beyond 999
+    EXPECT_EQ(tempo.bpm, 500.0f);                         // "500" on the way was taken
+    Retype(0.34f, 0.41f, 0.675f, 0.7f, "5000", "");
+    EXPECT_FALSE(tempo.HasBpm());
+
+    Retype(0.47f, 0.5f, 0.675f, 0.7f, "4", "7");
+    EXPECT_EQ(tempo.beatsPerBar, 7);
+    Retype(0.47f, 0.5f, 0.675f, 0.7f, "7", "0");
+    EXPECT_EQ(tempo.beatsPerBar, 7);
+
+    for (int expected : {2, 3, 4, 8, 1})
+    {
+        ClickIn(0.505f, 0.585f, 0.675f, 0.7f);
+        EXPECT_EQ(tempo.subdivision, expected);
+    }
+    EXPECT_EQ(window->GetTempoRow()->GetGridButton()->m_Caption, "grid 1/1");
+}
+
+TEST_F(TempoRow, NewTimedMakesACurveAndShowsIt)
+{
+    ClickIn(0.695f, 0.795f, 0.675f, 0.7f);
+    ClickIn(0.695f, 0.795f, 0.675f, 0.7f);
+    ASSERT_NE(lumo.m_Document.FindTimedCurve("Timed0"), nullptr);
+    ASSERT_NE(lumo.m_Document.FindTimedCurve("Timed1"), nullptr);
+    EXPECT_TRUE(window->GetCurveEditor()->IsVisible());
+    EXPECT_EQ(window->GetCurveEditor()->GetShownTimedCurve(),
+              lumo.m_Document.FindTimedCurve("Timed1"));
+}
+
+TEST(TempoDetection, RunsOnAWorkerThreadAndIsPolled)
+{
+    Lumo::CTempoDetection detection;
+    std::optional<double> bpm;
+    std::string error;
+    EXPECT_FALSE(detection.Poll(bpm, error)); // none started
+    ASSERT_TRUE(detection.Start((PyreTest::SampleDemoDirectory() / "mp3.mp3").string()));
+    EXPECT_FALSE(detection.Start("other.mp3")); // one at a time
+    bool done = false;
+    for (int i = 0; i < 300 && !done; ++i)
+    {
+        done = detection.Poll(bpm, error);
+        if (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(bpm.has_value()) << error;
+    EXPECT_NEAR(*bpm, 120.0, 1.0);
+    EXPECT_FALSE(detection.IsRunning());
+
+    ASSERT_TRUE(detection.Start("missing.mp3"));
+    done = false;
+    for (int i = 0; i < 300 && !done; ++i)
+    {
+        done = detection.Poll(bpm, error);
+        if (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(bpm.has_value());
+    EXPECT_EQ(error, "missing.mp3: file doesn't exist");
+}
+
+} // namespace
