@@ -120,7 +120,7 @@ public:
     // name is taken or the type does not exist.
     ILumoModifier* CreateOperateModifier(const std::string& type, const std::string& name);
     ILumoModifier* FindOperateModifier(std::string_view name) const;
-    // Null when the name is taken.
+    // Null when a curve or a timed-key curve has the name.
     CCurve* CreateCurve(const std::string& name);
     CCurve* FindCurve(std::string_view name) const;
     // A new timed-key curve; null when the name is in use (IsNameInUse).
