@@ -3,6 +3,8 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/TimedCurve.h"
+#include "lumo/editor/EditorWindow.h"
+#include "lumo/editor/Lumo.h"
 #include "orka/pyre/Pyre.h"
 
 #include <algorithm>
@@ -112,6 +114,11 @@ void CTimedCurvePlot::OnMouseMove(float x, float y)
 
 void CTimedCurvePlot::OnKeyDown(int key)
 {
+    // This plot hears keys only while it has the focus; the window hears Ctrl
+    // always.
+    constexpr int kKeyControl = 17;
+    if (const CEditorWindow* window = GetLumoEditorWindow(); window && key != kKeyControl)
+        m_Editor.SetControlHeld(window->IsControlHeld());
     if (m_Curve != nullptr)
         m_Editor.OnKeyDown(*m_Curve, key, m_Document.GetTempo(), m_Document.m_DemoTime);
 }

@@ -53,6 +53,9 @@ public:
     // Keys by their virtual-key numbers; playHead is the demo time (seconds).
     void OnKeyDown(CTimedCurve& curve, int key, const STempo& tempo, double playHead);
     void OnKeyUp(int key);
+    // Ctrl as the editor window saw it (held down before this plot had the
+    // keys).
+    void SetControlHeld(bool held) { m_ControlHeld = held; }
 
     // The selected key of this curve, or -1.
     int GetSelected(const CTimedCurve& curve) const;

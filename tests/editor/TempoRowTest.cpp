@@ -50,8 +50,20 @@ TEST_F(TempoRow, NewTimedMakesACurveAndShowsIt)
     ASSERT_NE(lumo.m_Document.FindTimedCurve("Timed0"), nullptr);
     ASSERT_NE(lumo.m_Document.FindTimedCurve("Timed1"), nullptr);
     EXPECT_TRUE(window->GetCurveEditor()->IsVisible());
-    EXPECT_EQ(window->GetCurveEditor()->GetShownTimedCurve(),
-              lumo.m_Document.FindTimedCurve("Timed1"));
+    Lumo::CTimedCurve* shown = lumo.m_Document.FindTimedCurve("Timed1");
+    EXPECT_EQ(window->GetCurveEditor()->GetShownTimedCurve(), shown);
+
+    // Ctrl held down before the plot is clicked still copies and pastes:
+    // a key added at 30 s, copied, pasted at the play head (0 s).
+    Key(17);
+    Click(0.719f, 0.86f);
+    Key('C');
+    Key('V');
+    Key(17, false);
+    ASSERT_EQ(shown->GetKeys().size(), 2u);
+    EXPECT_EQ(shown->GetKeys()[0].time, 0.0);
+    EXPECT_NEAR(shown->GetKeys()[1].time, 30.0, 0.2);
+    EXPECT_EQ(shown->GetKeys()[0].value, shown->GetKeys()[1].value);
 }
 
 TEST(TempoDetection, RunsOnAWorkerThreadAndIsPolled)
