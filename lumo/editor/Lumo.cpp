@@ -67,7 +67,9 @@ int CLumo::OnFrameRender(double time)
     const bool hasMain = GetMainLength(length);
     if (IsEditing())
     {
-        const double previous = m_DemoTime;
+        // Where the last frame was, or where a seek since then put the clock:
+        // a seek past the loop's out point is not looped back.
+        const double previous = m_Transport.GetDemoTime();
         m_DemoTime = m_Transport.Advance(time);
         const double looped = m_LoopAndSpeed.Follow(previous, m_DemoTime);
         if (looped != m_DemoTime)
