@@ -20,6 +20,9 @@ struct SCommandLine
     // Files to import into the working directory's demo file (--import);
     // when given, the program imports, saves and ends without a window.
     std::vector<std::string> imports;
+    // Chunks to join into one video (--join OUT CHUNK...): the first is the
+    // output; when given, the program joins and ends without a window.
+    std::vector<std::string> join;
 };
 
 struct SParseResult
@@ -34,6 +37,9 @@ struct SParseResult
 
 SParseResult ParseCommandLine(const std::vector<std::string>& arguments,
                               const std::string& version);
+
+// Reads "FIRST:END" with FIRST < END, both frame numbers.
+bool ParseRange(const std::string& text, std::uint64_t& first, std::uint64_t& end);
 
 // Reads "WxH" (for example 1280x720) with both sides from 1 to 16384.
 bool ParseSize(const std::string& text, std::uint32_t& width, std::uint32_t& height);
