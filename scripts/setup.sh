@@ -13,6 +13,7 @@ PACKAGES=(
   libtinygltf-dev nlohmann-json3-dev libtinyobjloader-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   xvfb xauth time xdotool libx11-dev libxfixes-dev 7zip
+  parallel
 )
 
 missing=()
