@@ -35,7 +35,7 @@ echo "1. replay to frame F against rendering frames 0..F-1 ($size, $fps fps)"
 one=$(seconds --frames 1)
 printf "%-26s %6s %10s %10s %9s %8s\n" section F "replay s" "render s" fraction goal
 worst=0
-while read -r name at; do
+while read -r at name; do
   first=$(awk -v s="$at" -v r="$fps" 'BEGIN { printf "%d", s * r }')
   replay=$(seconds --range "$first:$((first + 1))")
   render=$(seconds --frames "$first")
@@ -47,14 +47,14 @@ while read -r name at; do
     "$(awk -v r="$render" -v o="$one" 'BEGIN { print r - o }')" \
     "$(awk -v f="$fraction" 'BEGIN { print 100 * f }')" "$(verdict "$fraction" 0.10)"
 done <<'SECTIONS'
-scene 0-10s 5
-torus 10-20s 15
-title 20-26s 23
-crate 26-30s 28
-flicker 30-34s 32
-tiles 34-37s 35.5
-particles 37-45s 41
-maze 45-55s 50
+5 scene 0-10s
+15 torus 10-20s
+23 title 20-26s
+28 crate 26-30s
+32 flicker 30-34s
+35.5 tiles 34-37s
+41 particles 37-45s
+50 maze 45-55s
 SECTIONS
 echo "worst fraction: $worst (goal <= 0.10: $(verdict "$worst" 0.10))"
 

@@ -6,7 +6,7 @@
 # scripts/farm/slurm-render.sh and one PNG range as its own job, and checks
 # the joined video against a whole local recording (frame count, duration,
 # sound, pictures within the coder's error) and the PNG range against a whole
-# local run, byte for byte. The cluster is stopped and the folder removed
+# local run, byte for byte; one chunk fails once and must be requeued. The cluster is stopped and the folder removed
 # whatever happens. Exits 77 (skipped) where Slurm or munge is missing or
 # cannot be started.
 # Usage: tests/farm/SlurmFarmTest.sh PYRE TEST_SHELL_BINARY
@@ -118,8 +118,21 @@ fps=2 size=96x72
 total=$("$pyre" -C "$demo" --headless --size "$size" --fps "$fps" --count-frames) ||
   fail "cannot count the frames"
 chunk=$(((total + 3) / 4))
+# The second chunk's first run fails, as on a node that goes away: Slurm must
+# run it again before the join. (The jobs inherit these variables.)
+export FLAKY_PYRE="$pyre" FLAKY_MARK="$tmp/failed-once" FLAKY_RANGE="$chunk:$((2 * chunk))"
+cat >"$tmp/flaky-pyre" <<'WRAPPER'
+#!/usr/bin/env bash
+if [[ " $* " == *" --range $FLAKY_RANGE "* && ! -e $FLAKY_MARK ]]; then
+  : >"$FLAKY_MARK"
+  echo "failing once on purpose" >&2
+  exit 1
+fi
+exec "$FLAKY_PYRE" "$@"
+WRAPPER
+chmod +x "$tmp/flaky-pyre"
 submitted=$("$root/scripts/farm/slurm-render.sh" --chunk "$chunk" --fps "$fps" --size "$size" \
-  --pyre "$pyre" "$demo" "$tmp/out/demo.mp4") || fail "submission failed"
+  --pyre "$tmp/flaky-pyre" "$demo" "$tmp/out/demo.mp4") || fail "submission failed"
 echo "$submitted"
 join=$(grep -oE 'join job [0-9]+' <<<"$submitted" | grep -oE '[0-9]+')
 array=$(grep -oE 'array job [0-9]+' <<<"$submitted" | grep -oE '[0-9]+')
@@ -155,6 +168,8 @@ while :; do
   sleep 2
 done
 [[ ! -e $tmp/pwned ]] || fail "a folder's name ran as a command"
+[[ -e $FLAKY_MARK ]] || fail "the failing chunk never ran"
+grep -q requeued "$tmp/out/demo.mp4.chunks/chunk-1.log" || fail "the failed chunk was not requeued"
 made=("$tmp/out/demo.mp4.chunks"/chunk-*.mp4)
 ((${#made[@]} == 4)) || fail "${#made[@]} chunks, not 4"
 
