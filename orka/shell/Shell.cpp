@@ -417,6 +417,9 @@ int CApplication::Run(bool fullScreen)
             break;
     }
 
+    // Frames of the range (or the run) rendered; none when a stop came
+    // before the range began.
+    const std::uint64_t rendered = frames > rangeFirst ? frames - rangeFirst : 0;
     if (pipeline && !pipeline->Finish(result == 0))
     {
         progress.Done("pyre: " + pipeline->GetError());
@@ -424,14 +427,14 @@ int CApplication::Run(bool fullScreen)
     }
     else if (stoppedBy != 0)
         progress.Done(fmt::format("pyre: stopped by {} after {} frames",
-                                  CStopSignal::Name(stoppedBy), frames - rangeFirst));
+                                  CStopSignal::Name(stoppedBy), rendered));
     if (pipeline && result == 0)
         for (const std::string& line : pipeline->Summaries())
             progress.Done("pyre: " + line);
-    else if (!writesFrames && window.IsHeadless() && !options.countFrames)
+    else if (!writesFrames && window.IsHeadless() && !options.countFrames && result == 0)
         progress.Done(fmt::format(
             "pyre: {} frames rendered headless; none written (use --png DIR or --record FILE)",
-            frames - rangeFirst));
+            rendered));
     music.Restore(); // the recorder goes with the pipeline
     pipeline.reset();
 

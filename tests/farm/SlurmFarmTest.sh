@@ -6,9 +6,9 @@
 # scripts/farm/slurm-render.sh and one PNG range as its own job, and checks
 # the joined video against a whole local recording (frame count, duration,
 # sound, pictures within the coder's error) and the PNG range against a whole
-# local run, byte for byte; one chunk fails once and must be requeued. The cluster is stopped and the folder removed
-# whatever happens. Exits 77 (skipped) where Slurm or munge is missing or
-# cannot be started.
+# local run, byte for byte; one chunk fails once and must be requeued. The
+# cluster is stopped and the folder removed whatever happens. Exits 77
+# (skipped) where Slurm or munge is missing or cannot be started.
 # Usage: tests/farm/SlurmFarmTest.sh PYRE TEST_SHELL_BINARY
 set -uo pipefail
 pyre=$(realpath -e -- "${1:?player}") || exit 1
@@ -71,7 +71,8 @@ SlurmctldPort=$port
 SlurmdPort=$((port + 1))
 AuthType=auth/munge
 CredType=cred/munge
-AuthInfo=socket=$tmp/munge/munge.sock
+# A requeued job waits the credential lifetime before it runs again.
+AuthInfo=socket=$tmp/munge/munge.sock,cred_expire=10
 StateSaveLocation=$tmp/state
 SlurmdSpoolDir=$tmp/spool
 SlurmctldPidFile=$tmp/slurmctld.pid
