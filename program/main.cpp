@@ -1,9 +1,11 @@
 // Entry point of the player and editor: reads the command line, registers the
 // creatable types, then runs the editor application until the demo ends or
 // the window closes (or, with --import, adds imports to the demo file, and
-// with --detect-bpm prints a music file's tempo).
+// with --detect-bpm prints a music file's tempo, with --join joins recorded
+// chunks).
 
 #include "lumo/editor/Lumo.h"
+#include "orka/media/ChunkJoin.h"
 #include "orka/shell/CommandLine.h"
 #include "orka/system/DebugOutput.h"
 #include "orka/system/Trace.h"
@@ -45,6 +47,18 @@ int main(int argc, char** argv)
 
     if (!line.detectBpm.empty())
         return PyreApp::PrintTempo(line.detectBpm);
+    if (!line.join.empty())
+    {
+        std::string error, summary;
+        const std::vector<std::string> chunks(line.join.begin() + 1, line.join.end());
+        if (!Orka::Media::JoinChunks(line.join.front(), chunks, error, &summary))
+        {
+            std::fprintf(stderr, "pyre: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "pyre: %s\n", summary.c_str());
+        return 0;
+    }
     [[maybe_unused]] const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
     if (!line.imports.empty())
         return PyreApp::ImportIntoDemo(line.imports);

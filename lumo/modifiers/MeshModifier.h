@@ -5,6 +5,7 @@
 // derive from CMeshModifier<C> and name themselves with ORKA_REGISTERED_NAME.
 
 #include "lumo/document/Modifier.h"
+#include "orka/math/RandBatch.h"
 #include "orka/patterns/AutoRegisteredFactory.h"
 #include "orka/pyre/MeshBuffer.h"
 
@@ -18,6 +19,8 @@ namespace Lumo
 // * (hi - lo) * 0.0001, with lo the smaller and hi the larger of a and b;
 // 10000 equally spaced values from lo up to just below hi.
 float RandomBetween(float a, float b);
+// The same with the value drawn from a batch of rand() values.
+float RandomBetween(Orka::Math::CRandBatch& random, float a, float b);
 
 class IMeshModifier : public CModifier, public Orka::Patterns::IAutoRegisteredFactory<IMeshModifier>
 {

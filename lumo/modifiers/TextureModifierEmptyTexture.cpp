@@ -1,5 +1,6 @@
 #include "lumo/modifiers/TextureModifierEmptyTexture.h"
 
+#include "orka/math/RandBatch.h"
 #include "orka/pyre/Texture.h"
 #include "orka/pyre/device/Device.h"
 
@@ -110,7 +111,9 @@ void CTextureModifierEmptyTexture::NextImage(std::uint32_t* pixels, std::size_t 
         PlantSeed(pixels, pitch);
     }
     // In place: a texel written to the right of or below the scan position
-    // can act as a source later in the same pass.
+    // can act as a source later in the same pass. The pass draws about five
+    // rand() values a texel: as one batch, without a lock for each.
+    Orka::Math::CRandBatch random;
     for (std::size_t x = 0; x <= kSize - 3; ++x)
     {
         for (std::size_t y = 1; y <= kSize - 2; ++y)
@@ -121,17 +124,17 @@ void CTextureModifierEmptyTexture::NextImage(std::uint32_t* pixels, std::size_t 
             const std::uint32_t g = source >> 16;
             // Single precision, one step at a time: greys drift toward the
             // fixed point of 0.9 g + 3.7.
-            const float noise = static_cast<float>(std::rand() % 75) * 0.1f;
+            const float noise = static_cast<float>(random.Next() % 75) * 0.1f;
             const float kept = static_cast<float>(g) * 0.9f;
             const float f = noise + kept;
             const std::uint32_t grey = Grey(static_cast<std::uint32_t>(f) & 0xFFu);
-            if (std::rand() % 10 == 0)
+            if (random.Next() % 10 == 0)
                 pixels[y * pitch + x + 2] = grey;
-            if (std::rand() % 15 == 0)
+            if (random.Next() % 15 == 0)
                 pixels[y * pitch + x] = grey;
-            if (std::rand() % 11 == 0)
+            if (random.Next() % 11 == 0)
                 pixels[(y - 1) * pitch + x + 1] = grey;
-            if (std::rand() % 10 == 0)
+            if (random.Next() % 10 == 0)
                 pixels[(y + 1) * pitch + x + 1] = grey;
         }
     }

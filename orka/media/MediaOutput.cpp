@@ -80,6 +80,45 @@ int CMediaOutput::AddStream(AVCodecContext* codec, const char* kind, std::string
     return stream->index;
 }
 
+int CMediaOutput::AddCopiedStream(const AVCodecParameters* parameters, int timeBaseNum,
+                                  int timeBaseDen, std::string& error)
+{
+    if (m_Created >= kMaxStreams)
+        return MediaFail(error, "too many streams"), -1;
+    AVStream* stream = avformat_new_stream(m_Format, nullptr);
+    if (!stream)
+        return MediaFail(error, "out of memory"), -1;
+    const int rc = avcodec_parameters_copy(stream->codecpar, parameters);
+    if (rc < 0)
+        return MediaFail(error, "cannot set up the copied stream", rc), -1;
+    stream->codecpar->codec_tag = 0; // the container picks its own
+    stream->time_base = AVRational{timeBaseNum, timeBaseDen};
+    // Stream i is fed by slot i: this one by packets, not an encoder.
+    m_Codecs[m_Created++] = nullptr;
+    if (stream->index != m_Created - 1)
+        return MediaFail(error, "the copied stream was added out of order"), -1;
+    m_Streams = stream->index + 1;
+    return stream->index;
+}
+
+void CMediaOutput::SetMetadata(const std::string& key, const std::string& value)
+{
+    av_dict_set(&m_Format->metadata, key.c_str(), value.c_str(), 0);
+}
+
+bool CMediaOutput::WritePacket(int index, AVPacket* packet, int timeBaseNum, int timeBaseDen,
+                               std::string& error)
+{
+    if (index < 0 || index >= m_Streams || m_Codecs[index] != nullptr)
+        return MediaFail(error, "not a copied stream");
+    AVStream* stream = m_Format->streams[index];
+    av_packet_rescale_ts(packet, AVRational{timeBaseNum, timeBaseDen}, stream->time_base);
+    packet->stream_index = index;
+    packet->pos = -1;
+    const int rc = av_interleaved_write_frame(m_Format, packet);
+    return rc >= 0 || MediaFail(error, "writing failed", rc);
+}
+
 bool CMediaOutput::Start(AVDictionary** muxerOptions, std::string& error)
 {
     if (!m_File.Open(m_Format, m_Path, error))
@@ -91,6 +130,8 @@ bool CMediaOutput::Start(AVDictionary** muxerOptions, std::string& error)
 
 bool CMediaOutput::Encode(int index, const AVFrame* frame, std::string& error)
 {
+    if (index < 0 || index >= m_Streams || !m_Codecs[index])
+        return MediaFail(error, "not an encoded stream");
     AVCodecContext* codec = m_Codecs[index];
     AVStream* stream = m_Format->streams[index];
     int rc = avcodec_send_frame(codec, frame);
@@ -119,7 +160,7 @@ bool CMediaOutput::Finish(std::string& error)
     if (!m_Started)
         return MediaFail(error, "not open");
     for (int i = 0; i < m_Streams; ++i)
-        if (!Encode(i, nullptr, error))
+        if (m_Codecs[i] && !Encode(i, nullptr, error))
             return false;
     const int rc = av_write_trailer(m_Format);
     if (rc < 0)

@@ -15,6 +15,7 @@
 #include <string>
 
 struct AVCodec;
+struct AVCodecParameters;
 struct AVCodecContext;
 struct AVDictionary;
 struct AVFormatContext;
@@ -46,6 +47,14 @@ public:
     // kind names the stream in messages ("audio", "video").
     int AddStream(AVCodecContext* codec, const char* kind, std::string& error);
 
+    // Adds a stream whose packets come already encoded (WritePacket), with
+    // the parameters of the stream they come from; -1 with a reason.
+    int AddCopiedStream(const AVCodecParameters* parameters, int timeBaseNum, int timeBaseDen,
+                        std::string& error);
+
+    // A metadata tag of the file; set before Finish.
+    void SetMetadata(const std::string& key, const std::string& value);
+
     // Creates the temporary file and writes the header, with the muxer's
     // options (consumed; may be null).
     bool Start(AVDictionary** muxerOptions, std::string& error);
@@ -54,6 +63,11 @@ public:
     // Encodes frame on stream (null flushes its encoder) and writes every
     // packet that comes out, interleaved with the other streams.
     bool Encode(int stream, const AVFrame* frame, std::string& error);
+
+    // Writes an encoded packet on a copied stream, its times in the given
+    // time base; the packet is left blank.
+    bool WritePacket(int stream, AVPacket* packet, int timeBaseNum, int timeBaseDen,
+                     std::string& error);
 
     // Flushes every encoder, writes the trailer and puts the file in place.
     bool Finish(std::string& error);

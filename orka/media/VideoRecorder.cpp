@@ -1,8 +1,9 @@
 #include "orka/media/VideoRecorder.h"
 
-#include "orka/media/AudioDecoder.h"
+#include "orka/media/ChunkInfo.h"
 #include "orka/media/MediaInput.h"
 #include "orka/media/MediaOutput.h"
+#include "orka/media/MusicTrack.h"
 #include "orka/system/DebugOutput.h"
 
 extern "C"
@@ -25,59 +26,21 @@ extern "C"
 
 namespace Orka::Media
 {
-namespace
-{
-
-constexpr int kRate = OutputRate;
-constexpr int kChannels = OutputChannels;
-
-struct TMusicStart
-{
-    std::string File;
-    double StreamSeconds = 0.0;
-    std::uint64_t Frame = 0;
-};
-
-// One music file being mixed in: its decoder stands at the sample that
-// belongs at output sample Next.
-struct TTrack
-{
-    std::string File;
-    std::unique_ptr<CAudioDecoder> Decoder;
-    std::int64_t Next = 0;
-};
-
-// The sample formats we can fill from 16-bit stereo, best first.
-bool IsFillable(AVSampleFormat format)
-{
-    return format == AV_SAMPLE_FMT_FLTP || format == AV_SAMPLE_FMT_FLT ||
-           format == AV_SAMPLE_FMT_S16 || format == AV_SAMPLE_FMT_S16P;
-}
-
-} // namespace
-
 struct CVideoRecorder::TState
 {
     TRecordOptions Options;
     CMediaOutput File;
     AVCodecContext* Video = nullptr; // owned by File
-    AVCodecContext* Audio = nullptr; // owned by File
     int VideoStream = -1;
-    int AudioStream = -1;
     AVFrame* Picture = nullptr;
-    AVFrame* Sound = nullptr;
     SwsContext* Scaler = nullptr;
-
-    // Audio: samples mixed and not yet encoded (interleaved stereo), the
-    // output sample the mix has reached, the next audio frame's pts.
-    std::vector<std::int16_t> Mixed;
-    std::int64_t MixedUpTo = 0;
-    std::int64_t AudioPts = 0;
-    std::vector<TTrack> Tracks;
-    std::vector<std::int16_t> Scratch;
+    std::unique_ptr<CMusicTrack> Music; // none in a chunk
 
     std::mutex MusicMutex;
-    std::vector<TMusicStart> Music;
+    std::vector<TMusicStart> Pending;
+    // Every start told, for a chunk's description.
+    std::vector<TMusicStart> Started;
+    std::uint64_t DemoFrames = 0;
 
     std::uint64_t FramesWritten = 0;
 
@@ -85,13 +48,6 @@ struct CVideoRecorder::TState
     {
         sws_freeContext(Scaler);
         av_frame_free(&Picture);
-        av_frame_free(&Sound);
-    }
-
-    // The first output sample of frame k.
-    std::int64_t SampleOfFrame(std::uint64_t frame) const
-    {
-        return std::llround(static_cast<double>(frame) * kRate / Options.Fps);
     }
 
     bool Fail(std::string& error, const std::string& what, int code = 0) const
@@ -109,10 +65,6 @@ struct CVideoRecorder::TState
     }
 
     bool OpenVideo(std::string& error);
-    bool OpenAudio(std::string& error);
-    void StartMusic(const TMusicStart& start);
-    void MixUpTo(std::int64_t end);
-    bool EncodeAudio(bool last, std::string& error);
 };
 
 CVideoRecorder::CVideoRecorder() : m(std::make_unique<TState>()) {}
@@ -176,37 +128,6 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
     return Scaler != nullptr || Fail(error, "cannot convert the pixels");
 }
 
-bool CVideoRecorder::TState::OpenAudio(std::string& error)
-{
-    const AVCodec* encoder = nullptr;
-    if (avformat_query_codec(File.Format(), AV_CODEC_ID_AAC, FF_COMPLIANCE_NORMAL) == 1)
-        encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!encoder && File.Format()->audio_codec != AV_CODEC_ID_NONE)
-        encoder = avcodec_find_encoder(File.Format()->audio_codec);
-    if (!encoder)
-        return Fail(error, "no audio encoder for this file type");
-    Audio = File.CreateEncoder(encoder);
-    Sound = av_frame_alloc();
-    if (!Audio || !Sound)
-        return Fail(error, "out of memory");
-    Audio->sample_fmt = AV_SAMPLE_FMT_NONE;
-    for (const AVSampleFormat* f = encoder->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
-        if (IsFillable(*f))
-        {
-            Audio->sample_fmt = *f;
-            break;
-        }
-    if (Audio->sample_fmt == AV_SAMPLE_FMT_NONE)
-        return Fail(error,
-                    fmt::format("the {} encoder takes no sample format we make", encoder->name));
-    Audio->sample_rate = kRate;
-    Audio->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
-    Audio->bit_rate = 192'000;
-    Audio->time_base = AVRational{1, kRate};
-    AudioStream = File.AddStream(Audio, "audio", error);
-    return AudioStream >= 0 || Fail(error);
-}
-
 bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
 {
     m->Options = options;
@@ -218,14 +139,28 @@ bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
     const AVOutputFormat* format = av_guess_format(nullptr, options.Path.c_str(), nullptr);
     if (!format || format->video_codec == AV_CODEC_ID_NONE || (format->flags & AVFMT_NOFILE))
         return m->Fail(error, "unknown video file type (use .mp4 or .mkv)");
+    // The chunk's description is written with the index at the end, which
+    // only MP4 and QuickTime files keep there.
+    if (options.VideoOnly && std::string_view(format->name).find("mp4") == std::string_view::npos &&
+        std::string_view(format->name).find("mov") == std::string_view::npos)
+        return m->Fail(error, "a chunk of a ranged recording must be an .mp4 file");
     if (!m->File.Create(options.Path, error))
         return m->Fail(error);
-    if (!m->OpenVideo(error) || !m->OpenAudio(error))
+    if (!m->OpenVideo(error))
         return false;
+    if (!options.VideoOnly)
+    {
+        m->Music = std::make_unique<CMusicTrack>(options.Fps);
+        if (!m->Music->Open(m->File, error))
+            return m->Fail(error);
+    }
     AVDictionary* muxerOptions = nullptr;
-    if (std::string_view(format->name).find("mp4") != std::string_view::npos ||
-        std::string_view(format->name).find("mov") != std::string_view::npos)
-        av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+    const bool isMov = std::string_view(format->name).find("mp4") != std::string_view::npos ||
+                       std::string_view(format->name).find("mov") != std::string_view::npos;
+    // A chunk describes itself in a metadata tag of its own name.
+    if (isMov)
+        av_dict_set(&muxerOptions, "movflags",
+                    options.VideoOnly ? "+faststart+use_metadata_tags" : "+faststart", 0);
     const bool started = m->File.Start(&muxerOptions, error);
     av_dict_free(&muxerOptions);
     if (!started)
@@ -241,98 +176,13 @@ bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
 void CVideoRecorder::AddMusic(const std::string& file, double streamSeconds, std::uint64_t frame)
 {
     std::lock_guard lock(m->MusicMutex);
-    m->Music.push_back({file, streamSeconds, frame});
+    m->Pending.push_back({file, streamSeconds, frame});
+    m->Started.push_back({file, streamSeconds, frame});
 }
 
-void CVideoRecorder::TState::StartMusic(const TMusicStart& start)
+void CVideoRecorder::SetDemoFrames(std::uint64_t frames)
 {
-    TTrack track;
-    track.File = start.File;
-    track.Next = SampleOfFrame(start.Frame);
-    track.Decoder = std::make_unique<CAudioDecoder>();
-    std::string reason;
-    if (!track.Decoder->Open(start.File, reason))
-    {
-        Orka::DebugOutput(fmt::format("recording without the music {}: {}\n", start.File, reason));
-        return;
-    }
-    track.Decoder->SeekFrame(std::llround(std::max(0.0, start.StreamSeconds) * kRate));
-    // A new start of the same file takes over from the old one.
-    std::erase_if(Tracks, [&](const TTrack& t) { return t.File == start.File; });
-    Tracks.push_back(std::move(track));
-}
-
-void CVideoRecorder::TState::MixUpTo(std::int64_t end)
-{
-    if (end <= MixedUpTo)
-        return;
-    const std::size_t begin = Mixed.size();
-    Mixed.resize(begin + static_cast<std::size_t>(end - MixedUpTo) * kChannels, 0);
-    for (TTrack& track : Tracks)
-    {
-        const std::int64_t from = std::max(track.Next, MixedUpTo);
-        if (from >= end)
-            continue;
-        const auto frames = static_cast<std::size_t>(end - from);
-        Scratch.resize(frames * kChannels);
-        const std::size_t got = track.Decoder->Read(Scratch.data(), frames);
-        std::int16_t* out = &Mixed[begin + static_cast<std::size_t>(from - MixedUpTo) * kChannels];
-        for (std::size_t i = 0; i < got * kChannels; ++i)
-            out[i] = static_cast<std::int16_t>(std::clamp(out[i] + Scratch[i], -32768, 32767));
-        track.Next = end;
-    }
-    MixedUpTo = end;
-}
-
-bool CVideoRecorder::TState::EncodeAudio(bool last, std::string& error)
-{
-    const bool variable = Audio->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
-    const int frameSize = Audio->frame_size > 0 && !variable ? Audio->frame_size : 1024;
-    const bool smallLast = variable || (Audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
-    std::size_t used = 0;
-    const std::size_t available = Mixed.size() / kChannels;
-    while (available - used >= static_cast<std::size_t>(frameSize) || (last && used < available))
-    {
-        const int count = static_cast<int>(std::min<std::size_t>(frameSize, available - used));
-        av_frame_unref(Sound);
-        Sound->nb_samples = smallLast ? count : frameSize;
-        Sound->format = Audio->sample_fmt;
-        Sound->sample_rate = Audio->sample_rate;
-        av_channel_layout_copy(&Sound->ch_layout, &Audio->ch_layout);
-        int rc = av_frame_get_buffer(Sound, 0);
-        if (rc < 0)
-            return Fail(error, "out of memory", rc);
-        av_samples_set_silence(Sound->extended_data, 0, Sound->nb_samples, kChannels,
-                               Audio->sample_fmt);
-        const std::int16_t* in = &Mixed[used * kChannels];
-        for (int i = 0; i < count; ++i)
-            for (int c = 0; c < kChannels; ++c)
-            {
-                const std::int16_t s = in[i * kChannels + c];
-                switch (Audio->sample_fmt)
-                {
-                case AV_SAMPLE_FMT_FLTP:
-                    reinterpret_cast<float*>(Sound->extended_data[c])[i] = s / 32768.0f;
-                    break;
-                case AV_SAMPLE_FMT_FLT:
-                    reinterpret_cast<float*>(Sound->data[0])[i * kChannels + c] = s / 32768.0f;
-                    break;
-                case AV_SAMPLE_FMT_S16P:
-                    reinterpret_cast<std::int16_t*>(Sound->extended_data[c])[i] = s;
-                    break;
-                default:
-                    reinterpret_cast<std::int16_t*>(Sound->data[0])[i * kChannels + c] = s;
-                    break;
-                }
-            }
-        Sound->pts = AudioPts;
-        AudioPts += count;
-        used += static_cast<std::size_t>(count);
-        if (!File.Encode(AudioStream, Sound, error))
-            return Fail(error);
-    }
-    Mixed.erase(Mixed.begin(), Mixed.begin() + static_cast<std::ptrdiff_t>(used * kChannels));
-    return true;
+    m->DemoFrames = frames;
 }
 
 bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::uint32_t width,
@@ -343,13 +193,18 @@ bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::u
     std::vector<TMusicStart> starts;
     {
         std::lock_guard lock(m->MusicMutex);
-        auto due = std::stable_partition(m->Music.begin(), m->Music.end(),
+        auto due = std::stable_partition(m->Pending.begin(), m->Pending.end(),
                                          [&](const TMusicStart& s) { return s.Frame <= index; });
-        starts.assign(m->Music.begin(), due);
-        m->Music.erase(m->Music.begin(), due);
+        starts.assign(m->Pending.begin(), due);
+        m->Pending.erase(m->Pending.begin(), due);
     }
-    for (const TMusicStart& start : starts)
-        m->StartMusic(start);
+    if (m->Music)
+        for (const TMusicStart& start : starts)
+            m->Music->Start(start);
+    // A chunk's frames are numbered from its first frame of the whole run.
+    if (index < m->Options.FirstFrame)
+        return m->Fail(error, "a frame before the recorded range");
+    const std::uint64_t position = index - m->Options.FirstFrame;
 
     if (!rgba || width < static_cast<std::uint32_t>(m->Video->width) ||
         height < static_cast<std::uint32_t>(m->Video->height))
@@ -361,14 +216,13 @@ bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::u
     const int stride[1] = {static_cast<int>(width) * 4};
     sws_scale(m->Scaler, source, stride, 0, m->Video->height, m->Picture->data,
               m->Picture->linesize);
-    m->Picture->pts = static_cast<std::int64_t>(index);
+    m->Picture->pts = static_cast<std::int64_t>(position);
     if (!m->File.Encode(m->VideoStream, m->Picture, error))
         return m->Fail(error);
 
     // The sound that plays during this frame.
-    m->MixUpTo(m->SampleOfFrame(index + 1));
-    if (!m->EncodeAudio(false, error))
-        return false;
+    if (m->Music && !m->Music->EncodeUpTo(index + 1, error))
+        return m->Fail(error);
     ++m->FramesWritten;
     return true;
 }
@@ -379,8 +233,22 @@ bool CVideoRecorder::Finish(bool complete, std::string& error)
         return !complete || m->File.IsFinished();
     if (!complete)
         return true; // the output removes the temporary file
-    if (!m->EncodeAudio(true, error))
-        return false;
+    if (m->Music && !m->Music->Flush(error))
+        return m->Fail(error);
+    if (m->Options.VideoOnly)
+    {
+        TChunkInfo info;
+        info.First = m->Options.FirstFrame;
+        info.End = m->Options.EndFrame;
+        info.Frames = m->FramesWritten;
+        info.DemoFrames = m->DemoFrames;
+        info.Fps = m->Options.Fps;
+        {
+            std::lock_guard lock(m->MusicMutex);
+            info.Music = m->Started;
+        }
+        m->File.SetMetadata(kChunkMetadataKey, FormatChunkInfo(info));
+    }
     return m->File.Finish(error) || m->Fail(error);
 }
 
@@ -389,7 +257,7 @@ std::string CVideoRecorder::Summary() const
     const double seconds = static_cast<double>(m->FramesWritten) / m->Options.Fps;
     return fmt::format("{} frames ({:.2f} s) recorded to {} ({}, {})", m->FramesWritten, seconds,
                        std::filesystem::absolute(m->Options.Path).string(), GetVideoCodecName(),
-                       m->Audio ? m->Audio->codec->name : "no audio");
+                       m->Music ? m->Music->GetCodecName() : "no audio");
 }
 
 std::string CVideoRecorder::GetVideoCodecName() const

@@ -33,6 +33,12 @@ struct TRecordOptions
     double Fps = 30.0;
     // Quality: lower is better (x264's CRF scale); negative means the default.
     int Crf = -1;
+    // A chunk of a longer run (an .mp4): frame FirstFrame of the run is the
+    // chunk's first, EndFrame ends the range asked for; no sound, and a
+    // description of the chunk in the file's metadata (ChunkInfo.h).
+    bool VideoOnly = false;
+    std::uint64_t FirstFrame = 0;
+    std::uint64_t EndFrame = 0;
 };
 
 class CVideoRecorder
@@ -53,8 +59,10 @@ public:
     // A music stream started playing file from streamSeconds during frame
     // `frame`. Any thread.
     void AddMusic(const std::string& file, double streamSeconds, std::uint64_t frame);
+    // The frames of the whole run, for a chunk's description.
+    void SetDemoFrames(std::uint64_t frames);
 
-    // Encodes frame `index` (from 0, one after another): width x height RGBA
+    // Encodes frame `index` (from FirstFrame, one after another): width x height RGBA
     // pixels, rows top first, at least the size given to Open.
     bool Write(std::uint64_t index, const std::uint8_t* rgba, std::uint32_t width,
                std::uint32_t height, std::string& error);

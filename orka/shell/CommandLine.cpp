@@ -33,11 +33,29 @@ bool ParseSize(const std::string& text, std::uint32_t& width, std::uint32_t& hei
     return true;
 }
 
+bool ParseRange(const std::string& text, std::uint64_t& first, std::uint64_t& end)
+{
+    const auto colon = text.find(':');
+    if (colon == std::string::npos)
+        return false;
+    std::uint64_t f = 0, e = 0;
+    const char* begin = text.data();
+    auto [fEnd, fEc] = std::from_chars(begin, begin + colon, f);
+    auto [eEnd, eEc] = std::from_chars(begin + colon + 1, begin + text.size(), e);
+    if (colon == 0 || colon + 1 == text.size() || fEc != std::errc() || fEnd != begin + colon ||
+        eEc != std::errc() || eEnd != begin + text.size() || e <= f)
+        return false;
+    first = f;
+    end = e;
+    return true;
+}
+
 SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const std::string& version)
 {
     SParseResult result;
     SCommandLine& line = result.commandLine;
     std::string size;
+    std::string range;
 
     CLI::App app{"Plays a demo and is its editor. Without options: full screen 1024x768, plays "
                  "\"demo.dem\" from the working directory and ends after the demo.",
@@ -51,8 +69,15 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
     app.add_option("--size", size, "back-buffer size WxH (default 1024x768)");
     app.add_option("--fps", line.run.fps, "fixed-step clock: frame k renders at time k/N")
         ->check(CLI::Range(0.001, 100000.0));
-    app.add_option("--frames", line.run.frames, "stop after N rendered frames (exit 0)")
-        ->check(CLI::PositiveNumber);
+    auto* framesOption =
+        app.add_option("--frames", line.run.frames, "stop after N rendered frames (exit 0)")
+            ->check(CLI::PositiveNumber);
+    auto* rangeOption =
+        app.add_option("--range", range,
+                       "render frames FIRST to END-1 of the fixed-step run only (FIRST:END), "
+                       "numbered and timed as in the whole run");
+    app.add_flag("--count-frames", line.run.countFrames,
+                 "print the number of frames of the fixed-step run (--fps, or 30) and end");
     app.add_option("--png", line.run.pngDirectory,
                    "write every rendered frame as DIR/frame-00000.png, ...");
     app.add_option("--record", line.run.recordPath,
@@ -66,8 +91,14 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
                    "demo.dem in the working directory and save it, without playing");
     app.add_option("--detect-bpm", line.detectBpm,
                    "print the tempo of a music file in beats per minute and end");
+    app.add_option("--join", line.join,
+                   "join recorded chunks into one video without re-encoding and add the demo's "
+                   "music (--join OUT.mp4 CHUNK...), without playing")
+        ->expected(2, -1);
     app.add_flag("--debug", line.debug, "print the debug output to standard error");
     app.add_flag("--trace", line.trace, "print the archive trace on standard output");
+
+    rangeOption->excludes(framesOption);
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try
@@ -100,6 +131,34 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
         result.message = "pyre: --size wants WxH, for example 1280x720 (got \"" + size + "\")\n";
         return result;
     }
+    if (!range.empty())
+    {
+        if (!ParseRange(range, line.run.rangeFirst, line.run.rangeEnd))
+        {
+            result.proceed = false;
+            result.exitCode = 2;
+            result.message = "pyre: --range wants FIRST:END with FIRST < END, for example "
+                             "1200:1800 (got \"" +
+                             range + "\")\n";
+            return result;
+        }
+        if (line.run.fps == 0.0 && line.run.recordPath.empty())
+        {
+            result.proceed = false;
+            result.exitCode = 2;
+            result.message = "pyre: --range needs a fixed-step run (--fps N or --record FILE)\n";
+            return result;
+        }
+        if (line.run.editor)
+        {
+            result.proceed = false;
+            result.exitCode = 2;
+            result.message = "pyre: --range renders the demo, not the editor (drop --editor)\n";
+            return result;
+        }
+    }
+    if (line.run.countFrames && line.run.fps == 0.0)
+        line.run.fps = 30.0;
     if (!line.run.recordPath.empty())
     {
         if (line.run.fps == 0.0)

@@ -23,6 +23,9 @@ struct SCommandLine
     // A music file whose tempo to print (--detect-bpm); when given, the
     // program prints it and ends without a window.
     std::string detectBpm;
+    // Chunks to join into one video (--join OUT CHUNK...): the first is the
+    // output; when given, the program joins and ends without a window.
+    std::vector<std::string> join;
 };
 
 struct SParseResult
@@ -37,6 +40,9 @@ struct SParseResult
 
 SParseResult ParseCommandLine(const std::vector<std::string>& arguments,
                               const std::string& version);
+
+// Reads "FIRST:END" with FIRST < END, both frame numbers.
+bool ParseRange(const std::string& text, std::uint64_t& first, std::uint64_t& end);
 
 // Reads "WxH" (for example 1280x720) with both sides from 1 to 16384.
 bool ParseSize(const std::string& text, std::uint32_t& width, std::uint32_t& height);

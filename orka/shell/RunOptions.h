@@ -30,6 +30,14 @@ struct SRunOptions
     // Record the frames and the music into this video file; empty means none.
     // Recording runs on the fixed-step clock (30 frames per second when fps is 0).
     std::string recordPath;
+    // Render only frames rangeFirst to rangeEnd - 1 of the fixed-step run
+    // (rangeEnd 0: no range). The frames before are replayed without their
+    // pictures; numbers, times and file names stay those of the whole run.
+    std::uint64_t rangeFirst = 0;
+    std::uint64_t rangeEnd = 0;
+    // Print the number of frames of the fixed-step run on standard output
+    // and end without rendering.
+    bool countFrames = false;
     // Quality of the recorded video (lower is better); negative: the default.
     int crf = -1;
 };

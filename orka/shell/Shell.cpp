@@ -16,6 +16,7 @@
 #include "orka/system/MessageBox.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +216,14 @@ int CApplication::Run(bool fullScreen)
         record.Height = deviceOptions.BackBufferHeight;
         record.Fps = fps;
         record.Crf = options.crf;
+        // A range is one chunk of a longer video: its frames only, from 0, and
+        // no sound (the join adds the music once for the whole demo).
+        if (options.rangeEnd != 0)
+        {
+            record.FirstFrame = options.rangeFirst;
+            record.EndFrame = options.rangeEnd;
+            record.VideoOnly = true;
+        }
         std::string error;
         if (!video->Recorder().Open(record, error))
         {
@@ -266,7 +275,18 @@ int CApplication::Run(bool fullScreen)
         pipeline.emplace(*device, std::move(sinks));
     CStopSignal stopSignal;
     CProgress progress(window.IsHeadless());
-    progress.SetExpected(ExpectedFrames(fps, options.frames, GetPlayLength()), GetPlayLength());
+    const std::uint64_t rangeFirst = options.rangeEnd != 0 ? options.rangeFirst : 0;
+    const std::uint64_t wholeRun = ExpectedFrames(fps, options.frames, GetPlayLength());
+    if (recorder)
+        recorder->SetDemoFrames(ExpectedFrames(fps, 0, GetPlayLength()));
+    if (options.rangeEnd != 0)
+    {
+        const std::uint64_t end =
+            wholeRun != 0 ? std::min(wholeRun, options.rangeEnd) : options.rangeEnd;
+        progress.SetExpected(end > rangeFirst ? end - rangeFirst : 0, 0.0);
+    }
+    else
+        progress.SetExpected(wholeRun, GetPlayLength());
     double firstTime = 0.0;
     CSdlInput input;
     std::string shownTitle = m_WindowTitle;
@@ -274,6 +294,47 @@ int CApplication::Run(bool fullScreen)
     bool isFullScreen = windowOptions.FullScreen;
     int result = 0;
     int stoppedBy = 0;
+    if (options.countFrames)
+    {
+        std::printf("%llu\n",
+                    static_cast<unsigned long long>(ExpectedFrames(fps, 0, GetPlayLength())));
+        std::fflush(stdout);
+        running = false;
+    }
+    // The frames before a range run as in a whole run (effects, modifiers,
+    // random numbers, music starts and render-target textures in the same
+    // order) but leave the back buffer alone and are neither shown nor written.
+    if (rangeFirst > 0 && running)
+    {
+        device->SetBackBufferDrawsSkipped(true);
+        while (frames < rangeFirst)
+        {
+            const double time = clock->Now();
+            if (frames == 0)
+                firstTime = time;
+            Orka::Pyre::SetFrameClock({time - firstTime, fixedStep});
+            ShellFrameRender(*this, *device, time);
+            if (m_ExitRequested)
+                break;
+            device->FinishFrame(2);
+            ++frames;
+            clock->Advance();
+            stoppedBy = CStopSignal::Received();
+            if (stoppedBy != 0)
+                break;
+        }
+        device->SetBackBufferDrawsSkipped(false);
+        if (m_ExitRequested && frames < rangeFirst)
+        {
+            progress.Done(
+                fmt::format("pyre: --range starts at frame {}, after the demo's last frame ({})",
+                            rangeFirst, frames == 0 ? 0 : frames - 1));
+            m_ExitRequested = false;
+            result = 2;
+        }
+        if (result != 0 || stoppedBy != 0)
+            running = false;
+    }
     while (running)
     {
         SDL_Event event;
@@ -343,9 +404,11 @@ int CApplication::Run(bool fullScreen)
         // frames behind, so memory stays flat and a rendered frame is drawn.
         device->FinishFrame(2);
         ++frames;
-        progress.Frame(frames, time - firstTime);
+        progress.Frame(frames - rangeFirst, time - firstTime);
         clock->Advance();
         if (options.frames != 0 && frames >= options.frames)
+            break;
+        if (options.rangeEnd != 0 && frames >= options.rangeEnd)
             break;
         // A stop request ends the run here, between frames, with the output
         // finished as far as it got.
@@ -354,6 +417,9 @@ int CApplication::Run(bool fullScreen)
             break;
     }
 
+    // Frames of the range (or the run) rendered; none when a stop came
+    // before the range began.
+    const std::uint64_t rendered = frames > rangeFirst ? frames - rangeFirst : 0;
     if (pipeline && !pipeline->Finish(result == 0))
     {
         progress.Done("pyre: " + pipeline->GetError());
@@ -361,14 +427,14 @@ int CApplication::Run(bool fullScreen)
     }
     else if (stoppedBy != 0)
         progress.Done(fmt::format("pyre: stopped by {} after {} frames",
-                                  CStopSignal::Name(stoppedBy), frames));
+                                  CStopSignal::Name(stoppedBy), rendered));
     if (pipeline && result == 0)
         for (const std::string& line : pipeline->Summaries())
             progress.Done("pyre: " + line);
-    else if (!writesFrames && window.IsHeadless())
+    else if (!writesFrames && window.IsHeadless() && !options.countFrames && result == 0)
         progress.Done(fmt::format(
             "pyre: {} frames rendered headless; none written (use --png DIR or --record FILE)",
-            frames));
+            rendered));
     music.Restore(); // the recorder goes with the pipeline
     pipeline.reset();
 

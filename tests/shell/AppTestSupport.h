@@ -36,4 +36,8 @@ struct TMediaStream
 // empty when the file cannot be opened.
 std::vector<TMediaStream> ProbeMedia(const std::filesystem::path& path);
 
+// Every picture of the file's first video stream, in presentation order, as
+// RGB bytes (rows top first); empty when the file cannot be decoded.
+std::vector<std::vector<std::uint8_t>> DecodeVideoFrames(const std::filesystem::path& path);
+
 } // namespace PyreTest

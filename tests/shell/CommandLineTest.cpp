@@ -87,3 +87,50 @@ TEST(CommandLine, BadInputStopsWithAMessageAndNonZeroCode)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.message.find("--headless"), std::string::npos);
 }
+
+TEST(CommandLine, RangeNeedsAFixedStepAndFirstBeforeEnd)
+{
+    const auto png = ParseCommandLine({"--fps", "30", "--range", "1200:1800"}, "1.0");
+    ASSERT_TRUE(png.proceed) << png.message;
+    EXPECT_EQ(png.commandLine.run.rangeFirst, 1200u);
+    EXPECT_EQ(png.commandLine.run.rangeEnd, 1800u);
+    const auto record = ParseCommandLine({"--record", "c.mp4", "--range", "0:60"}, "1.0");
+    ASSERT_TRUE(record.proceed) << record.message;
+    EXPECT_EQ(record.commandLine.run.fps, 30.0);
+    EXPECT_EQ(record.commandLine.run.rangeEnd, 60u);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--range", "0:10"}, // no fixed step
+        {"--fps", "30", "--range", "10:10"},
+        {"--fps", "30", "--range", "10:5"},
+        {"--fps", "30", "--range", ":5"},
+        {"--fps", "30", "--range", "5:"},
+        {"--fps", "30", "--range", "-1:5"},
+        {"--fps", "30", "--range", "1:5x"},
+        {"--fps", "30", "--range", "15"},
+        {"--fps", "30", "--range", "0:5", "--frames", "3"},
+        {"--fps", "30", "--range", "0:5", "--editor"},
+    };
+    for (const auto& args : bad)
+    {
+        const auto r = ParseCommandLine(args, "1.0");
+        EXPECT_FALSE(r.proceed) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
+    }
+}
+
+TEST(CommandLine, CountFramesCountsTheFixedStepRun)
+{
+    EXPECT_EQ(ParseCommandLine({"--count-frames"}, "1.0").commandLine.run.fps, 30.0);
+    const auto r = ParseCommandLine({"--count-frames", "--fps", "4"}, "1.0");
+    EXPECT_TRUE(r.commandLine.run.countFrames);
+    EXPECT_EQ(r.commandLine.run.fps, 4.0);
+}
+
+TEST(CommandLine, JoinTakesTheOutputAndAtLeastOneChunk)
+{
+    const auto r = ParseCommandLine({"--join", "out.mp4", "a.mp4", "b.mp4"}, "1.0");
+    ASSERT_TRUE(r.proceed) << r.message;
+    EXPECT_EQ(r.commandLine.join, (std::vector<std::string>{"out.mp4", "a.mp4", "b.mp4"}));
+    EXPECT_FALSE(ParseCommandLine({"--join", "out.mp4"}, "1.0").proceed);
+}

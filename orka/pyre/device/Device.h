@@ -87,6 +87,13 @@ public:
     // ones has really been drawn.
     virtual void FinishFrame(std::uint32_t /*maxFramesInFlight*/) {}
 
+    // [SECTION] replay
+    // While on, clears of and draws into the back buffer change no pixels and
+    // return what they would have returned; everything else (render-target
+    // textures, buffers, state) works as always. Reaching a frame by replaying
+    // the frames before it needs what they leave behind, not their pictures.
+    virtual void SetBackBufferDrawsSkipped(bool /*skipped*/) {}
+
     // [SECTION] geometry
     virtual VertexBufferPtr CreateVertexBuffer(std::uint32_t bytes) = 0;
     virtual IndexBufferPtr CreateIndexBuffer(std::uint32_t indexCount) = 0;

@@ -175,6 +175,10 @@ CGlDevice::~CGlDevice()
 
 void CGlDevice::Clear(std::uint32_t flags, Color color, float z)
 {
+    if (SkipsDraw())
+    {
+        return;
+    }
     GLbitfield mask = 0;
     if (flags & kClearTarget)
     {

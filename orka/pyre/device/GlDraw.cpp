@@ -147,10 +147,15 @@ void CGlDevice::SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint3
     a = {buffer, m_Fvf, stride, offset, true};
 }
 
-bool CGlDevice::PrepareDraw(std::uint32_t stride)
+bool CGlDevice::CanDraw(std::uint32_t stride) const
 {
     const std::uint32_t needed = m_Fvf == kFvfScreen ? 28 : m_Fvf == kFvfMesh ? 32 : 0;
-    if (needed == 0 || stride < needed)
+    return needed != 0 && stride >= needed;
+}
+
+bool CGlDevice::PrepareDraw(std::uint32_t stride)
+{
+    if (!CanDraw(stride))
     {
         return false;
     }
@@ -234,7 +239,15 @@ bool CGlDevice::DrawPrimitive(EPrimitive type, std::uint32_t startVertex,
     }
     const std::uint64_t end =
         std::uint64_t(m_StreamOffset) + (std::uint64_t(startVertex) + count) * m_StreamStride;
-    if (end > vb->GetSize() || !PrepareDraw(m_StreamStride))
+    if (end > vb->GetSize())
+    {
+        return false;
+    }
+    if (SkipsDraw())
+    {
+        return CanDraw(m_StreamStride);
+    }
+    if (!PrepareDraw(m_StreamStride))
     {
         return false;
     }
@@ -278,6 +291,10 @@ bool CGlDevice::DrawIndexedPrimitive(EPrimitive type, std::int32_t baseVertex,
             return false;
         }
     }
+    if (SkipsDraw())
+    {
+        return CanDraw(m_StreamStride);
+    }
     if (!PrepareDraw(m_StreamStride))
     {
         return false;
@@ -299,7 +316,15 @@ bool CGlDevice::DrawPrimitiveUP(EPrimitive type, std::uint32_t primitiveCount, c
         return false;
     }
     const std::uint64_t bytes64 = count * stride;
-    if (bytes64 > kMaxStreamBytes || !PrepareDraw(stride))
+    if (bytes64 > kMaxStreamBytes)
+    {
+        return false;
+    }
+    if (SkipsDraw())
+    {
+        return CanDraw(stride);
+    }
+    if (!PrepareDraw(stride))
     {
         return false;
     }

@@ -142,6 +142,7 @@ public:
     TImage ReadPixels() override;
     std::unique_ptr<IReadBackQueue> CreateReadBackQueue() override;
     void FinishFrame(std::uint32_t maxFramesInFlight) override;
+    void SetBackBufferDrawsSkipped(bool skipped) override { m_SkipBackBufferDraws = skipped; }
     VertexBufferPtr CreateVertexBuffer(std::uint32_t bytes) override;
     IndexBufferPtr CreateIndexBuffer(std::uint32_t indexCount) override;
     void SetFVF(std::uint32_t fvf) override;
@@ -202,12 +203,16 @@ public:
     TSurfaceDesc BindTargetForReading(bool& bottomFirst);
 
 private:
+    // Whether the vertex layout and stride make a draw (what PrepareDraw checks first).
+    bool CanDraw(std::uint32_t stride) const;
     bool PrepareDraw(std::uint32_t stride);
     void ApplyRenderStates();
     void ApplyViewportAndScissor();
     void ApplyClipOrigin();
     void SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride);
     bool IsBackBuffer() const { return m_RenderTarget == nullptr; }
+    // A draw that would be made but leaves the back buffer's pixels alone.
+    bool SkipsDraw() const { return m_SkipBackBufferDraws && IsBackBuffer(); }
     std::uint32_t TargetHeight() const;
     std::uint32_t TargetWidth() const;
 
@@ -234,6 +239,7 @@ private:
     GLuint m_EffectProgram = 0;
     GLint m_EffectClipFix = -1;
     bool m_InScene = false;
+    bool m_SkipBackBufferDraws = false;
 
     // Dirty flags between the requested state and GL.
     bool m_StatesDirty = true;

@@ -1,0 +1,269 @@
+#include "orka/media/ChunkJoin.h"
+
+#include "orka/media/ChunkInfo.h"
+#include "orka/media/MediaInput.h"
+#include "orka/media/MediaOutput.h"
+#include "orka/media/MusicTrack.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fmt/format.h>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace Orka::Media
+{
+namespace
+{
+
+struct TChunk
+{
+    std::string Path;
+    AVFormatContext* Format = nullptr;
+    int Stream = -1;
+    TChunkInfo Info;
+
+    TChunk() = default;
+    TChunk(TChunk&& other) noexcept
+        : Path(std::move(other.Path)), Format(std::exchange(other.Format, nullptr)),
+          Stream(other.Stream), Info(std::move(other.Info))
+    {
+    }
+    TChunk& operator=(TChunk&& other) noexcept
+    {
+        std::swap(Path, other.Path);
+        std::swap(Format, other.Format);
+        std::swap(Stream, other.Stream);
+        std::swap(Info, other.Info);
+        return *this;
+    }
+    ~TChunk() { CloseInput(Format); }
+
+    const AVCodecParameters* Parameters() const { return Format->streams[Stream]->codecpar; }
+};
+
+bool Fail(std::string& error, const std::string& what)
+{
+    error = what;
+    return false;
+}
+
+bool OpenChunk(const std::string& path, TChunk& chunk, std::string& error)
+{
+    std::string reason;
+    chunk.Path = path;
+    // Nothing is decoded: the picture size limit of video textures does not apply.
+    chunk.Format = OpenLocalInput(path, EMediaKind::Audio, reason);
+    if (!chunk.Format)
+        return Fail(error, fmt::format("{}: {}", path, reason));
+    if (std::string_view(chunk.Format->iformat->name).find("mp4") == std::string_view::npos)
+        return Fail(error, fmt::format("{}: not an .mp4 chunk", path));
+    chunk.Stream = av_find_best_stream(chunk.Format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (chunk.Stream < 0)
+        return Fail(error, fmt::format("{}: no video", path));
+    if (chunk.Format->nb_streams != 1)
+        return Fail(error,
+                    fmt::format("{}: not a chunk of a ranged recording (it has sound)", path));
+    const AVDictionaryEntry* tag =
+        av_dict_get(chunk.Format->metadata, kChunkMetadataKey, nullptr, 0);
+    if (!tag)
+        return Fail(error, fmt::format("{}: not a chunk of a ranged recording (record it with "
+                                       "--record FILE.mp4 --range FIRST:END)",
+                                       path));
+    if (!ParseChunkInfo(tag->value, chunk.Info, reason))
+        return Fail(error, fmt::format("{}: {}", path, reason));
+    return true;
+}
+
+bool SameEncoding(const AVCodecParameters* a, const AVCodecParameters* b)
+{
+    return a->codec_id == b->codec_id && a->width == b->width && a->height == b->height &&
+           a->format == b->format && a->extradata_size == b->extradata_size &&
+           (a->extradata_size == 0 ||
+            std::memcmp(a->extradata, b->extradata, std::size_t(a->extradata_size)) == 0);
+}
+
+// The chunks, sorted, must hold frames 0 to the run's last, each complete.
+bool CheckCover(const std::vector<TChunk>& chunks, std::string& error)
+{
+    const TChunk& first = chunks.front();
+    for (const TChunk& chunk : chunks)
+    {
+        if (chunk.Info.Fps != first.Info.Fps || chunk.Info.DemoFrames != first.Info.DemoFrames)
+            return Fail(error, fmt::format("{}: from another run than {} (frame rate or length "
+                                           "differs)",
+                                           chunk.Path, first.Path));
+        if (!SameEncoding(chunk.Parameters(), first.Parameters()))
+            return Fail(error, fmt::format("{}: encoded differently from {} (codec, size or "
+                                           "settings)",
+                                           chunk.Path, first.Path));
+        if (chunk.Info.Frames < chunk.Info.ExpectedFrames())
+            return Fail(error,
+                        fmt::format("{}: short chunk: {} of the {} frames of {}:{}", chunk.Path,
+                                    chunk.Info.Frames, chunk.Info.ExpectedFrames(),
+                                    chunk.Info.First, chunk.Info.End));
+    }
+    std::uint64_t next = 0;
+    for (const TChunk& chunk : chunks)
+    {
+        if (chunk.Info.First > next)
+            return Fail(error, fmt::format("frames {} to {} are missing (no chunk holds them)",
+                                           next, chunk.Info.First - 1));
+        if (chunk.Info.First < next)
+            return Fail(error, fmt::format("{}: overlaps the chunk before it at frame {}",
+                                           chunk.Path, chunk.Info.First));
+        next = chunk.Info.First + chunk.Info.Frames;
+    }
+    const std::uint64_t total = first.Info.DemoFrames;
+    if (next < total)
+        return Fail(error, fmt::format("frames {} to {} are missing (no chunk holds them)", next,
+                                       total - 1));
+    return true;
+}
+
+// Every music start the chunks saw, once, in frame order.
+std::vector<TMusicStart> MusicOf(const std::vector<TChunk>& chunks)
+{
+    std::vector<TMusicStart> all;
+    for (const TChunk& chunk : chunks)
+        for (const TMusicStart& start : chunk.Info.Music)
+            if (std::find(all.begin(), all.end(), start) == all.end())
+                all.push_back(start);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const TMusicStart& a, const TMusicStart& b) { return a.Frame < b.Frame; });
+    return all;
+}
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+} // namespace
+
+bool JoinChunks(const std::string& output, const std::vector<std::string>& paths,
+                std::string& error, std::string* summary)
+{
+    av_log_set_level(AV_LOG_FATAL);
+    if (paths.empty())
+        return Fail(error, "no chunks to join");
+    std::vector<TChunk> chunks;
+    chunks.reserve(paths.size());
+    for (const std::string& path : paths)
+    {
+        if (SamePath(path, output))
+            return Fail(error, fmt::format("{}: a chunk cannot be the joined file", path));
+        TChunk chunk;
+        if (!OpenChunk(path, chunk, error))
+            return false;
+        chunks.push_back(std::move(chunk));
+    }
+    std::stable_sort(chunks.begin(), chunks.end(),
+                     [](const TChunk& a, const TChunk& b) { return a.Info.First < b.Info.First; });
+    if (!CheckCover(chunks, error))
+        return false;
+
+    const TChunkInfo& run = chunks.front().Info;
+    const AVStream* firstStream = chunks.front().Format->streams[chunks.front().Stream];
+    const AVRational timeBase = firstStream->time_base;
+    const AVRational frameTime = av_inv_q(av_d2q(run.Fps, 1'000'000));
+    const auto fail = [&](const std::string& what)
+    { return Fail(error, fmt::format("cannot join into {}: {}", output, what)); };
+
+    CMediaOutput out;
+    std::string reason;
+    if (!out.Create(output, reason))
+        return fail(reason);
+    if (std::string_view(out.Format()->name).find("mp4") == std::string_view::npos &&
+        std::string_view(out.Format()->name).find("mov") == std::string_view::npos &&
+        std::string_view(out.Format()->name).find("matroska") == std::string_view::npos)
+        return fail("the joined file must be .mp4 or .mkv");
+    const int video =
+        out.AddCopiedStream(firstStream->codecpar, timeBase.num, timeBase.den, reason);
+    if (video < 0)
+        return fail(reason);
+    CMusicTrack music(run.Fps);
+    if (!music.Open(out, reason))
+        return fail(reason);
+    AVDictionary* muxerOptions = nullptr;
+    if (std::string_view(out.Format()->name).find("matroska") == std::string_view::npos)
+        av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+    const bool started = out.Start(&muxerOptions, reason);
+    av_dict_free(&muxerOptions);
+    if (!started)
+        return fail(reason);
+
+    const std::vector<TMusicStart> starts = MusicOf(chunks);
+    std::size_t nextStart = 0;
+    std::uint64_t frame = 0;
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
+                                                          [](AVPacket* p) { av_packet_free(&p); });
+    if (!packet)
+        return fail("out of memory");
+    for (TChunk& chunk : chunks)
+    {
+        const AVRational chunkBase = chunk.Format->streams[chunk.Stream]->time_base;
+        const std::int64_t offset =
+            av_rescale_q(std::int64_t(chunk.Info.First), frameTime, timeBase);
+        std::uint64_t read = 0;
+        int rc = 0;
+        while ((rc = av_read_frame(chunk.Format, packet.get())) >= 0)
+        {
+            if (packet->stream_index != chunk.Stream)
+            {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            if (read == chunk.Info.Frames)
+            {
+                av_packet_unref(packet.get());
+                return Fail(error, fmt::format("{}: holds more frames than it says ({})",
+                                               chunk.Path, chunk.Info.Frames));
+            }
+            while (nextStart < starts.size() && starts[nextStart].Frame <= frame)
+                music.Start(starts[nextStart++]);
+            av_packet_rescale_ts(packet.get(), chunkBase, timeBase);
+            if (packet->pts != AV_NOPTS_VALUE)
+                packet->pts += offset;
+            if (packet->dts != AV_NOPTS_VALUE)
+                packet->dts += offset;
+            if (!out.WritePacket(video, packet.get(), timeBase.num, timeBase.den, reason))
+                return fail(reason);
+            ++read;
+            ++frame;
+            if (!music.EncodeUpTo(frame, reason))
+                return fail(reason);
+        }
+        if (rc != AVERROR_EOF)
+            return Fail(error, fmt::format("{}: {}", chunk.Path, ErrorText(rc)));
+        if (read < chunk.Info.Frames)
+            return Fail(error, fmt::format("{}: short chunk: {} of the {} frames it says are "
+                                           "readable",
+                                           chunk.Path, read, chunk.Info.Frames));
+    }
+    while (nextStart < starts.size() && starts[nextStart].Frame <= frame)
+        music.Start(starts[nextStart++]);
+    if (!music.Flush(reason) || !out.Finish(reason))
+        return fail(reason);
+    if (summary)
+    {
+        std::error_code ec;
+        *summary = fmt::format(
+            "{} frames ({:.2f} s) from {} chunks joined into {} ({}, {})", frame,
+            double(frame) / run.Fps, chunks.size(), std::filesystem::absolute(output, ec).string(),
+            avcodec_get_name(firstStream->codecpar->codec_id), music.GetCodecName());
+    }
+    return true;
+}
+
+} // namespace Orka::Media

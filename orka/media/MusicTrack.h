@@ -1,0 +1,56 @@
+#pragma once
+// The demo's music as one encoded audio stream of a media file: the music
+// starts the demo made (file, position in the file, frame) are mixed into
+// 44100 Hz stereo and encoded as AAC (or the container's usual codec) so that
+// the sound of frame k lies at k / fps seconds. The recorder and the join of
+// recorded chunks both go through it, so both make the same sound.
+
+#include "orka/media/MediaOutput.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVCodecContext;
+
+namespace Orka::Media
+{
+
+// A music stream started playing File from StreamSeconds during frame Frame.
+struct TMusicStart
+{
+    std::string File;
+    double StreamSeconds = 0.0;
+    std::uint64_t Frame = 0;
+
+    bool operator==(const TMusicStart&) const = default;
+};
+
+class CMusicTrack
+{
+public:
+    explicit CMusicTrack(double fps);
+    ~CMusicTrack();
+    CMusicTrack(const CMusicTrack&) = delete;
+    CMusicTrack& operator=(const CMusicTrack&) = delete;
+
+    // Adds the audio stream to output (before it starts); false with a reason.
+    bool Open(CMediaOutput& output, std::string& error);
+    // From its frame on, start's file plays from its position; a later start
+    // of the same file replaces the earlier one. A file that cannot be read
+    // leaves that start silent (said on the debug output).
+    void Start(const TMusicStart& start);
+    // Mixes and encodes the sound up to the start of frame `frame`.
+    bool EncodeUpTo(std::uint64_t frame, std::string& error);
+    // After the last frame: encodes what is left of the mix.
+    bool Flush(std::string& error);
+    // The encoder's name ("aac"); "no audio" before Open.
+    std::string GetCodecName() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> m;
+};
+
+} // namespace Orka::Media
