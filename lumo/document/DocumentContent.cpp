@@ -5,6 +5,7 @@
 #include "lumo/document/Texture.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
+#include "lumo/modifiers/TextureModifier.h"
 #include "orka/patterns/NamedObjects.h"
 
 #include <set>

@@ -46,6 +46,8 @@ public:
     CCurve* GetShownCurve() const { return m_Plot->m_Curve; }
     // Shows no curve (its document is being replaced).
     void ForgetCurve() { m_Plot->m_Curve = nullptr; }
+    // Shows this curve (or none) with its row chosen in the list.
+    void ShowCurve(CCurve* curve);
 
 private:
     CDocument& m_Document;

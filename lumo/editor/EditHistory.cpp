@@ -1,0 +1,84 @@
+#include "lumo/editor/EditHistory.h"
+
+#include "lumo/document/Document.h"
+#include "lumo/editor/EditorView.h"
+#include "lumo/editor/EditorWindow.h"
+#include "orka/objects/Archive.h"
+
+namespace Lumo
+{
+
+std::string SnapshotDocument(const CDocument& document)
+{
+    std::string bytes;
+    Orka::Objects::CArchiveWriter out(bytes);
+    document.WriteDemo(out);
+    return bytes;
+}
+
+void CEditHistory::Start()
+{
+    m_Steps.Reset(SnapshotDocument(m_Document));
+    m_Saved = m_Steps.GetCurrent();
+    m_Modified = false;
+}
+
+bool CEditHistory::Checkpoint()
+{
+    const bool changed = m_Steps.Commit(SnapshotDocument(m_Document));
+    m_Modified = m_Steps.GetCurrent() != m_Saved;
+    return changed;
+}
+
+void CEditHistory::Loaded()
+{
+    Checkpoint();
+    m_Saved = m_Steps.GetCurrent();
+    m_Modified = false;
+}
+
+void CEditHistory::Saved()
+{
+    Checkpoint();
+    m_Saved = m_Steps.GetCurrent();
+    m_Modified = false;
+}
+
+bool CEditHistory::Undo()
+{
+    Checkpoint();
+    const auto state = m_Steps.Undo();
+    if (!state)
+        return false;
+    Restore(*state);
+    return true;
+}
+
+bool CEditHistory::Redo()
+{
+    Checkpoint();
+    const auto state = m_Steps.Redo();
+    if (!state)
+        return false;
+    Restore(*state);
+    return true;
+}
+
+bool CEditHistory::RefreshModified()
+{
+    const bool modified = SnapshotDocument(m_Document) != m_Saved;
+    const bool changed = modified != m_Modified;
+    m_Modified = modified;
+    return changed;
+}
+
+void CEditHistory::Restore(const std::string& state)
+{
+    const SEditorView view = CaptureView(m_Window);
+    // A step is the document's own form: it reads back completely.
+    m_Document.LoadDemo(state.data(), state.size());
+    RestoreView(m_Window, view);
+    m_Modified = m_Steps.GetCurrent() != m_Saved;
+}
+
+} // namespace Lumo

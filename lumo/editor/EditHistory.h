@@ -1,0 +1,70 @@
+#pragma once
+// Undo and redo for the editor, and whether the document has unsaved
+// changes. The document's file form (the bytes a save writes) is taken at
+// the end of every user action (from a mouse button's press to its release,
+// a command key); a changed document becomes one undo step. Keys typed into a
+// text box are no action of their own, so a run of them is one step, ended
+// by the next press or command. Undo and redo read a step back into the
+// document as a load does and then show what was shown before, by names and
+// places (EditorView.h). See UndoHistory.h for the bound.
+//
+// Unsaved changes: the document differs from the file last saved or loaded
+// (a new, never saved demo counts as saved).
+
+#include "lumo/editor/UndoHistory.h"
+
+#include <string>
+
+namespace Lumo
+{
+
+class CDocument;
+class CEditorWindow;
+
+// The document's file form.
+std::string SnapshotDocument(const CDocument& document);
+
+class CEditHistory
+{
+public:
+    CEditHistory(CDocument& document, CEditorWindow& window)
+        : m_Document(document), m_Window(window)
+    {
+    }
+
+    // The document as it is now starts the history and counts as saved.
+    void Start();
+    // Ends a user action: a changed document becomes an undo step and the
+    // redo steps go. True when a step was made.
+    bool Checkpoint();
+    // After a demo file was read into the document: the load is one step
+    // (an undo brings back the demo it replaced) and the file is the saved
+    // state.
+    void Loaded();
+    // After the document was saved: its state is the saved one.
+    void Saved();
+    // Ends the action in progress, then steps back or forward; false when
+    // there is no step.
+    bool Undo();
+    bool Redo();
+
+    // The document differs from the saved state, as of the last action (or
+    // RefreshModified).
+    bool IsModified() const { return m_Modified; }
+    // Compares the document as it is now, typing included, with the saved
+    // state; true when that changed whether it is modified.
+    bool RefreshModified();
+
+    const CUndoHistory& GetSteps() const { return m_Steps; }
+
+private:
+    void Restore(const std::string& state);
+
+    CDocument& m_Document;
+    CEditorWindow& m_Window;
+    CUndoHistory m_Steps;
+    std::string m_Saved;
+    bool m_Modified = false;
+};
+
+} // namespace Lumo
