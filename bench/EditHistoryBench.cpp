@@ -1,8 +1,10 @@
 // Undo and redo in the editor, and memory over many loads.
 //
 // 1. Undo and redo of one step (one effect moved) on a demo of 2,000
-//    effects, each the whole step: the document read back from the step and
-//    the editor's view restored. Goal: under 5 ms each (median).
+//    effects, each the whole step: the action in progress ended, the effect
+//    changed back in place and the editor's view laid out. Goal: under 5 ms
+//    each (median). Also shown: a step that adds an effect, for which the
+//    whole demo is read back.
 // 2. Resident memory over 100 loads of the sample demo in one editor
 //    session (Ctrl+O), each after a change so that every load is an undo
 //    step. Goal: after the first load, memory grows by no more than the undo
@@ -104,11 +106,34 @@ bool UndoRedo(Lumo::CLumo& lumo)
                 u < 5.0 ? "met" : "NOT met");
     std::printf("redo of one step, 2000 effects: %.2f ms (goal < 5 ms: %s)\n", r,
                 r < 5.0 ? "met" : "NOT met");
+
+    // A step that adds an effect reads the whole demo back (no goal).
+    document.CreateEffect(types[0], "Added", "main", 1.0, 2.0, 0);
+    edit.GetHistory().Checkpoint();
+    undo.clear();
+    redo.clear();
+    for (int i = 0; i < 10; ++i)
+    {
+        auto t0 = Clock::now();
+        edit.Undo();
+        undo.push_back(Ms(t0));
+        t0 = Clock::now();
+        edit.Redo();
+        redo.push_back(Ms(t0));
+    }
+    std::printf("undo / redo of an added effect, 2000 effects (whole demo read back): %.2f / "
+                "%.2f ms (no goal)\n",
+                PyreBench::Median(undo), PyreBench::Median(redo));
     return true;
 }
 
 bool HundredLoads(Lumo::CLumo& lumo, const std::filesystem::path& sample)
 {
+    if (!std::filesystem::is_directory(sample))
+    {
+        std::fprintf(stderr, "%s: no sample demo there\n", sample.string().c_str());
+        return false;
+    }
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(sample);
     Lumo::CEditCommands& edit = *lumo.GetEditCommands();

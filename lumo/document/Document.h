@@ -164,6 +164,12 @@ public:
     void NewDemo();
     // The same from a block of memory (fuzzing, benchmarks, undo steps).
     ELoadResult LoadDemo(const void* data, std::size_t size);
+    // Given the file form of the demo in hand (current) and another form
+    // (target) that differs from it only in effects' times, tracks and
+    // parameters, changes those effects in place so that the document
+    // writes target. False when the two differ otherwise (nothing to rely
+    // on then: read target whole).
+    bool PatchEffects(std::string_view current, std::string_view target);
     // The file's bytes for this document.
     bool WriteDemo(Orka::Objects::CArchiveWriter& out) const;
     // source names the file in the message about a refused one.

@@ -93,9 +93,16 @@ void CEditCommands::BeforeMessage(std::uint32_t message, std::uint64_t key)
             m_ShiftHeld = down;
     }
     // A press starts an action and a release ends it: a press, the drag
-    // after it and the release are one step.
+    // after it and the release are one step. Before it, a run of typed keys
+    // is a step; other changes since the last action are playback's.
     if (message == kWmLButtonDown || message == kWmRButtonDown || IsCommandKey(message, key))
-        m_History.Checkpoint();
+    {
+        if (m_Typed)
+            m_History.Checkpoint();
+        else
+            m_History.Absorb();
+        m_Typed = false;
+    }
     Notify();
 }
 
@@ -103,9 +110,15 @@ void CEditCommands::AfterMessage(std::uint32_t message, std::uint64_t key)
 {
     using namespace Orka::Gui;
     if (message == kWmLButtonUp || message == kWmRButtonUp || IsCommandKey(message, key))
+    {
         m_History.Checkpoint();
+        m_Typed = false;
+    }
     else if (message == kWmChar)
+    {
+        m_Typed = true;
         m_History.RefreshModified();
+    }
     Notify();
 }
 

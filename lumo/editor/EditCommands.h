@@ -36,10 +36,10 @@ public:
     // The document in hand starts the history and counts as saved.
     void Start() { m_History.Start(); }
 
-    // Around every routed message: a press ends the action before it and a
-    // release ends the one it finishes (press, drag and release are one
-    // step); command keys are actions of their own; typed characters only
-    // refresh the unsaved-changes mark.
+    // Around every routed message: a press starts an action and the release
+    // ends it (press, drag and release are one step); command keys are
+    // actions of their own; typed characters form one step, ended by the
+    // next action, and refresh the unsaved-changes mark as they come.
     void BeforeMessage(std::uint32_t message, std::uint64_t key);
     void AfterMessage(std::uint32_t message, std::uint64_t key);
 
@@ -94,6 +94,8 @@ private:
     bool m_ControlHeld = false;
     bool m_ShiftHeld = false;
     bool m_WasModified = false;
+    // Keys were typed into a text box since the last action.
+    bool m_Typed = false;
 };
 
 } // namespace Lumo

@@ -3,6 +3,7 @@
 #include "lumo/document/Document.h"
 #include "lumo/editor/EditorView.h"
 #include "lumo/editor/EditorWindow.h"
+#include "lumo/editor/GroupEditor.h"
 #include "orka/objects/Archive.h"
 
 namespace Lumo
@@ -30,6 +31,12 @@ bool CEditHistory::Checkpoint()
     return changed;
 }
 
+void CEditHistory::Absorb()
+{
+    m_Steps.Rebase(SnapshotDocument(m_Document));
+    m_Modified = m_Steps.GetCurrent() != m_Saved;
+}
+
 void CEditHistory::Loaded()
 {
     Checkpoint();
@@ -47,20 +54,22 @@ void CEditHistory::Saved()
 bool CEditHistory::Undo()
 {
     Checkpoint();
+    const std::string from = m_Steps.GetCurrent();
     const auto state = m_Steps.Undo();
     if (!state)
         return false;
-    Restore(*state);
+    Restore(from, *state);
     return true;
 }
 
 bool CEditHistory::Redo()
 {
     Checkpoint();
+    const std::string from = m_Steps.GetCurrent();
     const auto state = m_Steps.Redo();
     if (!state)
         return false;
-    Restore(*state);
+    Restore(from, *state);
     return true;
 }
 
@@ -72,12 +81,22 @@ bool CEditHistory::RefreshModified()
     return changed;
 }
 
-void CEditHistory::Restore(const std::string& state)
+void CEditHistory::Restore(const std::string& from, const std::string& state)
 {
-    const SEditorView view = CaptureView(m_Window);
-    // A step is the document's own form: it reads back completely.
-    m_Document.LoadDemo(state.data(), state.size());
-    RestoreView(m_Window, view);
+    // Times, tracks and parameters of effects only: changed in place, and
+    // the editor keeps every object it shows.
+    if (m_Document.PatchEffects(from, state))
+    {
+        m_Window.GetGroupEditor()->GetPanel()->Layout();
+        m_Window.SetParameterOwner(m_Window.GetParameterOwner());
+    }
+    else
+    {
+        const SEditorView view = CaptureView(m_Window);
+        // A step is the document's own form: it reads back completely.
+        m_Document.LoadDemo(state.data(), state.size());
+        RestoreView(m_Window, view);
+    }
     m_Modified = m_Steps.GetCurrent() != m_Saved;
 }
 

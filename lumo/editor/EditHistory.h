@@ -4,9 +4,11 @@
 // the end of every user action (from a mouse button's press to its release,
 // a command key); a changed document becomes one undo step. Keys typed into a
 // text box are no action of their own, so a run of them is one step, ended
-// by the next press or command. Undo and redo read a step back into the
-// document as a load does and then show what was shown before, by names and
-// places (EditorView.h). See UndoHistory.h for the bound.
+// by the next press or command. What changes between actions without typing
+// is playback's doing (a clear-screen effect with random colours stores the
+// colours it drew): it becomes part of the current state, not a step. Undo and redo read a step
+// back into the document as a load does and then show what was shown before, by names and places
+// (EditorView.h). See UndoHistory.h for the bound.
 //
 // Unsaved changes: the document differs from the file last saved or loaded
 // (a new, never saved demo counts as saved).
@@ -37,6 +39,9 @@ public:
     // Ends a user action: a changed document becomes an undo step and the
     // redo steps go. True when a step was made.
     bool Checkpoint();
+    // Starts a user action after none: what changed since the last one
+    // becomes part of the current state, without a step.
+    void Absorb();
     // After a demo file was read into the document: the load is one step
     // (an undo brings back the demo it replaced) and the file is the saved
     // state.
@@ -58,7 +63,8 @@ public:
     const CUndoHistory& GetSteps() const { return m_Steps; }
 
 private:
-    void Restore(const std::string& state);
+    // Makes the document the state, from the state `from` it is in.
+    void Restore(const std::string& from, const std::string& state);
 
     CDocument& m_Document;
     CEditorWindow& m_Window;

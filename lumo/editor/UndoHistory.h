@@ -35,6 +35,9 @@ public:
     // current one; otherwise the current state becomes an undo step and the
     // redo steps go.
     bool Commit(std::string state);
+    // The state changed without a step of its own (what playback changes
+    // between the user's actions); the steps stay.
+    void Rebase(std::string state) { m_Current = std::move(state); }
     // The state to restore, or none when there is no step.
     std::optional<std::string> Undo();
     std::optional<std::string> Redo();

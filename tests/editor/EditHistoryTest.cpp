@@ -186,6 +186,8 @@ TEST_F(EditHistory, EveryKindOfChangeUndoesToTheExactBytesAndRedoes)
         {"create a group", [](EditHistory& t) { t.Document().CreateGroup("G2"); }},
         {"create a curve", [](EditHistory& t) { t.Document().CreateCurve("C1"); }},
         {"create a mesh", [](EditHistory& t) { t.Document().CreateMesh("M1"); }},
+        {"bind a parameter to the curve",
+         [](EditHistory& t) { t.TypeParameter(t.Main().m_Effects[0], "G", ".C1.x"); }},
         {"delete a box",
          [](EditHistory& t)
          {
@@ -197,8 +199,8 @@ TEST_F(EditHistory, EveryKindOfChangeUndoesToTheExactBytesAndRedoes)
     for (const auto& c : changes)
     {
         c.change(*this);
-        // A change made outside the router ends with the next action.
-        Click(0.99f, 0.3f);
+        // A change made outside the router is ended here.
+        Edit().GetHistory().Checkpoint();
         EXPECT_NE(Bytes(), states.back()) << c.what;
         states.push_back(Bytes());
     }
@@ -221,7 +223,7 @@ TEST_F(EditHistory, SavingAfterAChangeAndItsUndoWritesTheBytesSavedBefore)
     ASSERT_NE(effect, nullptr);
     ASSERT_TRUE(Document().SaveDemo(dir / "before.dem"));
     TypeParameter(effect, "G", "77");
-    Click(0.99f, 0.3f);
+    Edit().GetHistory().Checkpoint();
     Ctrl('Z');
     ASSERT_TRUE(Document().SaveDemo(dir / "after.dem"));
     EXPECT_EQ(ReadFile(dir / "after.dem"), ReadFile(dir / "before.dem"));
@@ -248,11 +250,11 @@ TEST_F(EditHistory, AfterUndoTheShownGroupAndTheSelectionStayByPlace)
     Document().CreateEffect("Lumo::CEffectClearScreen", "A", "Other", 1, 2, 0);
     Document().CreateEffect("Lumo::CEffectClearScreen", "B", "Other", 3, 4, 1);
     Panel().Rebuild();
-    Click(0.99f, 0.3f);
+    Edit().GetHistory().Checkpoint();
     IEffect* b = Document().FindGroup("Other")->m_Effects[1];
     ClickBox(b);
     lumo.m_Document.CreateCurve("Later");
-    Click(0.99f, 0.3f);
+    Edit().GetHistory().Checkpoint();
     Ctrl('Z');
     ASSERT_EQ(Panel().GetGroup(), Document().FindGroup("Other"));
     ASSERT_EQ(Panel().m_Selection.GetEffects().size(), 1u);
@@ -265,7 +267,7 @@ TEST_F(EditHistory, LoadingIsUndoableAndTheTitleMarksUnsavedChanges)
     CreateAt(0.4f, 1);
     ASSERT_TRUE(Document().SaveDemo(dir / "one.dem"));
     Document().CreateGroup("Extra");
-    Click(0.99f, 0.3f);
+    Edit().GetHistory().Checkpoint();
     const std::string inHand = Bytes();
     EXPECT_EQ(lumo.GetWindowTitle().rfind("*", 0), 0u) << lumo.GetWindowTitle();
 
@@ -280,8 +282,7 @@ TEST_F(EditHistory, LoadingIsUndoableAndTheTitleMarksUnsavedChanges)
     Ctrl('Y');
     EXPECT_NE(lumo.GetWindowTitle().rfind("*", 0), 0u);
     // Ctrl+S saves (to "demo.dem"): no mark after a save.
-    Document().CreateGroup("Extra2");
-    Click(0.99f, 0.3f);
+    CreateAt(0.7f, 4);
     EXPECT_EQ(lumo.GetWindowTitle().rfind("*", 0), 0u);
     Ctrl('S');
     EXPECT_NE(lumo.GetWindowTitle().rfind("*", 0), 0u);

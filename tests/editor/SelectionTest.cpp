@@ -41,7 +41,7 @@ protected:
             ASSERT_NE(e, nullptr);
         }
         Panel().Rebuild();
-        Click(0.99f, 0.3f); // ends the action: the effects are the start
+        Edit().GetHistory().Checkpoint(); // the effects are one step
     }
     CDocument& Doc() { return lumo.m_Document; }
     CEditCommands& Edit() { return *lumo.GetEditCommands(); }
@@ -239,11 +239,11 @@ TEST_F(Selection, TheModifierPagesDeleteButtonsRemoveTheSelectedItem)
     Doc().AddTextureModifier("T", types.at(1));
     window->GetImageBrowser()->PickTexture(texture);
     window->GetTextureModifiers()->SelectItem(0);
-    Click(0.99f, 0.3f); // the texture with two modifiers is one step
+    Edit().GetHistory().Checkpoint(); // the texture with two modifiers
     lumo.OnLButtonDown(Id::TextureDelete, 0, 0);
     ASSERT_EQ(texture->GetModifiers().size(), 1u);
     EXPECT_EQ(texture->GetModifiers()[0]->GetTypeName(), types.at(1));
-    Click(0.99f, 0.3f);
+    Edit().GetHistory().Checkpoint();
     Ctrl('Z');
     ASSERT_NE(Doc().FindRegisteredTexture("T"), nullptr);
     EXPECT_EQ(Doc().FindRegisteredTexture("T")->GetModifiers().size(), 2u);
