@@ -92,14 +92,18 @@ bool UndoRedo(Lumo::CLumo& lumo)
     std::vector<double> undo, redo;
     for (int i = 0; i < 40; ++i)
     {
+        // As the keys do it, through the router.
+        std::size_t before = edit.GetHistory().GetSteps().GetUndoCount();
         auto t0 = Clock::now();
-        if (!edit.Undo())
-            return false;
+        CtrlKey(lumo, 'Z');
         undo.push_back(Ms(t0));
-        t0 = Clock::now();
-        if (!edit.Redo())
+        if (edit.GetHistory().GetSteps().GetUndoCount() != before - 1)
             return false;
+        t0 = Clock::now();
+        CtrlKey(lumo, 'Y');
         redo.push_back(Ms(t0));
+        if (edit.GetHistory().GetSteps().GetUndoCount() != before)
+            return false;
     }
     const double u = PyreBench::Median(undo), r = PyreBench::Median(redo);
     std::printf("undo of one step, 2000 effects: %.2f ms (goal < 5 ms: %s)\n", u,
@@ -115,10 +119,10 @@ bool UndoRedo(Lumo::CLumo& lumo)
     for (int i = 0; i < 10; ++i)
     {
         auto t0 = Clock::now();
-        edit.Undo();
+        CtrlKey(lumo, 'Z');
         undo.push_back(Ms(t0));
         t0 = Clock::now();
-        edit.Redo();
+        CtrlKey(lumo, 'Y');
         redo.push_back(Ms(t0));
     }
     std::printf("undo / redo of an added effect, 2000 effects (whole demo read back): %.2f / "

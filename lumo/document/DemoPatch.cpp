@@ -130,14 +130,23 @@ bool CDocument::PatchEffects(std::string_view current, std::string_view target)
         if (!Orka::Objects::ReadFloat(in, start) || !Orka::Objects::ReadFloat(in, end) ||
             !Orka::Objects::ReadInt32(in, layer) || !effects[i]->ReadParameters(in))
             return false;
-        effects[i]->m_Start = start;
-        effects[i]->m_End = end;
-        effects[i]->m_Layer = layer;
+        IEffect& effect = *effects[i];
+        effect.m_Start = start;
+        effect.m_End = end;
+        effect.m_Layer = layer;
+        // The effect must now write the target's record exactly (a record
+        // read over a binding, for one, would not).
+        std::string bytes;
+        Orka::Objects::CArchiveWriter out(bytes);
+        using namespace Orka::Objects;
+        if (!WriteText(out, effect.m_TypeName) || !WriteText(out, effect.m_Name) ||
+            !WriteFloat(out, static_cast<float>(effect.m_Start)) ||
+            !WriteFloat(out, static_cast<float>(effect.m_End)) ||
+            !WriteInt32(out, effect.m_Layer) || !effect.WriteParameters(out) ||
+            bytes != record(target, b))
+            return false;
     }
-    // The document must now write the target exactly.
-    std::string bytes;
-    Orka::Objects::CArchiveWriter out(bytes);
-    return WriteDemo(out) && bytes == target;
+    return true;
 }
 
 } // namespace Lumo

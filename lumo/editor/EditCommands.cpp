@@ -102,6 +102,7 @@ void CEditCommands::BeforeMessage(std::uint32_t message, std::uint64_t key)
         else
             m_History.Absorb();
         m_Typed = false;
+        m_InAction = true;
     }
     Notify();
 }
@@ -111,9 +112,14 @@ void CEditCommands::AfterMessage(std::uint32_t message, std::uint64_t key)
     using namespace Orka::Gui;
     if (message == kWmLButtonUp || message == kWmRButtonUp || IsCommandKey(message, key))
     {
-        m_History.Checkpoint();
+        // Right after an undo or redo the document is that step exactly.
+        if (!m_Restored)
+            m_History.Checkpoint();
         m_Typed = false;
+        m_Restored = false;
     }
+    if (IsCommandKey(message, key) || message == kWmLButtonUp || message == kWmRButtonUp)
+        m_InAction = false;
     else if (message == kWmChar)
     {
         m_Typed = true;
@@ -250,14 +256,22 @@ bool CEditCommands::ConfirmDiscard()
 
 bool CEditCommands::Undo()
 {
+    // A key's action was ended before the key; otherwise end the one in
+    // progress (typing) here.
+    if (!m_InAction)
+        m_History.Checkpoint();
     const bool done = m_History.Undo();
+    m_Restored = done;
     Notify();
     return done;
 }
 
 bool CEditCommands::Redo()
 {
+    if (!m_InAction)
+        m_History.Checkpoint();
     const bool done = m_History.Redo();
+    m_Restored = done;
     Notify();
     return done;
 }

@@ -96,6 +96,11 @@ private:
     bool m_WasModified = false;
     // Keys were typed into a text box since the last action.
     bool m_Typed = false;
+    // Between the start and the end of an action (a press and its release,
+    // a command key).
+    bool m_InAction = false;
+    // The action was an undo or redo that restored a step.
+    bool m_Restored = false;
 };
 
 } // namespace Lumo

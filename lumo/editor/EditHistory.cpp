@@ -53,7 +53,6 @@ void CEditHistory::Saved()
 
 bool CEditHistory::Undo()
 {
-    Checkpoint();
     const std::string from = m_Steps.GetCurrent();
     const auto state = m_Steps.Undo();
     if (!state)
@@ -64,7 +63,6 @@ bool CEditHistory::Undo()
 
 bool CEditHistory::Redo()
 {
-    Checkpoint();
     const std::string from = m_Steps.GetCurrent();
     const auto state = m_Steps.Redo();
     if (!state)

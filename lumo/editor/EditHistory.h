@@ -48,8 +48,8 @@ public:
     void Loaded();
     // After the document was saved: its state is the saved one.
     void Saved();
-    // Ends the action in progress, then steps back or forward; false when
-    // there is no step.
+    // Steps back or forward from the state of the last action (end the
+    // action in progress first); false when there is no step.
     bool Undo();
     bool Redo();
 
