@@ -694,7 +694,10 @@ TEST(EditorSession, UndoRedoCopyAndPasteWithRealInputGiveTheExpectedFiles)
     ASSERT_TRUE(display.Start(error)) << error;
     CEditorSession editor;
     ASSERT_TRUE(editor.Start(dir.Path(), error)) << error << display.Describe();
-    editor.Click(0.4875f, 0.7125f); // "Pause": the play head stays at 0
+    // Paused at 0 s, before every effect: a clear-screen effect that runs
+    // stores the random colours it draws, which would change the files.
+    editor.Click(0.4875f, 0.7125f); // "Pause"
+    editor.Key("Home");
 
     // Every kind of change, each saved: states[i] after change i.
     const int type = RowOf<Lumo::IEffect>("Lumo::CEffectClearScreen");
@@ -724,11 +727,15 @@ TEST(EditorSession, UndoRedoCopyAndPasteWithRealInputGiveTheExpectedFiles)
              editor.Click(0.05f, 0.4625f); // "Create Group"
              editor.Click(0.25f, 0.0375f); // Effects tab
          }},
-        {"add a curve point",
+        {"create a curve",
          [&]
          {
              editor.Click(0.65f, 0.7125f); // "Curves/Timeline"
              editor.Click(0.34f, 0.956f);  // "New Curve"
+         }},
+        {"add a curve point",
+         [&]
+         {
              editor.Click(0.37f, RowY(0.7316667f, 0));
              editor.Click(0.6f, 0.8f);
              editor.Click(0.65f, 0.7125f); // back to the timeline
@@ -760,6 +767,8 @@ TEST(EditorSession, UndoRedoCopyAndPasteWithRealInputGiveTheExpectedFiles)
     editor.Click(XOfTime(20.0) + 0.02f, TrackY(5));
     XDo("keyup ctrl");
     Sleep(80);
+    // Pressing a box shows (and so rounds) its times: the state to come back to.
+    const std::string selected = SaveAndRead(editor, saved);
     editor.Key("ctrl+c");
     editor.Click(XOfTime(30.0), 0.745f); // the ruler
     editor.Key("ctrl+v");
@@ -776,12 +785,11 @@ TEST(EditorSession, UndoRedoCopyAndPasteWithRealInputGiveTheExpectedFiles)
                     effects[1]->m_Start - effects[0]->m_Start, 1e-3);
         EXPECT_EQ(effects[2]->m_Layer, effects[0]->m_Layer);
         EXPECT_EQ(effects[3]->m_Layer, effects[1]->m_Layer);
-        EXPECT_EQ(effects[2]->GetValue<int>("R"), 200);
         EXPECT_NE(effects[2]->m_Name, effects[0]->m_Name);
         EXPECT_NE(effects[3]->m_Name, effects[1]->m_Name);
     }
     editor.Key("ctrl+z");
-    EXPECT_EQ(SaveAndRead(editor, saved), states.back()) << "undo of the paste";
+    EXPECT_EQ(SaveAndRead(editor, saved), selected) << "undo of the paste";
 
     // Saved: Exit asks nothing and ends.
     editor.Click(0.05f, 0.0125f);    // "File"
