@@ -245,10 +245,21 @@ bool CEditCommands::ConfirmDiscard()
     {
     case 0: // Save: go on only once saved
         return m_Window.SaveDemo();
-    case 2: // Cancel
-        return false;
-    default: // Discard, or no dialog could be shown
+    case 1: // Discard
+    case Orka::kNoOneToAsk:
         return true;
+    case Orka::kQuestionNotShown:
+        // The window cannot show the question: the title asks instead, and
+        // the same command again, with nothing changed, discards.
+        if (m_DiscardAsked && m_History.GetSteps().GetCurrent() == m_AskedState)
+            return true;
+        m_DiscardAsked = true;
+        m_AskedState = m_History.GetSteps().GetCurrent();
+        m_Window.ShowMessage("Unsaved changes",
+                             "unsaved changes: save them, or do this again to discard them");
+        return false;
+    default: // Cancel
+        return false;
     }
 }
 

@@ -7,9 +7,11 @@
 // modifier pages. It also ends every user action for the undo history (see
 // EditHistory.h) and keeps the Ctrl and Shift keys' state for the boxes.
 //
-// Asking about unsaved changes: only where a dialog can be shown (the editor
-// with its window). Without one (headless runs, tests) nothing is asked and
-// nothing waits: Exit and New Demo go ahead.
+// Asking about unsaved changes: only the editor with its window asks (a
+// dialog). Without a window (headless runs, tests) nothing is asked and
+// nothing waits: Exit and New Demo go ahead. A window that cannot show the
+// dialog (no message system on the display) asks in its title instead: the
+// same command again, with nothing changed in between, discards.
 
 #include "lumo/editor/EditHistory.h"
 
@@ -94,6 +96,9 @@ private:
     bool m_ControlHeld = false;
     bool m_ShiftHeld = false;
     bool m_WasModified = false;
+    // The title asked about unsaved changes in this state.
+    bool m_DiscardAsked = false;
+    std::string m_AskedState;
     // Keys were typed into a text box since the last action.
     bool m_Typed = false;
     // Between the start and the end of an action (a press and its release,

@@ -110,23 +110,31 @@ private:
     // A modal dialog with the buttons left to right (Return presses the
     // first, Escape the last); the index of the one pressed. Closed without
     // a choice, the answer is the last button (the one that changes
-    // nothing); -1 when the dialog could not be shown.
+    // nothing); kQuestionNotShown when the dialog could not be shown.
     static int AskWithDialog(SDL_Window* window, std::string_view caption, std::string_view text,
                              const std::vector<std::string>& buttons)
     {
         const std::string c(caption), t(text);
         std::vector<SDL_MessageBoxButtonData> data;
         for (std::size_t i = 0; i < buttons.size(); ++i)
-            data.push_back({i == 0                    ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT
-                            : i + 1 == buttons.size() ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT
-                                                      : 0u,
-                            static_cast<int>(i), buttons[i].c_str()});
+        {
+            Uint32 flags = 0;
+            if (i == 0)
+                flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+            else if (i + 1 == buttons.size())
+                flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            data.push_back({flags, static_cast<int>(i), buttons[i].c_str()});
+        }
         const SDL_MessageBoxData box{
             SDL_MESSAGEBOX_WARNING,        window,      c.c_str(), t.c_str(),
             static_cast<int>(data.size()), data.data(), nullptr};
         int chosen = -1;
         if (SDL_ShowMessageBox(&box, &chosen) != 0)
-            return -1;
+        {
+            std::fprintf(stderr, "%s: the question cannot be shown: %s\n", c.c_str(),
+                         SDL_GetError());
+            return Orka::kQuestionNotShown;
+        }
         return chosen >= 0 ? chosen : static_cast<int>(buttons.size()) - 1;
     }
 

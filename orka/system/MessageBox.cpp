@@ -42,7 +42,7 @@ int AskQuestion(std::string_view caption, std::string_view text,
 {
     if (const QuestionHandler& handler = CurrentQuestionHandler())
         return handler(caption, text, buttons);
-    return -1;
+    return kNoOneToAsk;
 }
 
 QuestionHandler SetQuestionHandler(QuestionHandler handler)

@@ -24,12 +24,18 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // A question with a button per answer. Only a handler asks: the shell
 // installs one that shows a dialog while its window exists. Without one
 // (headless runs, tests) nothing is shown and nothing waits: the answer is
-// -1 and the caller decides on its own.
+// kNoOneToAsk and the caller decides on its own.
 using QuestionHandler = std::function<int(std::string_view caption, std::string_view text,
                                           const std::vector<std::string>& buttons)>;
 
+// What AskQuestion answers when it has no button: nobody to ask (no
+// handler), or a dialog that could not be shown (no message system on the
+// display, for one).
+inline constexpr int kNoOneToAsk = -1;
+inline constexpr int kQuestionNotShown = -2;
+
 // The index of the button chosen (a dialog closed without a choice answers
-// the last button), or -1 when no question could be asked.
+// the last button), or one of the two above.
 int AskQuestion(std::string_view caption, std::string_view text,
                 const std::vector<std::string>& buttons);
 

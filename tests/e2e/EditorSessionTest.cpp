@@ -346,6 +346,11 @@ public:
     }
     // Waits for the program to end by itself; its exit code, or -1.
     int WaitForExit(int seconds) { return m_Process.Wait(seconds); }
+    bool IsRunning()
+    {
+        int code = 0;
+        return !m_Process.Poll(code);
+    }
     // Stops it as Ctrl+C would; its exit code, or -1.
     int Stop(int seconds)
     {
@@ -791,8 +796,20 @@ TEST(EditorSession, UndoRedoCopyAndPasteWithRealInputGiveTheExpectedFiles)
     editor.Key("ctrl+z");
     EXPECT_EQ(SaveAndRead(editor, saved), selected) << "undo of the paste";
 
-    // Saved: Exit asks nothing and ends.
-    editor.Click(0.05f, 0.0125f);    // "File"
+    // With unsaved changes Exit asks: in a dialog where the display can show
+    // one (Escape cancels it), else in the title. Either way it stays.
+    editor.Click(XOfTime(45.0), TrackY(7)); // one more effect
+    editor.Click(0.05f, 0.0125f);           // "File"
+    editor.Click(0.06f, 0.2266667f);        // "Exit"
+    Sleep(1000);
+    if (const std::string dialog = XDo("search --onlyvisible --name \"Unsaved changes\"");
+        !dialog.empty())
+        XDo("key --window " + dialog.substr(0, dialog.find('\n')) + " Escape");
+    Sleep(500);
+    EXPECT_TRUE(editor.IsRunning()) << "exited with unsaved changes: " << editor.Log();
+
+    // Saved: Exit (the File panel is still open) asks nothing and ends.
+    SaveAndRead(editor, saved);
     editor.Click(0.06f, 0.2266667f); // "Exit"
     EXPECT_EQ(editor.WaitForExit(20), 0) << editor.Log();
 }

@@ -325,7 +325,20 @@ TEST_F(EditHistory, ExitAndNewDemoAskAboutUnsavedChanges)
     }
     Ctrl('Z');
     EXPECT_NE(Document().FindGroup("More"), nullptr) << "New Demo is undoable";
-    // Without a dialog (no window, tests) nothing waits: Exit goes ahead.
-    lumo.OnLButtonDown(Id::Exit, 0, 0);
-    EXPECT_TRUE(lumo.IsExitRequested());
+    // Without a window (tests) nothing is asked and nothing waits.
+    EXPECT_TRUE(Edit().IsModified());
+    EXPECT_TRUE(Edit().ConfirmDiscard());
+    {
+        // A window that cannot show the dialog asks in its title: the same
+        // command again with nothing changed discards.
+        CAnswer notShown(Orka::kQuestionNotShown);
+        lumo.OnLButtonDown(Id::Exit, 0, 0);
+        EXPECT_FALSE(lumo.IsExitRequested());
+        EXPECT_NE(lumo.GetWindowTitle().find("do this again to discard"), std::string::npos);
+        CreateAt(0.7f, 5);
+        lumo.OnLButtonDown(Id::Exit, 0, 0);
+        EXPECT_FALSE(lumo.IsExitRequested()) << "changed since: asked again";
+        lumo.OnLButtonDown(Id::Exit, 0, 0);
+        EXPECT_TRUE(lumo.IsExitRequested());
+    }
 }
