@@ -97,12 +97,9 @@ void CEditCommands::BeforeMessage(std::uint32_t message, std::uint64_t key)
     // is a step; other changes since the last action are playback's.
     if (message == kWmLButtonDown || message == kWmRButtonDown || IsCommandKey(message, key))
     {
-        if (m_Typed)
-            m_History.Checkpoint();
-        else
-            m_History.Absorb();
-        m_Typed = false;
+        EndPending();
         m_InAction = true;
+        m_ActionStep = false;
     }
     Notify();
 }
@@ -114,18 +111,39 @@ void CEditCommands::AfterMessage(std::uint32_t message, std::uint64_t key)
     {
         // Right after an undo or redo the document is that step exactly.
         if (!m_Restored)
-            m_History.Checkpoint();
+            m_History.CheckpointInAction(m_ActionStep);
         m_Typed = false;
         m_Restored = false;
-    }
-    if (IsCommandKey(message, key) || message == kWmLButtonUp || message == kWmRButtonUp)
         m_InAction = false;
+    }
     else if (message == kWmChar)
     {
         m_Typed = true;
         m_History.RefreshModified();
     }
     Notify();
+}
+
+void CEditCommands::BeforeFrame()
+{
+    if (m_InAction && !m_Restored)
+        m_History.CheckpointInAction(m_ActionStep);
+}
+
+void CEditCommands::AfterFrame()
+{
+    if (!m_Typed)
+        m_History.Absorb();
+    Notify();
+}
+
+void CEditCommands::EndPending()
+{
+    if (m_Typed)
+        m_History.Checkpoint();
+    else
+        m_History.Absorb();
+    m_Typed = false;
 }
 
 void CEditCommands::Notify()
@@ -229,13 +247,13 @@ bool CEditCommands::OnButton(int id)
 
 bool CEditCommands::OnCloseRequested()
 {
-    m_History.Checkpoint();
     return ConfirmDiscard();
 }
 
 bool CEditCommands::ConfirmDiscard()
 {
-    m_History.Checkpoint();
+    if (!m_InAction)
+        EndPending();
     if (!m_History.IsModified())
         return true;
     const int answer = Orka::AskQuestion(
@@ -270,7 +288,7 @@ bool CEditCommands::Undo()
     // A key's action was ended before the key; otherwise end the one in
     // progress (typing) here.
     if (!m_InAction)
-        m_History.Checkpoint();
+        EndPending();
     const bool done = m_History.Undo();
     m_Restored = done;
     Notify();
@@ -280,7 +298,7 @@ bool CEditCommands::Undo()
 bool CEditCommands::Redo()
 {
     if (!m_InAction)
-        m_History.Checkpoint();
+        EndPending();
     const bool done = m_History.Redo();
     m_Restored = done;
     Notify();

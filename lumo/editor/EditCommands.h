@@ -45,6 +45,13 @@ public:
     void BeforeMessage(std::uint32_t message, std::uint64_t key);
     void AfterMessage(std::uint32_t message, std::uint64_t key);
 
+    // Around the demo's run in every editor frame: what the user changed
+    // before it (a drag in progress) joins the action's step, and what the
+    // run changes (a clear-screen effect stores the random colours it drew)
+    // joins the current state without a step and is no unsaved change.
+    void BeforeFrame();
+    void AfterFrame();
+
     // The editing keys; true when the key was one of them.
     bool OnKeyDown(int key);
     // File > New Demo, File > Exit, Effects > Create and the modifier pages'
@@ -87,6 +94,9 @@ public:
 private:
     bool IsTyping() const;
     bool IsCommandKey(std::uint32_t message, std::uint64_t key) const;
+    // Ends what happened since the last action: typed keys are a step,
+    // anything else (playback) joins the current state.
+    void EndPending();
     void Notify();
 
     Orka::Shell::CApplication& m_App;
@@ -104,6 +114,8 @@ private:
     // Between the start and the end of an action (a press and its release,
     // a command key).
     bool m_InAction = false;
+    // The action in progress has made its step.
+    bool m_ActionStep = false;
     // The action was an undo or redo that restored a step.
     bool m_Restored = false;
 };

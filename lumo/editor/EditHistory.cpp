@@ -31,9 +31,24 @@ bool CEditHistory::Checkpoint()
     return changed;
 }
 
+void CEditHistory::CheckpointInAction(bool& pushed)
+{
+    if (!pushed)
+        pushed = Checkpoint();
+    else
+    {
+        m_Steps.Rebase(SnapshotDocument(m_Document));
+        m_Modified = m_Steps.GetCurrent() != m_Saved;
+    }
+}
+
 void CEditHistory::Absorb()
 {
     m_Steps.Rebase(SnapshotDocument(m_Document));
+    // Playback's changes are not the user's: a document without unsaved
+    // changes stays so.
+    if (!m_Modified)
+        m_Saved = m_Steps.GetCurrent();
     m_Modified = m_Steps.GetCurrent() != m_Saved;
 }
 

@@ -10,8 +10,9 @@
 // back into the document as a load does and then show what was shown before, by names and places
 // (EditorView.h). See UndoHistory.h for the bound.
 //
-// Unsaved changes: the document differs from the file last saved or loaded
-// (a new, never saved demo counts as saved).
+// Unsaved changes: the user changed the document since the file was last
+// saved or loaded (a new, never saved demo counts as saved); what playback
+// changes does not count.
 
 #include "lumo/editor/UndoHistory.h"
 
@@ -39,8 +40,12 @@ public:
     // Ends a user action: a changed document becomes an undo step and the
     // redo steps go. True when a step was made.
     bool Checkpoint();
+    // Within a user action that spans frames: the first change makes the
+    // action's step (pushed is set), later ones join that step.
+    void CheckpointInAction(bool& pushed);
     // Starts a user action after none: what changed since the last one
-    // becomes part of the current state, without a step.
+    // becomes part of the current state, without a step, and of the saved
+    // state too while there are no unsaved changes.
     void Absorb();
     // After a demo file was read into the document: the load is one step
     // (an undo brings back the demo it replaced) and the file is the saved

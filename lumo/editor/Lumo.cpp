@@ -99,7 +99,11 @@ int CLumo::OnFrameRender(double time)
         RequestExit(0);
         return 0;
     }
+    if (IsEditing() && m_Edit)
+        m_Edit->BeforeFrame();
     RunDemo(m_DemoTime);
+    if (IsEditing() && m_Edit)
+        m_Edit->AfterFrame();
     if (IsEditing())
     {
         if (m_Transport.IsPaused())

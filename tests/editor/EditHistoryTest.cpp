@@ -315,6 +315,7 @@ TEST_F(EditHistory, ExitAndNewDemoAskAboutUnsavedChanges)
         EXPECT_FALSE(Edit().IsModified());
     }
     Document().CreateGroup("More");
+    Edit().GetHistory().Checkpoint(); // a change made outside the router
     {
         CAnswer discard(1);
         lumo.OnLButtonDown(Id::NewDemo, 0, 0);
