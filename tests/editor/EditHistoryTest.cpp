@@ -343,3 +343,26 @@ TEST_F(EditHistory, ExitAndNewDemoAskAboutUnsavedChanges)
         EXPECT_TRUE(lumo.IsExitRequested());
     }
 }
+
+TEST_F(EditHistory, ChoosingABoundParameterRowKeepsItsBinding)
+{
+    IEffect* effect = CreateAt(0.4f, 1);
+    ASSERT_NE(effect, nullptr);
+    Document().CreateCurve("C1");
+    TypeParameter(effect, "G", ".C1.x");
+    const std::string bound = Bytes();
+    // The row shows ".C1.x(0)"; choosing it again must not bind to "x(0)".
+    TypeParameter(effect, "G", "");
+    EXPECT_EQ(window->GetParameterText()->GetText(), "");
+    const auto* g = effect->FindVariable("G");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetText().rfind(".C1.x(", 0), std::string::npos) << "typing replaced it";
+    Ctrl('Z');
+    EXPECT_EQ(Bytes(), bound);
+    const auto& rows = window->GetParameterList()->GetItems();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const auto& r) { return r.text.rfind("G = ", 0) == 0; });
+    ASSERT_NE(row, rows.end());
+    ClickRow(0.0f, 0.3f, 0.5f, static_cast<int>(row - rows.begin()));
+    EXPECT_EQ(Bytes(), bound) << "choosing the row changes nothing";
+}
