@@ -242,6 +242,20 @@ ITextureModifier* CDocument::GetTextureModifier(std::string_view textureName,
     return texture ? texture->GetModifier(index) : nullptr;
 }
 
+bool CDocument::RemoveTextureModifier(std::string_view textureName, std::size_t index)
+{
+    CTexture* texture = FindRegisteredTexture(textureName);
+    if (!texture)
+        return false;
+    auto removed = texture->RemoveModifier(index);
+    if (!removed)
+        return false;
+    // The editor may still be editing its parameters.
+    m_Content->removedTextureModifiers.push_back(std::move(removed));
+    Editor().RefreshTextureModifierList();
+    return true;
+}
+
 // [SECTION] operate modifiers and curves
 
 ILumoModifier* CDocument::CreateOperateModifier(const std::string& type, const std::string& name)
@@ -266,6 +280,20 @@ ILumoModifier* CDocument::CreateOperateModifier(const std::string& type, const s
 ILumoModifier* CDocument::FindOperateModifier(std::string_view name) const
 {
     return Find(m_Content->operateModifiers, name);
+}
+
+bool CDocument::RemoveOperateModifier(std::string_view name)
+{
+    const auto it = m_Content->operateModifiers.find(std::string(name));
+    if (it == m_Content->operateModifiers.end())
+        return false;
+    const ILumoModifier* modifier = it->second;
+    m_Content->operateModifiers.erase(it);
+    // Still owned by the content: the editor may hold it until it is told.
+    std::erase_if(Orka::Patterns::NamedObjects(),
+                  [&](const auto& entry) { return entry.second == modifier; });
+    Editor().RefreshOperateModifierList();
+    return true;
 }
 
 CCurve* CDocument::CreateCurve(const std::string& name)
@@ -347,6 +375,11 @@ bool CDocument::IsDemoOver(double time) const
 }
 
 // [SECTION] replacing the document
+
+void CDocument::NewDemo()
+{
+    ReplaceContent(std::make_unique<SDocumentContent>());
+}
 
 void CDocument::ReplaceContent(std::unique_ptr<SDocumentContent> content)
 {

@@ -114,12 +114,17 @@ public:
     CTexture* FindFileTexture(std::string_view path) const;
     ITextureModifier* AddTextureModifier(std::string_view texture, const std::string& type);
     ITextureModifier* GetTextureModifier(std::string_view texture, std::size_t index) const;
+    // False if the texture or that modifier does not exist.
+    bool RemoveTextureModifier(std::string_view texture, std::size_t index);
 
     // [SECTION] operate modifiers and curves
     // "Already exists or no type selected" (empty caption) and null when the
     // name is taken or the type does not exist.
     ILumoModifier* CreateOperateModifier(const std::string& type, const std::string& name);
     ILumoModifier* FindOperateModifier(std::string_view name) const;
+    // Takes the operate modifier out of the registry and NamedObjects (what
+    // refers to it by name finds nothing then); false if there is none.
+    bool RemoveOperateModifier(std::string_view name);
     // Null when a curve or a timed-key curve has the name.
     CCurve* CreateCurve(const std::string& name);
     CCurve* FindCurve(std::string_view name) const;
@@ -164,8 +169,17 @@ public:
     // otherwise says why (`file: reason`) and keeps everything as it was.
     // Only a regular file of at most DemoFileLimit bytes is read.
     ELoadResult LoadDemo(const std::filesystem::path& path);
-    // The same from a block of memory (fuzzing, benchmarks).
+    // Replaces the demo in hand by a new one: the group "main" and empty
+    // registries, as a new document has.
+    void NewDemo();
+    // The same from a block of memory (fuzzing, benchmarks, undo steps).
     ELoadResult LoadDemo(const void* data, std::size_t size);
+    // Given the file form of the demo in hand (current) and another form
+    // (target) that differs from it only in effects' times, tracks and
+    // parameters, changes those effects in place so that the document
+    // writes target. False when the two differ otherwise (nothing to rely
+    // on then: read target whole).
+    bool PatchEffects(std::string_view current, std::string_view target);
     // The file's bytes for this document.
     bool WriteDemo(Orka::Objects::CArchiveWriter& out) const;
     // source names the file in the message about a refused one.

@@ -6,6 +6,7 @@
 #include "lumo/document/TimedCurve.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
+#include "lumo/modifiers/TextureModifier.h"
 #include "orka/patterns/NamedObjects.h"
 
 #include <set>

@@ -34,6 +34,7 @@ class CTexture;
 class CTimedCurve;
 class ILumoModifier;
 class IMeshModifier;
+class ITextureModifier;
 
 template <typename T> using TRegistry = std::map<std::string, T*>;
 
@@ -64,6 +65,7 @@ struct SDocumentContent
     std::vector<std::unique_ptr<CLumoMesh>> ownedMeshes;
     std::vector<std::unique_ptr<CTexture>> ownedTextures;
     std::vector<std::unique_ptr<IMeshModifier>> removedMeshModifiers;
+    std::vector<std::unique_ptr<ITextureModifier>> removedTextureModifiers;
 };
 
 // Enters an object in NamedObjects under its name; a name already there

@@ -52,6 +52,15 @@ ITextureModifier* CTexture::GetModifier(std::size_t index) const
     return index < m_Modifiers.size() ? m_Modifiers[index].get() : nullptr;
 }
 
+std::unique_ptr<ITextureModifier> CTexture::RemoveModifier(std::size_t index)
+{
+    if (index >= m_Modifiers.size())
+        return nullptr;
+    auto modifier = std::move(m_Modifiers[index]);
+    m_Modifiers.erase(m_Modifiers.begin() + static_cast<std::ptrdiff_t>(index));
+    return modifier;
+}
+
 void CTexture::SetModifiers(std::vector<std::unique_ptr<ITextureModifier>> modifiers)
 {
     m_Modifiers = std::move(modifiers);

@@ -42,6 +42,8 @@ public:
     {
         return m_Modifiers;
     }
+    // Takes the index-th modifier out of the chain; null if there is none.
+    std::unique_ptr<ITextureModifier> RemoveModifier(std::size_t index);
     // Replaces the chain (the demo-file reader).
     void SetModifiers(std::vector<std::unique_ptr<ITextureModifier>> modifiers);
 

@@ -142,6 +142,18 @@ void CCurveEditor::OnSelect(int tag, int index)
     m_Plot->m_Curve = m_Document.FindCurve(text);
 }
 
+void CCurveEditor::ShowCurve(CCurve* curve)
+{
+    m_TimedPlot->SetCurve(nullptr);
+    m_TimedPlot->SetVisible(false);
+    m_Plot->SetVisible(true);
+    m_Plot->m_Curve = curve;
+    const auto& rows = m_List->GetItems();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (curve != nullptr && rows[i].data == reinterpret_cast<std::uintptr_t>(curve))
+            m_List->SelectItem(static_cast<int>(i));
+}
+
 void CCurveEditor::RefreshCurveList()
 {
     m_List->Clear();

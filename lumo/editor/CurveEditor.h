@@ -55,6 +55,8 @@ public:
     CTimedCurvePlot* GetTimedPlot() const { return m_TimedPlot; }
     // Shows no curve (its document is being replaced).
     void ForgetCurve();
+    // Shows this curve (or none) with its row chosen in the list.
+    void ShowCurve(CCurve* curve);
 
 private:
     CDocument& m_Document;

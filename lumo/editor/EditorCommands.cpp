@@ -146,8 +146,10 @@ void CEditorWindow::OnSelect(int id, int index)
     {
     case Id::ParameterList:
         m_Parameter = ParameterOfRow(m_ParameterList->SelectItem(index));
+        // Shown, not applied: only typing changes the parameter (a bound
+        // parameter's text shows its value too, which would not bind back).
         if (m_Parameter != nullptr)
-            m_ParameterText->SetText(m_Parameter->GetText());
+            m_ParameterText->m_Text = m_Parameter->GetText();
         break;
     case Id::OperateModifiers:
         if (const CList::SItem* item = row(m_OperateModifiers))
@@ -303,12 +305,17 @@ void CEditorWindow::LoadDemo()
 {
     // The document tells this window to forget its objects only when the
     // file replaces them.
-    m_Document.LoadDemo(m_LoadName->GetText());
+    if (m_Document.LoadDemo(m_LoadName->GetText()) == ELoadResult::Complete && m_OnLoaded)
+        m_OnLoaded();
 }
 
-void CEditorWindow::SaveDemo()
+bool CEditorWindow::SaveDemo()
 {
-    m_Document.SaveDemo(m_SaveName->GetText());
+    if (!m_Document.SaveDemo(m_SaveName->GetText()))
+        return false;
+    if (m_OnSaved)
+        m_OnSaved();
+    return true;
 }
 
 void CEditorWindow::ImportTexture()

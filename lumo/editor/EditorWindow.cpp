@@ -11,6 +11,7 @@
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
 #include "orka/patterns/Builder.h"
+#include "orka/patterns/VariableDescription.h"
 #include "orka/shell/Application.h"
 
 #include <algorithm>
@@ -344,6 +345,29 @@ void CEditorWindow::SetParameterOwner(Orka::Patterns::CParametrizable* owner)
         m_Parameter = nullptr;
     m_ParameterOwner = owner;
     FillParameterList(*m_ParameterList, owner);
+}
+
+void CEditorWindow::SetCurrentMesh(CLumoMesh* mesh)
+{
+    m_CurrentMesh = mesh;
+    const auto& rows = m_Meshes->GetItems();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].data == reinterpret_cast<std::uintptr_t>(mesh))
+            m_Meshes->SelectItem(static_cast<int>(i));
+    RefreshMeshModifierList();
+}
+
+void CEditorWindow::ChooseParameter(const std::string& name)
+{
+    m_Parameter = nullptr;
+    const auto& rows = m_ParameterList->GetItems();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (Orka::Patterns::IVariableDescription* parameter = ParameterOfRow(rows[i]);
+            parameter != nullptr && parameter->GetName() == name)
+        {
+            m_Parameter = ParameterOfRow(m_ParameterList->SelectItem(static_cast<int>(i)));
+            return;
+        }
 }
 
 IEffect* CEditorWindow::CreateEffect(const std::string& type, const std::string& name,

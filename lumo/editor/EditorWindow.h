@@ -154,12 +154,23 @@ public:
     void SetCurrentEffect(IEffect* effect) { m_CurrentEffect = effect; }
     IEffect* GetCurrentEffect() const { return m_CurrentEffect; }
     CLumoMesh* GetCurrentMesh() const { return m_CurrentMesh; }
+    // Makes the mesh current and lists its modifiers.
+    void SetCurrentMesh(CLumoMesh* mesh);
+    // Chooses the current owner's parameter of that name, as a click on its
+    // row does but leaving the text box alone; none when there is no such row.
+    void ChooseParameter(const std::string& name);
     CDocument& GetDocument() const { return m_Document; }
     // Makes an effect of that type in the group (see CDocument::CreateEffect).
     IEffect* CreateEffect(const std::string& type, const std::string& name,
                           const std::string& group, double start, double end, int track);
 
+    // Saves to the file named in the File panel's save box; false (with the
+    // message shown) when the save failed.
+    bool SaveDemo();
+
     // [SECTION] the controls
+    CList* GetOperateModifiers() const { return m_OperateModifiers; }
+    CList* GetTextureModifiers() const { return m_TextureModifiers; }
     CList* GetEffectTypes() const { return m_EffectTypes; }
     CTextBox* GetEffectName() const { return m_EffectName; }
     CList* GetParameterList() const { return m_ParameterList; }
@@ -195,6 +206,9 @@ public:
     // Where the notice goes (the application puts it in the window title);
     // an empty text clears it.
     std::function<void(const std::string&)> m_OnNotice;
+    // After the File panel (or its keys) loaded or saved a demo file.
+    std::function<void()> m_OnLoaded;
+    std::function<void()> m_OnSaved;
 
 private:
     template <typename T> T* Add(T* control, int id = -1);
@@ -205,7 +219,6 @@ private:
     void BuildFilePanel();
 
     void LoadDemo();
-    void SaveDemo();
     void BuildDemo();
     void ImportTexture();
     void SetNotice(const std::string& text);

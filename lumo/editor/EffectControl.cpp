@@ -4,12 +4,16 @@
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/editor/BeatSnap.h"
+#include "lumo/editor/EditCommands.h"
 #include "lumo/editor/EditorWindow.h"
+#include "lumo/editor/EffectBoxLabel.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/GroupEditorLayout.h"
 #include "lumo/editor/Lumo.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/shell/Application.h"
+
+#include <algorithm>
 
 namespace Lumo
 {
@@ -28,9 +32,27 @@ void CEffectControl::Draw()
     if (m_Panel != nullptr)
         pyre->SetScissor(m_Panel->m_Placement);
     pyre->SetSceneTexture(nullptr);
-    pyre->DrawQuad(m_Placement, 0x00000000);
-    pyre->DrawQuad(Orka::Gui::Inset(m_Placement, 0.0025f, 0.0033333334f), 0x00FFFFFF);
-    pyre->DrawText(m_Placement, m_TypeName, 0xFF000000);
+    const bool selected =
+        m_Panel != nullptr && m_Effect != nullptr && m_Panel->m_Selection.Contains(m_Effect);
+    pyre->DrawQuad(m_Placement, selected ? 0x00C04000 : 0x00000000);
+    pyre->DrawQuad(Orka::Gui::Inset(m_Placement, 0.0025f, 0.0033333334f),
+                   selected ? 0x00FFD060 : 0x00FFFFFF);
+    const auto bounds = pyre->GetViewportRect();
+    const float widthPixels =
+        (m_Placement.right - m_Placement.left) * static_cast<float>(bounds.right - bounds.left);
+    if (BoxFitsLabel(widthPixels))
+    {
+        // Clipped to the box, within the panel.
+        Orka::Gui::TRect clip = m_Placement;
+        if (m_Panel != nullptr)
+        {
+            clip.left = std::max(clip.left, m_Panel->m_Placement.left);
+            clip.right = std::min(clip.right, m_Panel->m_Placement.right);
+        }
+        pyre->SetScissor(clip);
+        pyre->DrawText(m_Placement, m_Effect != nullptr ? EffectBoxLabel(*m_Effect) : m_TypeName,
+                       0xFF000000);
+    }
     pyre->SetScissor({0.0f, 1.0f, 0.0f, 1.0f});
 }
 
@@ -43,6 +65,7 @@ void CEffectControl::OnMouseMove(float x, float y)
     if (!m_Dragging)
         return;
     m_Placement = DragBox(m_Placement, m_DragMode, m_Grab, x, y);
+    m_Moved = true;
     if (m_Effect == nullptr || m_Panel == nullptr)
         return;
     TEffectTimes times = {m_Panel->TimeAt(m_Placement.left), m_Panel->TimeAt(m_Placement.right)};
@@ -56,6 +79,7 @@ void CEffectControl::OnMouseMove(float x, float y)
         // A box dragged above or below the panel stays on the nearest track:
         // an effect outside tracks 0 to 7 would never run.
         m_Effect->m_Layer = ClampTrack(TrackAtY(m_Placement.top, m_Panel->m_Placement));
+        MoveSelection();
     }
     // Every box where its effect's times put it, this one too once a time
     // stopped at a limit.
@@ -64,8 +88,45 @@ void CEffectControl::OnMouseMove(float x, float y)
         window->ShowTimes(m_Effect->m_Start, m_Effect->m_End);
 }
 
+void CEffectControl::MoveSelection()
+{
+    // The pressed box moved by (dt, dtrack); the others follow by as much as
+    // keeps every one of them after 0 s and on tracks 0 to 7.
+    const auto self = std::find_if(m_Origins.begin(), m_Origins.end(),
+                                   [&](const SOrigin& o) { return o.effect == m_Effect; });
+    if (m_Origins.size() < 2 || self == m_Origins.end())
+        return;
+    double dt = m_Effect->m_Start - self->start;
+    int dtrack = m_Effect->m_Layer - self->track;
+    for (const SOrigin& o : m_Origins)
+    {
+        dt = std::max(dt, -o.start);
+        dtrack = std::clamp(dtrack, -o.track, kLayerCount - 1 - o.track);
+    }
+    for (const SOrigin& o : m_Origins)
+    {
+        o.effect->m_Start = o.start + dt;
+        o.effect->m_End = o.end + dt;
+        o.effect->m_Layer = o.track + dtrack;
+    }
+}
+
 void CEffectControl::OnLButtonDown(float x, float y)
 {
+    CEditCommands* edit = GetLumo() != nullptr ? GetLumo()->GetEditCommands() : nullptr;
+    if (m_Panel != nullptr && m_Effect != nullptr)
+    {
+        CEffectSelection& selection = m_Panel->m_Selection;
+        if (edit != nullptr && edit->IsControlHeld())
+            selection.Toggle(m_Effect);
+        else if (!selection.Contains(m_Effect))
+            selection.SelectOnly(m_Effect);
+        m_Origins.clear();
+        if (selection.Contains(m_Effect))
+            for (IEffect* effect : selection.GetEffects())
+                m_Origins.push_back({effect, effect->m_Start, effect->m_End, effect->m_Layer});
+    }
+    m_Moved = false;
     if (CEditorWindow* window = GetLumoEditorWindow())
     {
         window->SetCurrentEffect(m_Effect);
@@ -79,8 +140,13 @@ void CEffectControl::OnLButtonDown(float x, float y)
 
 void CEffectControl::OnLButtonUp(float /*x*/, float /*y*/)
 {
+    CEditCommands* edit = GetLumo() != nullptr ? GetLumo()->GetEditCommands() : nullptr;
+    const bool control = edit != nullptr && edit->IsControlHeld();
+    if (m_Dragging && !m_Moved && !control && m_Panel != nullptr && m_Effect != nullptr)
+        m_Panel->m_Selection.SelectOnly(m_Effect);
     m_Dragging = false;
     m_Capture = false;
+    m_Origins.clear();
 }
 
 void CEffectControl::OnRButtonDown(float /*x*/, float /*y*/)
@@ -96,8 +162,15 @@ void CEffectControl::OnKeyDown(int key)
     // This box is destroyed by the rebuild: nothing of it is used afterwards.
     CGroupEditorPanel* panel = m_Panel;
     IEffect* effect = m_Effect;
+    panel->m_Selection.Add(effect);
+    if (CEditCommands* edit = GetLumo() != nullptr ? GetLumo()->GetEditCommands() : nullptr)
+    {
+        edit->DeleteSelection();
+        return;
+    }
     if (CGroup* group = panel->GetGroup(); group != nullptr && effect != nullptr)
         group->RemoveEffect(effect);
+    panel->m_Selection.Clear();
     if (Orka::Shell::CApplication* app = Orka::Shell::GetApplication())
         app->SetFocusControl(nullptr);
     panel->Rebuild();

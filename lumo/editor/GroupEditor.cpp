@@ -5,6 +5,7 @@
 #include "lumo/document/Group.h"
 #include "lumo/editor/BeatRuler.h"
 #include "lumo/editor/BeatSnap.h"
+#include "lumo/editor/EditCommands.h"
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/EffectControl.h"
 #include "lumo/editor/Lumo.h"
@@ -90,6 +91,7 @@ void CGroupEditorPanel::SetGroup(CGroup* group)
     if (group == m_Group)
         return;
     DeleteChildren();
+    m_Selection.Clear();
     if (group == nullptr)
         return;
     m_Group = group;
@@ -99,6 +101,7 @@ void CGroupEditorPanel::SetGroup(CGroup* group)
 void CGroupEditorPanel::ForgetGroup()
 {
     DeleteChildren();
+    m_Selection.Clear();
     m_Group = nullptr;
 }
 
@@ -107,6 +110,11 @@ void CGroupEditorPanel::Rebuild()
     DeleteChildren();
     if (m_Group == nullptr)
         return;
+    // Effects that left the group leave the selection.
+    for (IEffect* effect : std::vector<IEffect*>(m_Selection.GetEffects()))
+        if (std::find(m_Group->m_Effects.begin(), m_Group->m_Effects.end(), effect) ==
+            m_Group->m_Effects.end())
+            m_Selection.Remove(effect);
     for (IEffect* effect : m_Group->m_Effects)
     {
         auto* box = new CEffectControl(EffectBoxPlace(
@@ -135,6 +143,15 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
 {
     if (HitsDescendant(x, y) || m_Group == nullptr)
         return;
+    const CEditCommands* edit = GetLumo() != nullptr ? GetLumo()->GetEditCommands() : nullptr;
+    if (edit != nullptr && edit->IsShiftHeld())
+    {
+        m_Selecting = true;
+        m_SelectionRect = {x, x, y, y};
+        m_Capture = true;
+        return;
+    }
+    m_Selection.Clear();
     CEditorWindow* window = GetLumoEditorWindow();
     if (window == nullptr)
         return;
@@ -157,6 +174,36 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
     box->m_Panel = this;
     AddChild(box);
     Layout();
+}
+
+void CGroupEditorPanel::OnMouseMove(float x, float y)
+{
+    if (!m_Selecting)
+        return;
+    m_SelectionRect.right = x;
+    m_SelectionRect.bottom = y;
+}
+
+void CGroupEditorPanel::OnLButtonUp(float x, float y)
+{
+    if (!m_Selecting)
+        return;
+    m_Selecting = false;
+    m_Capture = false;
+    m_SelectionRect.right = x;
+    m_SelectionRect.bottom = y;
+    const float left = std::min(m_SelectionRect.left, m_SelectionRect.right);
+    const float right = std::max(m_SelectionRect.left, m_SelectionRect.right);
+    const float top = std::min(m_SelectionRect.top, m_SelectionRect.bottom);
+    const float bottom = std::max(m_SelectionRect.top, m_SelectionRect.bottom);
+    m_Selection.Clear();
+    for (CControl* child : m_Children)
+        if (auto* box = dynamic_cast<CEffectControl*>(child); box != nullptr && box->m_Effect)
+        {
+            const TRect& p = box->m_Placement;
+            if (p.left <= right && left <= p.right && p.top <= bottom && top <= p.bottom)
+                m_Selection.Add(box->m_Effect);
+        }
 }
 
 // [SECTION] the panel: view
@@ -255,6 +302,15 @@ void CGroupEditorPanel::Draw()
     for (CControl* child : m_Children)
         if (child->IsVisible())
             child->Draw();
+    if (m_Selecting)
+    {
+        const TRect& r = m_SelectionRect;
+        pyre->SetSceneTexture(nullptr);
+        pyre->DrawLine({r.left, r.right, r.top, r.top}, 0xFFFFD060);
+        pyre->DrawLine({r.left, r.right, r.bottom, r.bottom}, 0xFFFFD060);
+        pyre->DrawLine({r.left, r.left, r.top, r.bottom}, 0xFFFFD060);
+        pyre->DrawLine({r.right, r.right, r.top, r.bottom}, 0xFFFFD060);
+    }
 }
 
 } // namespace Lumo

@@ -6,6 +6,7 @@
 // tracks, with one box per effect (CEffectControl) as its children; a click
 // on an empty place with an effect type selected creates an effect there.
 
+#include "lumo/editor/EffectSelection.h"
 #include "lumo/editor/GroupEditorLayout.h"
 #include "lumo/editor/WaveformStrip.h"
 #include "orka/gui/Controls.h"
@@ -66,8 +67,13 @@ public:
 
     // Background, ruler, tracks and play head, then the boxes.
     void Draw() override;
-    // A click on an empty place with an effect type selected creates an effect.
+    // A press on an empty place clears the selection and, with an effect
+    // type selected, creates an effect there; with Shift held it starts a
+    // selection rectangle instead, which selects the boxes it touches when
+    // the button is released.
     void OnLButtonDown(float x, float y) override;
+    void OnMouseMove(float x, float y) override;
+    void OnLButtonUp(float x, float y) override;
     // Tag 1 "+" zooms in, tag 2 "-" zooms out.
     void OnLButtonDown(int tag, float x, float y) override;
     // Tag 3, the scroll bar: pans the view.
@@ -95,6 +101,13 @@ public:
     std::string m_SpeedLabel;
     // The music's waveform drawn under the tracks.
     CWaveformStrip m_Waveform;
+
+    // The selected boxes' effects; cleared when another group is shown.
+    CEffectSelection m_Selection;
+
+    // The selection rectangle while Shift-dragging.
+    bool m_Selecting = false;
+    Orka::Gui::TRect m_SelectionRect;
 
 protected:
     CGroup* m_Group = nullptr;

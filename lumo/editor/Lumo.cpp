@@ -1,6 +1,9 @@
 #include "lumo/editor/Lumo.h"
 
+#include "lumo/editor/EditCommands.h"
 #include "lumo/editor/EditorWindow.h"
+#include "lumo/editor/EffectBoxLabel.h"
+#include "lumo/editor/EffectControl.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/MusicFollow.h"
 #include "orka/gui/Controls.h"
@@ -34,6 +37,7 @@ CLumo::CLumo()
 CLumo::~CLumo()
 {
     SetScreenBatch(nullptr);
+    m_Edit.reset();
     m_Window.reset();
     if (g_Lumo == this)
         g_Lumo = nullptr;
@@ -104,7 +108,11 @@ int CLumo::OnFrameRender(double time)
         RequestExit(0);
         return 0;
     }
+    if (IsEditing() && m_Edit)
+        m_Edit->BeforeFrame();
     RunDemo(m_DemoTime);
+    if (IsEditing() && m_Edit)
+        m_Edit->AfterFrame();
     if (IsEditing())
     {
         if (m_Transport.IsPaused())
@@ -142,6 +150,12 @@ void CLumo::UpdateLiveReload(double time)
 void CLumo::ShowNotice(ENotice notice, std::string text)
 {
     m_Notices.Set(notice, std::move(text));
+    RefreshTitle();
+}
+
+void CLumo::RefreshTitle()
+{
+    m_Notices.SetModified(m_Edit && m_Edit->IsModified());
     const std::string title = m_Notices.Compose(GetWindowTitle());
     if (title != GetWindowTitle())
         SetWindowTitle(title);
@@ -149,6 +163,8 @@ void CLumo::ShowNotice(ENotice notice, std::string text)
 
 void CLumo::OnLButtonDown(int id, float x, float y)
 {
+    if (m_Edit && m_Edit->OnButton(id))
+        return;
     if (m_Window)
         m_Window->OnLButtonDown(id, x, y);
     if (id == EditorId::Play && IsEditing())
@@ -171,6 +187,8 @@ void CLumo::OnKeyDown(int key)
 {
     if (IsEditing() && OnTransportKey(key))
         return;
+    if (m_Edit && m_Edit->OnKeyDown(key))
+        return;
     if (m_Window)
         m_Window->OnKeyDown(key);
 }
@@ -179,6 +197,38 @@ void CLumo::OnKeyUp(int key)
 {
     if (m_Window)
         m_Window->OnKeyUp(key);
+}
+
+void CLumo::OnBeforeMessage(std::uint32_t message, std::uint64_t wParam)
+{
+    if (m_Edit)
+        m_Edit->BeforeMessage(message, wParam);
+}
+
+void CLumo::OnAfterMessage(std::uint32_t message, std::uint64_t wParam)
+{
+    if (m_Edit)
+        m_Edit->AfterMessage(message, wParam);
+}
+
+void CLumo::OnAppMouseMove(float x, float y)
+{
+    if (!m_Window)
+        return;
+    std::string hover;
+    const CGroupEditorPanel* panel = m_Window->GetGroupEditor()->GetPanel();
+    if (m_Window->GetGroupEditor()->IsVisible() && panel->Contains(x, y))
+        for (const Orka::Gui::CControl* child : panel->GetChildren())
+            if (const auto* box = dynamic_cast<const CEffectControl*>(child);
+                box != nullptr && box->m_Effect != nullptr && box->Contains(x, y))
+                hover = EffectHoverText(*box->m_Effect);
+    if (hover != m_Notices.Get(ENotice::Hover))
+        ShowNotice(ENotice::Hover, std::move(hover));
+}
+
+bool CLumo::OnCloseRequested()
+{
+    return !m_Edit || !IsEditing() || m_Edit->OnCloseRequested();
 }
 
 bool CLumo::GetMainLength(double& length) const
@@ -204,13 +254,21 @@ void CLumo::RunDemo(double demoTime)
 void CLumo::LoadDemoDocument()
 {
     m_Document.LoadDemo("demo.dem");
+    if (m_Edit)
+        m_Edit->Start();
 }
 
 void CLumo::BuildControls()
 {
+    m_Edit.reset();
     m_Window.reset();
     m_Window = std::make_unique<CEditorWindow>(*this, m_Document);
     m_Window->m_OnNotice = [this](const std::string& text) { ShowNotice(ENotice::Command, text); };
+    m_Edit = std::make_unique<CEditCommands>(*this, m_Document, *m_Window);
+    m_Edit->m_OnModifiedChanged = [this] { RefreshTitle(); };
+    m_Window->m_OnLoaded = [this] { m_Edit->GetHistory().Loaded(); };
+    m_Window->m_OnSaved = [this] { m_Edit->GetHistory().Saved(); };
+    m_Edit->Start();
     m_Window->GetGroupEditor()->m_OnSeek = [this](double time)
     {
         if (IsEditing())

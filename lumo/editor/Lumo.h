@@ -19,6 +19,7 @@ class CScreenBatch;
 namespace Lumo
 {
 
+class CEditCommands;
 class CEditorWindow;
 
 class CLumo : public Orka::Shell::CApplication
@@ -51,6 +52,13 @@ public:
     void OnTextChanged(int id, std::string text) override;
     void OnKeyDown(int key) override;
     void OnKeyUp(int key) override;
+    // Every routed message ends or continues a user action (EditCommands.h).
+    void OnBeforeMessage(std::uint32_t message, std::uint64_t wParam) override;
+    void OnAfterMessage(std::uint32_t message, std::uint64_t wParam) override;
+    // Over an effect box, the title shows its name, type, start and end.
+    void OnAppMouseMove(float x, float y) override;
+    // With unsaved changes, asks first (EditCommands.h).
+    bool OnCloseRequested() override;
 
     // The current demo time in seconds, written by every frame.
     double m_DemoTime = 0.0;
@@ -81,11 +89,17 @@ public:
 
     // The editor window; null before the device is created.
     CEditorWindow* GetEditorWindow() const { return m_Window.get(); }
+    // Undo, clipboard and the other editing commands; null before the controls.
+    CEditCommands* GetEditCommands() const { return m_Edit.get(); }
 
     // Shows a notice in the window title (an empty text takes it away).
     void ShowNotice(ENotice notice, std::string text);
+    // The title again, with "*" in front while there are unsaved changes.
+    void RefreshTitle();
 
 private:
+    // Destroyed before the window and the document they edit.
+    std::unique_ptr<CEditCommands> m_Edit;
     // Destroyed before the document it edits.
     std::unique_ptr<CEditorWindow> m_Window;
     // The controls' drawing, collected and drawn at once.

@@ -19,7 +19,7 @@ std::string CTitleNotices::Compose(const std::string& current)
 {
     if (!m_HasMade || current != m_Made)
         m_Base = current;
-    m_Made = m_Base;
+    m_Made = (m_Modified ? "*" : "") + m_Base;
     for (const std::string& notice : m_Notices)
         if (!notice.empty())
             m_Made += " - " + notice;

@@ -1,8 +1,10 @@
 #pragma once
 // What the editor tells the user in the window title: the title someone set
 // last (the start-up title, a demo build's progress) followed by the notices
-// shown, each after " - ": the last command's message (a refused file, a
-// taken name, impossible times) and the last failed live reload.
+// shown, each after " - ", with "*" in front while the document has unsaved
+// changes: the last command's message (a refused file, a
+// taken name, impossible times), the last failed live reload and the effect
+// box under the pointer.
 
 #include <array>
 #include <string>
@@ -14,6 +16,7 @@ enum class ENotice
 {
     Command,
     Reload,
+    Hover, // the effect box under the pointer
 };
 
 class CTitleNotices
@@ -23,15 +26,19 @@ public:
     void Set(ENotice notice, std::string text);
     const std::string& Get(ENotice notice) const;
 
+    // A "*" in front of the title while the document has unsaved changes.
+    void SetModified(bool modified) { m_Modified = modified; }
+
     // The title to show while the window shows `current`. A title other than
     // the one made last was set by someone else: it becomes the base.
     std::string Compose(const std::string& current);
 
 private:
-    std::array<std::string, 2> m_Notices;
+    std::array<std::string, 3> m_Notices;
     std::string m_Base;
     std::string m_Made;
     bool m_HasMade = false;
+    bool m_Modified = false;
 };
 
 } // namespace Lumo

@@ -38,7 +38,11 @@ CControl::CControl(const TRect& placement) : m_Placement(placement), m_Serial(g_
 
 CControl::~CControl()
 {
-    g_Controls.erase(std::remove(g_Controls.begin(), g_Controls.end(), this), g_Controls.end());
+    // Searched from the newest: children are deleted newest first, so a
+    // panel's many boxes leave the list one step each.
+    if (const auto it = std::find(g_Controls.rbegin(), g_Controls.rend(), this);
+        it != g_Controls.rend())
+        g_Controls.erase(std::next(it).base());
     if (GetFocusControl() == this)
         SetFocusControlGlobal(nullptr);
     if (m_Parent != nullptr)
@@ -52,10 +56,10 @@ void CControl::DeleteChildren()
     // Taken out first, so that a child's destruction never sees the list.
     std::vector<CControl*> children;
     children.swap(m_Children);
-    for (CControl* child : children)
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
     {
-        child->m_Parent = nullptr;
-        child->Delete();
+        (*it)->m_Parent = nullptr;
+        (*it)->Delete();
     }
 }
 

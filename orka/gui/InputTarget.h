@@ -23,6 +23,10 @@ public:
     virtual void OnAppRButtonDown(float /*x*/, float /*y*/) {}
     virtual void OnAppRButtonUp(float /*x*/, float /*y*/) {}
     virtual void OnAppMouseMove(float /*x*/, float /*y*/) {}
+    // Around every routed message, before any control sees it and after the
+    // last one did: the application can mark where one user action ends.
+    virtual void OnBeforeMessage(std::uint32_t /*message*/, std::uint64_t /*wParam*/) {}
+    virtual void OnAfterMessage(std::uint32_t /*message*/, std::uint64_t /*wParam*/) {}
     // Maps a packed back-buffer pixel position to fractions of the fitted
     // viewport the controls lie in.
     virtual void PointerToViewport(std::uint32_t packed, float& x, float& y) const = 0;

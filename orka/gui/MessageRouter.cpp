@@ -44,6 +44,7 @@ bool RouteMessage(CInputTarget& app, std::uint32_t message, std::uint64_t wParam
     const int key = static_cast<int>(wParam);
     const float x = app.m_MouseX;
     const float y = app.m_MouseY;
+    app.OnBeforeMessage(message, wParam);
     switch (message)
     {
     case kWmKeyDown:
@@ -87,6 +88,7 @@ bool RouteMessage(CInputTarget& app, std::uint32_t message, std::uint64_t wParam
     default:
         break;
     }
+    app.OnAfterMessage(message, wParam);
     return true;
 }
 

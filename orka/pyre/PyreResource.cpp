@@ -45,24 +45,16 @@ template <typename Call> void Walk(Call call)
 
 CPyreResource::CPyreResource()
 {
-    GetRegistry().push_back(this);
+    Registry& registry = GetRegistry();
+    m_Entry = registry.insert(registry.end(), this);
 }
 
 CPyreResource::~CPyreResource()
 {
-    Registry& registry = GetRegistry();
-    for (auto it = registry.begin(); it != registry.end();)
-    {
-        if (*it != this)
-        {
-            ++it;
-            continue;
-        }
-        for (Registry::iterator* walk : GetWalks())
-            if (*walk == it)
-                ++*walk;
-        it = registry.erase(it);
-    }
+    for (Registry::iterator* walk : GetWalks())
+        if (*walk == m_Entry)
+            ++*walk;
+    GetRegistry().erase(m_Entry);
 }
 
 Device::IDevice* CPyreResource::GetDevice()

@@ -5,6 +5,7 @@
 // types.
 
 #include <cstddef>
+#include <list>
 
 namespace Orka::Pyre
 {
@@ -31,6 +32,11 @@ public:
 
     // The engine's current device; null while there is none.
     static Device::IDevice* GetDevice();
+
+private:
+    // Its place in the registry: a destroyed resource leaves it at once,
+    // however many there are.
+    std::list<CPyreResource*>::iterator m_Entry;
 };
 
 // Registry walks, front to back; called by the application shell only. A

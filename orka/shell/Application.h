@@ -37,6 +37,9 @@ public:
     // How long the application plays by its own clock, in seconds, when it
     // ends by itself; 0 when it does not say. Sizes a render's progress.
     virtual double GetPlayLength() const { return 0.0; }
+    // The window's close button was pressed: true lets the frame loop end,
+    // false keeps the application running (it asked and was told to stay).
+    virtual bool OnCloseRequested() { return true; }
 
     // Opens the window (or the offscreen context) and the device and runs the
     // frame loop until the window closes, the frame limit is reached or an

@@ -92,15 +92,55 @@ public:
                   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), t.c_str(),
                                                window) != 0)
                       std::fprintf(stderr, "%s\n", t.c_str());
-              }))
+              })),
+          m_PreviousQuestion(
+              Orka::SetQuestionHandler([window](std::string_view caption, std::string_view text,
+                                                const std::vector<std::string>& buttons)
+                                       { return AskWithDialog(window, caption, text, buttons); }))
     {
     }
-    ~CDialogBoxes() { Orka::SetMessageBoxHandler(std::move(m_Previous)); }
+    ~CDialogBoxes()
+    {
+        Orka::SetMessageBoxHandler(std::move(m_Previous));
+        Orka::SetQuestionHandler(std::move(m_PreviousQuestion));
+    }
     CDialogBoxes(const CDialogBoxes&) = delete;
     CDialogBoxes& operator=(const CDialogBoxes&) = delete;
 
 private:
+    // A modal dialog with the buttons left to right (Return presses the
+    // first, Escape the last); the index of the one pressed. Closed without
+    // a choice, the answer is the last button (the one that changes
+    // nothing); kQuestionNotShown when the dialog could not be shown.
+    static int AskWithDialog(SDL_Window* window, std::string_view caption, std::string_view text,
+                             const std::vector<std::string>& buttons)
+    {
+        const std::string c(caption), t(text);
+        std::vector<SDL_MessageBoxButtonData> data;
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+        {
+            Uint32 flags = 0;
+            if (i == 0)
+                flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+            else if (i + 1 == buttons.size())
+                flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            data.push_back({flags, static_cast<int>(i), buttons[i].c_str()});
+        }
+        const SDL_MessageBoxData box{
+            SDL_MESSAGEBOX_WARNING,        window,      c.c_str(), t.c_str(),
+            static_cast<int>(data.size()), data.data(), nullptr};
+        int chosen = -1;
+        if (SDL_ShowMessageBox(&box, &chosen) != 0)
+        {
+            std::fprintf(stderr, "%s: the question cannot be shown: %s\n", c.c_str(),
+                         SDL_GetError());
+            return Orka::kQuestionNotShown;
+        }
+        return chosen >= 0 ? chosen : static_cast<int>(buttons.size()) - 1;
+    }
+
     Orka::MessageBoxHandler m_Previous;
+    Orka::QuestionHandler m_PreviousQuestion;
 };
 
 // Frames a fixed-step run is expected to render: those at k / fps up to the
@@ -341,7 +381,10 @@ int CApplication::Run(bool fullScreen)
         while (SDL_PollEvent(&event))
         {
             if (event.type == SDL_QUIT)
-                running = false;
+            {
+                if (OnCloseRequested())
+                    running = false;
+            }
             else if (event.type == SDL_WINDOWEVENT &&
                      event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             {

@@ -13,6 +13,11 @@ MessageBoxHandler& CurrentHandler()
     static MessageBoxHandler handler;
     return handler;
 }
+QuestionHandler& CurrentQuestionHandler()
+{
+    static QuestionHandler handler;
+    return handler;
+}
 } // namespace
 
 void ShowMessageBox(std::string_view caption, std::string_view text)
@@ -30,6 +35,19 @@ void ShowMessageBox(std::string_view caption, std::string_view text)
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 {
     return std::exchange(CurrentHandler(), std::move(handler));
+}
+
+int AskQuestion(std::string_view caption, std::string_view text,
+                const std::vector<std::string>& buttons)
+{
+    if (const QuestionHandler& handler = CurrentQuestionHandler())
+        return handler(caption, text, buttons);
+    return kNoOneToAsk;
+}
+
+QuestionHandler SetQuestionHandler(QuestionHandler handler)
+{
+    return std::exchange(CurrentQuestionHandler(), std::move(handler));
 }
 
 } // namespace Orka

@@ -6,7 +6,9 @@
 // Tests install a capturing handler.
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Orka
 {
@@ -18,5 +20,26 @@ void ShowMessageBox(std::string_view caption, std::string_view text);
 // Replaces the handler; an empty function restores the standard-error default.
 // Returns the previous handler.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// A question with a button per answer. Only a handler asks: the shell
+// installs one that shows a dialog while its window exists. Without one
+// (headless runs, tests) nothing is shown and nothing waits: the answer is
+// kNoOneToAsk and the caller decides on its own.
+using QuestionHandler = std::function<int(std::string_view caption, std::string_view text,
+                                          const std::vector<std::string>& buttons)>;
+
+// What AskQuestion answers when it has no button: nobody to ask (no
+// handler), or a dialog that could not be shown (no message system on the
+// display, for one).
+inline constexpr int kNoOneToAsk = -1;
+inline constexpr int kQuestionNotShown = -2;
+
+// The index of the button chosen (a dialog closed without a choice answers
+// the last button), or one of the two above.
+int AskQuestion(std::string_view caption, std::string_view text,
+                const std::vector<std::string>& buttons);
+
+// Replaces the question handler; returns the previous one.
+QuestionHandler SetQuestionHandler(QuestionHandler handler);
 
 } // namespace Orka

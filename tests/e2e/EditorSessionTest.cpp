@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <poll.h>
@@ -346,6 +347,11 @@ public:
     }
     // Waits for the program to end by itself; its exit code, or -1.
     int WaitForExit(int seconds) { return m_Process.Wait(seconds); }
+    bool IsRunning()
+    {
+        int code = 0;
+        return !m_Process.Poll(code);
+    }
     // Stops it as Ctrl+C would; its exit code, or -1.
     int Stop(int seconds)
     {
@@ -791,3 +797,142 @@ TEST(EditorSession, ABeatGridSnapsABoxAndTimedKeysAreSavedAndFoundAgain)
 }
 
 } // namespace
+
+// Ctrl+S into the save box's file ("demo.dem"), removed first: the bytes
+// once the new file is there (saving renames a complete file into place).
+std::string SaveAndRead(CEditorSession& editor, const std::filesystem::path& file)
+{
+    std::filesystem::remove(file);
+    editor.Key("ctrl+s");
+    for (int i = 0; i < 150 && !std::filesystem::exists(file); ++i)
+        Sleep(100);
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(EditorSession, UndoRedoCopyAndPasteWithRealInputGiveTheExpectedFiles)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
+    PyreTest::CTempDir dir("pyre-undo-session");
+    const std::filesystem::path saved = dir / "demo.dem";
+    std::string error;
+    CXServer display;
+    ASSERT_TRUE(display.Start(error)) << error;
+    CEditorSession editor;
+    ASSERT_TRUE(editor.Start(dir.Path(), error)) << error << display.Describe();
+    // Paused at 0 s, before every effect: a clear-screen effect that runs
+    // stores the random colours it draws, which would change the files.
+    editor.Click(0.4875f, 0.7125f); // "Pause"
+    editor.Key("Home");
+
+    // Every kind of change, each saved: states[i] after change i.
+    const int type = RowOf<Lumo::IEffect>("Lumo::CEffectClearScreen");
+    const float grab = XOfTime(1.0) + 0.05f;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"create an effect",
+         [&]
+         {
+             editor.Click(0.15f, RowY(0.05f, type));
+             editor.Click(XOfTime(1.0), TrackY(1));
+         }},
+        {"move it", [&]
+         { editor.Drag(grab, TrackY(1), grab + XOfTime(3.0) - XOfTime(0.0), TrackY(2) + 0.005f); }},
+        {"type a parameter",
+         [&]
+         {
+             editor.Click(XOfTime(4.0) + 0.02f, TrackY(2), 3);
+             editor.Click(0.15f, RowY(0.5f, ParameterRow("R")));
+             editor.Click(0.15f, 0.945f);
+             editor.Key("BackSpace");
+             editor.Type("200");
+         }},
+        {"create a group",
+         [&]
+         {
+             editor.Click(0.15f, 0.0375f); // Groups tab
+             editor.Click(0.05f, 0.4625f); // "Create Group"
+             editor.Click(0.25f, 0.0375f); // Effects tab
+         }},
+        {"create a curve",
+         [&]
+         {
+             editor.Click(0.65f, 0.7125f); // "Curves/Timeline"
+             editor.Click(0.34f, 0.956f);  // "New Curve"
+         }},
+        {"add a curve point",
+         [&]
+         {
+             editor.Click(0.37f, RowY(0.7316667f, 0));
+             editor.Click(0.6f, 0.8f);
+             editor.Click(0.65f, 0.7125f); // back to the timeline
+         }},
+        {"create another effect", [&] { editor.Click(XOfTime(20.0), TrackY(5)); }},
+    };
+    std::vector<std::string> states{SaveAndRead(editor, saved)};
+    for (const auto& [what, change] : changes)
+    {
+        change();
+        states.push_back(SaveAndRead(editor, saved));
+        ASSERT_NE(states.back(), states[states.size() - 2]) << what << ": " << editor.Log();
+    }
+    for (std::size_t i = changes.size(); i > 0; --i)
+    {
+        editor.Key("ctrl+z");
+        EXPECT_EQ(SaveAndRead(editor, saved), states[i - 1]) << "undo of " << changes[i - 1].first;
+    }
+    for (std::size_t i = 1; i <= changes.size(); ++i)
+    {
+        editor.Key(i % 2 ? "ctrl+y" : "ctrl+shift+z");
+        EXPECT_EQ(SaveAndRead(editor, saved), states[i]) << "redo of " << changes[i - 1].first;
+    }
+
+    // Select both boxes, copy, seek to 30 s, paste: two more effects there.
+    editor.Click(XOfTime(4.0) + 0.02f, TrackY(2));
+    XDo("keydown ctrl"); // Ctrl+click adds the second box
+    Sleep(80);
+    editor.Click(XOfTime(20.0) + 0.02f, TrackY(5));
+    XDo("keyup ctrl");
+    Sleep(80);
+    // Pressing a box shows (and so rounds) its times: the state to come back to.
+    const std::string selected = SaveAndRead(editor, saved);
+    editor.Key("ctrl+c");
+    editor.Click(XOfTime(30.0), 0.745f); // the ruler
+    editor.Key("ctrl+v");
+    const std::string pasted = SaveAndRead(editor, saved);
+    {
+        PyreTest::CDebugCapture quiet;
+        PyreTest::CMessageCapture messages;
+        Lumo::CDocument document;
+        ASSERT_EQ(document.LoadDemo(pasted.data(), pasted.size()), Lumo::ELoadResult::Complete);
+        const auto& effects = document.FindGroup("main")->m_Effects;
+        ASSERT_EQ(effects.size(), 4u) << editor.Log();
+        EXPECT_NEAR(effects[2]->m_Start, 30.0, 0.3);
+        EXPECT_NEAR(effects[3]->m_Start - effects[2]->m_Start,
+                    effects[1]->m_Start - effects[0]->m_Start, 1e-3);
+        EXPECT_EQ(effects[2]->m_Layer, effects[0]->m_Layer);
+        EXPECT_EQ(effects[3]->m_Layer, effects[1]->m_Layer);
+        EXPECT_NE(effects[2]->m_Name, effects[0]->m_Name);
+        EXPECT_NE(effects[3]->m_Name, effects[1]->m_Name);
+    }
+    editor.Key("ctrl+z");
+    EXPECT_EQ(SaveAndRead(editor, saved), selected) << "undo of the paste";
+
+    // With unsaved changes Exit asks: in a dialog where the display can show
+    // one (Escape cancels it), else in the title. Either way it stays.
+    editor.Click(XOfTime(45.0), TrackY(7)); // one more effect
+    editor.Click(0.05f, 0.0125f);           // "File"
+    editor.Click(0.06f, 0.2266667f);        // "Exit"
+    Sleep(1000);
+    if (const std::string dialog = XDo("search --onlyvisible --name \"Unsaved changes\"");
+        !dialog.empty())
+        XDo("key --window " + dialog.substr(0, dialog.find('\n')) + " Escape");
+    Sleep(500);
+    EXPECT_TRUE(editor.IsRunning()) << "exited with unsaved changes: " << editor.Log();
+
+    // Saved: Exit (the File panel is still open) asks nothing and ends.
+    SaveAndRead(editor, saved);
+    editor.Click(0.06f, 0.2266667f); // "Exit"
+    EXPECT_EQ(editor.WaitForExit(20), 0) << editor.Log();
+}

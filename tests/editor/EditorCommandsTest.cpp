@@ -61,6 +61,12 @@ protected:
         return shown;
     }
     CDocument& Document() { return lumo.m_Document; }
+    // The window title without the unsaved-changes mark.
+    std::string Unmarked()
+    {
+        const std::string title = lumo.GetWindowTitle();
+        return title.rfind('*', 0) == 0 ? title.substr(1) : title;
+    }
     // The File panel's text box in row `row` (2 load, 3 save, 4 scene, 5 image).
     Lumo::CEditorWindow::CTextBox* BoxOfRow(int row)
     {
@@ -257,12 +263,12 @@ TEST_F(EditorCommands, StartAndEndBoxesMoveTheCurrentEffect)
     EXPECT_DOUBLE_EQ(effect->m_End, 25.0);
 }
 
-TEST_F(EditorCommands, ButtonsWithoutOperationsChangeNothingPlayTogglesAndExitEnds)
+TEST_F(EditorCommands, CreateMakesAnEffectPlayTogglesAndExitEnds)
 {
     const std::size_t effects = Document().FindGroup("main")->m_Effects.size();
     ClickRow(0.0f, 0.3f, 0.05f, 0);     // an effect type
     ClickIn(0.0f, 0.1f, 0.45f, 0.475f); // Create
-    EXPECT_EQ(Document().FindGroup("main")->m_Effects.size(), effects);
+    EXPECT_EQ(Document().FindGroup("main")->m_Effects.size(), effects + 1);
     EXPECT_TRUE(messages.Messages().empty());
 
     ClickIn(0.425f, 0.55f, 0.7f, 0.725f);
@@ -345,26 +351,26 @@ TEST_F(EditorCommands, ImpossibleTypedTimesChangeNothingAndTheTitleSaysWhy)
     ASSERT_NE(effect, nullptr);
     window->SetCurrentEffect(effect);
     window->ShowTimes(1.0, 2.0);
-    const std::string title = lumo.GetWindowTitle();
+    const std::string title = Unmarked();
 
     // Start 10 with end 2: refused as a whole, and said in the title.
     Retype(0.75f, 0.875f, 0.7f, 0.725f, "1", "10");
     EXPECT_DOUBLE_EQ(effect->m_Start, 1.0);
     EXPECT_DOUBLE_EQ(effect->m_End, 2.0);
-    EXPECT_EQ(lumo.GetWindowTitle(), title + " - end 2 is not after start 10: times unchanged");
+    EXPECT_EQ(Unmarked(), title + " - end 2 is not after start 10: times unchanged");
     // An end after it makes both possible: taken, and the title is clear.
     Retype(0.875f, 1.0f, 0.7f, 0.725f, "2", "20");
     EXPECT_DOUBLE_EQ(effect->m_Start, 10.0);
     EXPECT_DOUBLE_EQ(effect->m_End, 20.0);
-    EXPECT_EQ(lumo.GetWindowTitle(), title);
+    EXPECT_EQ(Unmarked(), title);
     // A negative start is refused too (every keystroke counts: on the way
     // the box held "1", a possible start).
     Retype(0.75f, 0.875f, 0.7f, 0.725f, "10", "-3");
     EXPECT_DOUBLE_EQ(effect->m_Start, 1.0);
-    EXPECT_EQ(lumo.GetWindowTitle(), title + " - start -3 is before 0: times unchanged");
+    EXPECT_EQ(Unmarked(), title + " - start -3 is before 0: times unchanged");
     // Pressing the box shows its own times again.
     window->ShowTimes(effect->m_Start, effect->m_End);
-    EXPECT_EQ(lumo.GetWindowTitle(), title);
+    EXPECT_EQ(Unmarked(), title);
 }
 
 TEST_F(EditorCommands, ARefusedLoadKeepsTheDemoAndTheEditorAsTheyWere)
@@ -380,7 +386,7 @@ TEST_F(EditorCommands, ARefusedLoadKeepsTheDemoAndTheEditorAsTheyWere)
         window->CreateEffect("Lumo::CEffectClearScreen", "Flash", "main", 1.0, 2.0, 0);
     window->GetGroupEditor()->GetPanel()->Rebuild();
     window->SetParameterOwner(effect);
-    const std::string title = lumo.GetWindowTitle();
+    const std::string title = Unmarked();
 
     for (const std::string& file : {empty, image})
     {
@@ -396,11 +402,11 @@ TEST_F(EditorCommands, ARefusedLoadKeepsTheDemoAndTheEditorAsTheyWere)
         ASSERT_FALSE(messages.Messages().empty());
         EXPECT_EQ(messages.Messages().back().text.rfind(file + ": damaged demo file: ", 0), 0u)
             << messages.Messages().back().text;
-        EXPECT_EQ(lumo.GetWindowTitle(), title + " - " + messages.Messages().back().text);
+        EXPECT_EQ(Unmarked(), title + " - " + messages.Messages().back().text);
     }
     // The next command takes the message from the title.
     ClickIn(0.1f, 0.2f, 0.025f, 0.05f); // Groups tab
-    EXPECT_EQ(lumo.GetWindowTitle(), title);
+    EXPECT_EQ(Unmarked(), title);
 }
 
 TEST_F(EditorCommands, FailedFileCommandsShowFileAndReasonInTheTitle)

@@ -1,0 +1,368 @@
+// Undo and redo in the editor driven through the router: every kind of
+// change goes back to the exact bytes it started from, a run of typed keys
+// is one step, loads are undoable, the unsaved-changes mark and the question
+// before Exit and New Demo.
+
+#include "lumo/document/Curve.h"
+#include "lumo/document/Effect.h"
+#include "lumo/document/Group.h"
+#include "lumo/document/LumoMesh.h"
+#include "lumo/editor/CurveEditor.h"
+#include "lumo/editor/EditCommands.h"
+#include "lumo/editor/EffectControl.h"
+#include "lumo/editor/GroupEditor.h"
+#include "lumo/modifiers/LumoModifier.h"
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+using namespace Lumo;
+using PyreTest::EditorFixture;
+
+namespace
+{
+
+constexpr int kShift = 16;
+constexpr int kControl = 17;
+const Orka::Gui::TRect kPanel{0.315f, 0.985f, 0.765f, 0.93f};
+constexpr float kRow = (0.93f - 0.765f) / 8;
+
+float TrackMiddle(int track)
+{
+    return kPanel.top + kRow * (static_cast<float>(track) + 0.5f);
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Answers every question with one button and counts the questions.
+class CAnswer
+{
+public:
+    explicit CAnswer(int button)
+        : m_Previous(Orka::SetQuestionHandler(
+              [this, button](std::string_view, std::string_view, const std::vector<std::string>&)
+              {
+                  ++m_Asked;
+                  return button;
+              }))
+    {
+    }
+    ~CAnswer() { Orka::SetQuestionHandler(std::move(m_Previous)); }
+    int Asked() const { return m_Asked; }
+
+private:
+    int m_Asked = 0;
+    Orka::QuestionHandler m_Previous;
+};
+
+} // namespace
+
+class EditHistory : public EditorFixture
+{
+public:
+    // Public: the table of changes below reaches them through a reference.
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        std::filesystem::current_path(dir.Path());
+    }
+    void TearDown() override { std::filesystem::current_path(previous); }
+
+    CDocument& Document() { return lumo.m_Document; }
+    CEditCommands& Edit() { return *lumo.GetEditCommands(); }
+    CGroupEditorPanel& Panel() { return *window->GetGroupEditor()->GetPanel(); }
+    CGroup& Main() { return *Document().FindGroup("main"); }
+    std::string Bytes() { return SnapshotDocument(Document()); }
+    void Press(int key) { Key(key); }
+    void Ctrl(int key, bool shift = false)
+    {
+        if (shift)
+            Key(kShift);
+        Key(kControl);
+        Key(key);
+        Key(key, false);
+        Key(kControl, false);
+        if (shift)
+            Key(kShift, false);
+    }
+    void SelectEffectType(const std::string& type)
+    {
+        const auto& items = window->GetEffectTypes()->GetItems();
+        const auto it = std::find_if(items.begin(), items.end(),
+                                     [&](const auto& item) { return item.text == type; });
+        ASSERT_NE(it, items.end()) << type;
+        window->GetEffectTypes()->SelectItem(static_cast<int>(it - items.begin()));
+    }
+    IEffect* CreateAt(float x, int track)
+    {
+        SelectEffectType("Lumo::CEffectClearScreen");
+        const std::size_t before = Main().m_Effects.size();
+        Click(x, TrackMiddle(track));
+        return Main().m_Effects.size() == before + 1 ? Main().m_Effects.back() : nullptr;
+    }
+    CEffectControl* BoxOf(const IEffect* effect)
+    {
+        for (auto* child : Panel().GetChildren())
+            if (auto* box = dynamic_cast<CEffectControl*>(child); box && box->m_Effect == effect)
+                return box;
+        return nullptr;
+    }
+    void ClickBox(const IEffect* effect, bool control = false)
+    {
+        const auto& p = BoxOf(effect)->m_Placement;
+        if (control)
+            Key(kControl);
+        Click((p.left + p.right) / 2, (p.top + p.bottom) / 2);
+        if (control)
+            Key(kControl, false);
+    }
+    // Hovers the box at the start (which picks what the drag moves), presses,
+    // moves the box to the end and releases there.
+    void DragBox(CEffectControl* box, float x0, float y0, float x1, float y1)
+    {
+        box->OnMouseMove(x0, y0);
+        lumo.m_MouseX = x0;
+        lumo.m_MouseY = y0;
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonDown, 0, 0);
+        box->OnMouseMove(x1, y1);
+        lumo.m_MouseX = x1;
+        lumo.m_MouseY = y1;
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonUp, 0, 0);
+    }
+    // Types into the parameter box after choosing the named row.
+    void TypeParameter(IEffect* effect, const std::string& parameter, const std::string& text)
+    {
+        const auto& p = BoxOf(effect)->m_Placement;
+        lumo.m_MouseX = (p.left + p.right) / 2;
+        lumo.m_MouseY = (p.top + p.bottom) / 2;
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonDown, 0, 0);
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonUp, 0, 0);
+        const auto& rows = window->GetParameterList()->GetItems();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(),
+                         [&](const auto& r) { return r.text.rfind(parameter + " = ", 0) == 0; });
+        ASSERT_NE(row, rows.end());
+        ClickRow(0.0f, 0.3f, 0.5f, static_cast<int>(row - rows.begin()));
+        Retype(0.0f, 0.3f, 0.93f, 0.96f, window->GetParameterText()->GetText(), text);
+    }
+
+    PyreTest::CTempDir dir{"pyre-undo"};
+    std::filesystem::path previous = std::filesystem::current_path();
+};
+
+TEST_F(EditHistory, EveryKindOfChangeUndoesToTheExactBytesAndRedoes)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(EditHistory&)> change;
+    } changes[] = {
+        {"create an effect", [](EditHistory& t) { t.CreateAt(0.5f, 2); }},
+        {"move a box",
+         [](EditHistory& t)
+         {
+             CEffectControl* box = t.BoxOf(t.Main().m_Effects[0]);
+             const auto p = box->m_Placement;
+             const float x = (p.left + p.right) / 2, y = (p.top + p.bottom) / 2;
+             t.DragBox(box, x, y, x + 0.1f, y + kRow);
+         }},
+        {"resize a box",
+         [](EditHistory& t)
+         {
+             CEffectControl* box = t.BoxOf(t.Main().m_Effects[0]);
+             const auto p = box->m_Placement;
+             const float y = (p.top + p.bottom) / 2;
+             t.DragBox(box, p.right - 0.001f, y, p.right + 0.05f, y);
+         }},
+        {"type a parameter",
+         [](EditHistory& t) { t.TypeParameter(t.Main().m_Effects[0], "R", "123"); }},
+        {"create a group", [](EditHistory& t) { t.Document().CreateGroup("G2"); }},
+        {"create a curve", [](EditHistory& t) { t.Document().CreateCurve("C1"); }},
+        {"create a mesh", [](EditHistory& t) { t.Document().CreateMesh("M1"); }},
+        {"bind a parameter to the curve",
+         [](EditHistory& t) { t.TypeParameter(t.Main().m_Effects[0], "G", ".C1.x"); }},
+        {"delete a box",
+         [](EditHistory& t)
+         {
+             t.ClickBox(t.Main().m_Effects[0]);
+             t.Press(46);
+         }},
+    };
+    std::vector<std::string> states{Bytes()};
+    for (const auto& c : changes)
+    {
+        c.change(*this);
+        // A change made outside the router is ended here.
+        Edit().GetHistory().Checkpoint();
+        EXPECT_NE(Bytes(), states.back()) << c.what;
+        states.push_back(Bytes());
+    }
+    EXPECT_EQ(Edit().GetHistory().GetSteps().GetUndoCount(), std::size(changes));
+    for (std::size_t i = states.size() - 1; i > 0; --i)
+    {
+        Ctrl('Z');
+        EXPECT_EQ(Bytes(), states[i - 1]) << "undo of " << changes[i - 1].what;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i)
+    {
+        i % 2 ? Ctrl('Y') : Ctrl('Z', true);
+        EXPECT_EQ(Bytes(), states[i]) << "redo of " << changes[i - 1].what;
+    }
+}
+
+TEST_F(EditHistory, SavingAfterAChangeAndItsUndoWritesTheBytesSavedBefore)
+{
+    IEffect* effect = CreateAt(0.4f, 1);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(Document().SaveDemo(dir / "before.dem"));
+    TypeParameter(effect, "G", "77");
+    Edit().GetHistory().Checkpoint();
+    Ctrl('Z');
+    ASSERT_TRUE(Document().SaveDemo(dir / "after.dem"));
+    EXPECT_EQ(ReadFile(dir / "after.dem"), ReadFile(dir / "before.dem"));
+}
+
+TEST_F(EditHistory, ARunOfKeysInTheParameterBoxIsOneStep)
+{
+    IEffect* effect = CreateAt(0.4f, 1);
+    ASSERT_NE(effect, nullptr);
+    const std::string before = Bytes();
+    const std::size_t steps = Edit().GetHistory().GetSteps().GetUndoCount();
+    TypeParameter(effect, "R", "250");
+    EXPECT_EQ(effect->GetValue<int>("R"), 250);
+    // Ctrl+Z ends the run and undoes all of it.
+    Ctrl('Z');
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(Edit().GetHistory().GetSteps().GetUndoCount(), steps);
+}
+
+TEST_F(EditHistory, AfterUndoTheShownGroupAndTheSelectionStayByPlace)
+{
+    Document().CreateGroup("Other");
+    window->GetGroupEditor()->GetPanel()->SetGroup(Document().FindGroup("Other"));
+    Document().CreateEffect("Lumo::CEffectClearScreen", "A", "Other", 1, 2, 0);
+    Document().CreateEffect("Lumo::CEffectClearScreen", "B", "Other", 3, 4, 1);
+    Panel().Rebuild();
+    Edit().GetHistory().Checkpoint();
+    IEffect* b = Document().FindGroup("Other")->m_Effects[1];
+    ClickBox(b);
+    lumo.m_Document.CreateCurve("Later");
+    Edit().GetHistory().Checkpoint();
+    Ctrl('Z');
+    ASSERT_EQ(Panel().GetGroup(), Document().FindGroup("Other"));
+    ASSERT_EQ(Panel().m_Selection.GetEffects().size(), 1u);
+    EXPECT_EQ(Panel().m_Selection.GetEffects()[0]->m_Name, "B");
+    EXPECT_EQ(Panel().GetChildren().size(), 2u) << "the boxes of the restored effects";
+}
+
+TEST_F(EditHistory, LoadingIsUndoableAndTheTitleMarksUnsavedChanges)
+{
+    CreateAt(0.4f, 1);
+    ASSERT_TRUE(Document().SaveDemo(dir / "one.dem"));
+    Document().CreateGroup("Extra");
+    Edit().GetHistory().Checkpoint();
+    const std::string inHand = Bytes();
+    EXPECT_EQ(lumo.GetWindowTitle().rfind("*", 0), 0u) << lumo.GetWindowTitle();
+
+    // Ctrl+O loads the load box's file ("demo.dem").
+    std::filesystem::copy_file(dir / "one.dem", dir / "demo.dem");
+    Ctrl('O');
+    EXPECT_EQ(Document().FindGroup("Extra"), nullptr);
+    EXPECT_NE(lumo.GetWindowTitle().rfind("*", 0), 0u) << "just loaded: " << lumo.GetWindowTitle();
+    Ctrl('Z');
+    EXPECT_EQ(Bytes(), inHand);
+    EXPECT_EQ(lumo.GetWindowTitle().rfind("*", 0), 0u);
+    Ctrl('Y');
+    EXPECT_NE(lumo.GetWindowTitle().rfind("*", 0), 0u);
+    // Ctrl+S saves (to "demo.dem"): no mark after a save.
+    CreateAt(0.7f, 4);
+    EXPECT_EQ(lumo.GetWindowTitle().rfind("*", 0), 0u);
+    Ctrl('S');
+    EXPECT_NE(lumo.GetWindowTitle().rfind("*", 0), 0u);
+}
+
+TEST_F(EditHistory, ExitAndNewDemoAskAboutUnsavedChanges)
+{
+    namespace Id = EditorId;
+    {
+        // Nothing unsaved: nothing asked.
+        CAnswer cancel(2);
+        EXPECT_TRUE(Edit().ConfirmDiscard());
+        EXPECT_EQ(cancel.Asked(), 0);
+    }
+    CreateAt(0.4f, 1);
+    {
+        CAnswer cancel(2);
+        lumo.OnLButtonDown(Id::Exit, 0, 0);
+        EXPECT_FALSE(lumo.IsExitRequested());
+        lumo.OnLButtonDown(Id::NewDemo, 0, 0);
+        EXPECT_EQ(Main().m_Effects.size(), 1u);
+        EXPECT_FALSE(Edit().OnCloseRequested());
+        EXPECT_EQ(cancel.Asked(), 3);
+    }
+    {
+        // Save writes the save box's file ("demo.dem") and goes on.
+        CAnswer save(0);
+        EXPECT_TRUE(Edit().OnCloseRequested());
+        EXPECT_TRUE(std::filesystem::exists(dir / "demo.dem"));
+        EXPECT_FALSE(Edit().IsModified());
+    }
+    Document().CreateGroup("More");
+    Edit().GetHistory().Checkpoint(); // a change made outside the router
+    {
+        CAnswer discard(1);
+        lumo.OnLButtonDown(Id::NewDemo, 0, 0);
+        EXPECT_EQ(discard.Asked(), 1);
+        EXPECT_TRUE(Main().m_Effects.empty()) << "a new demo";
+        EXPECT_EQ(Document().GetDemo().GetGroups().size(), 1u);
+        EXPECT_FALSE(Edit().IsModified());
+    }
+    Ctrl('Z');
+    EXPECT_NE(Document().FindGroup("More"), nullptr) << "New Demo is undoable";
+    // Without a window (tests) nothing is asked and nothing waits.
+    EXPECT_TRUE(Edit().IsModified());
+    EXPECT_TRUE(Edit().ConfirmDiscard());
+    {
+        // A window that cannot show the dialog asks in its title: the same
+        // command again with nothing changed discards.
+        CAnswer notShown(Orka::kQuestionNotShown);
+        lumo.OnLButtonDown(Id::Exit, 0, 0);
+        EXPECT_FALSE(lumo.IsExitRequested());
+        EXPECT_NE(lumo.GetWindowTitle().find("do this again to discard"), std::string::npos);
+        CreateAt(0.7f, 5);
+        lumo.OnLButtonDown(Id::Exit, 0, 0);
+        EXPECT_FALSE(lumo.IsExitRequested()) << "changed since: asked again";
+        lumo.OnLButtonDown(Id::Exit, 0, 0);
+        EXPECT_TRUE(lumo.IsExitRequested());
+    }
+}
+
+TEST_F(EditHistory, ChoosingABoundParameterRowKeepsItsBinding)
+{
+    IEffect* effect = CreateAt(0.4f, 1);
+    ASSERT_NE(effect, nullptr);
+    Document().CreateCurve("C1");
+    TypeParameter(effect, "G", ".C1.x");
+    const std::string bound = Bytes();
+    // The row shows ".C1.x(0)"; choosing it again must not bind to "x(0)".
+    TypeParameter(effect, "G", "");
+    EXPECT_EQ(window->GetParameterText()->GetText(), "");
+    const auto* g = effect->FindVariable("G");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetText().rfind(".C1.x(", 0), std::string::npos) << "typing replaced it";
+    Ctrl('Z');
+    EXPECT_EQ(Bytes(), bound);
+    const auto& rows = window->GetParameterList()->GetItems();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const auto& r) { return r.text.rfind("G = ", 0) == 0; });
+    ASSERT_NE(row, rows.end());
+    ClickRow(0.0f, 0.3f, 0.5f, static_cast<int>(row - rows.begin()));
+    EXPECT_EQ(Bytes(), bound) << "choosing the row changes nothing";
+}
