@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <epoxy/gl.h>
 #include <map>
 #include <memory>
@@ -491,6 +492,14 @@ void RunBesideEmpty(benchmark::State& state, double start)
     state.counters["ratio"] = s > 0.0 ? e / s : 0.0;
 }
 
+// The calling thread's CPU time in milliseconds.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
 // Engine demo frames of the scene starting at `start` alternating with the
 // twin's frames of the same times; reports the ratio of their median times and
 // the pixels in which the first pair's pictures differ.
@@ -512,21 +521,28 @@ void RunBesideTwin(benchmark::State& state, double start, CTwin& twin)
     state.counters["shown_pixels"] = double(shown);
     state.counters["diff_pixels"] =
         double(PyreBench::CountDifferentPixels(engine, PyreBench::ReadBackBuffer(kWidth, kHeight)));
-    std::vector<double> times, twinTimes;
+    std::vector<double> times, twinTimes, cpu, twinCpu;
     double t = 0.0;
     for (auto _ : state)
     {
         t += 1.0 / 1000.0;
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuMs();
         c.DemoFrame(start + t);
         const auto t1 = Clock::now();
+        const double c1 = ThreadCpuMs();
         twin.Frame(start + t);
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         twinTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+        cpu.push_back(c1 - c0);
+        twinCpu.push_back(ThreadCpuMs() - c1);
     }
     const double e = Median(times), d = Median(twinTimes);
     state.counters["engine_ms"] = e;
     state.counters["twin_ms"] = d;
+    // The main thread's own CPU time (the rasteriser's threads not counted).
+    state.counters["engine_cpu_ms"] = Median(cpu);
+    state.counters["twin_cpu_ms"] = Median(twinCpu);
     state.counters["twin_ratio"] = d > 0.0 ? e / d : 0.0;
 }
 void BM_MazeFrame(benchmark::State& state)
