@@ -96,6 +96,57 @@ TEST_F(CopiesInOneCall, OneCallDrawsTheCopiesOfOneByOne)
     }
 }
 
+// A shader reads the world from its own parameters: the copies go one by one.
+TEST_F(CopiesInOneCall, ShaderCopiesDrawTheirFormerPixels)
+{
+    const char* const kShader = R"(common
+<<<
+uniform mat4 matWorldViewProj;
+>>>
+vertex VS
+<<<
+in vec3 inPosition;
+in vec2 inTexCoord;
+out vec2 uv;
+void main() { uv = inTexCoord; gl_Position = vec4(inPosition, 1.0) * matWorldViewProj; }
+>>>
+fragment FS
+<<<
+in vec2 uv;
+out vec4 outColor;
+void main() { outColor = vec4(uv, 0.5, 1.0); }
+>>>
+technique T { pass P { VertexShader = VS; FragmentShader = FS; } }
+)";
+    std::string error;
+    ShaderEffectPtr shader = Dev().CreateEffectFromText(kShader, "copies.fx", &error);
+    ASSERT_NE(shader, nullptr) << error;
+    CLumoMesh* box = BoxMesh("box", 1.0f);
+    LookAt({0.5f, 2.0f, -4.0f}, {0.0f, 0.0f, 0.0f});
+    std::vector<TMatrix> worlds;
+    for (int i = 0; i < 6; ++i)
+        worlds.push_back(MatrixRotationY(0.7f * float(i)) *
+                         MatrixTranslation(0.2f * float(i - 3), 0.0f, 0.1f * float(i)));
+    pyre->SetShader(shader.get(), "T");
+    DepthStates(false);
+    Clear(0xFF000000);
+    for (const TMatrix& world : worlds)
+    {
+        pyre->SetWorld(world);
+        box->Draw(0.0, true);
+    }
+    const TImage oneByOne = Dev().ReadPixels();
+    int drawn = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+            drawn += (oneByOne.At(x, y) & 0xFFFFFF) != 0;
+    EXPECT_GT(drawn, int(kWidth * kHeight / 10));
+    Clear(0xFF000000);
+    box->DrawCopies(worlds);
+    EXPECT_EQ(Dev().ReadPixels().Rgba, oneByOne.Rgba);
+    pyre->SetShader(nullptr, "");
+}
+
 TEST_F(CopiesInOneCall, ParticleHelixDrawsItsFormerPixels)
 {
     CLumoMesh* box = BoxMesh("spark", 0.3f);
