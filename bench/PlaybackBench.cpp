@@ -73,8 +73,6 @@ void Play(Lumo::CDocument& doc, double t)
     doc.RunDemo(t);
 }
 
-double g_Ratio = -1.0;
-
 void BM_PlaybackScalesWithActiveEffects(benchmark::State& state)
 {
     static SDemos demos;
@@ -101,8 +99,24 @@ void BM_PlaybackScalesWithActiveEffects(benchmark::State& state)
     state.counters["large_us"] = l;
     state.counters["small_us"] = s;
     state.counters["ratio"] = s > 0.0 ? l / s : 0.0;
-    g_Ratio = s > 0.0 ? l / s : 0.0;
 }
+
+// The "ratio" counter of every reported run (one per repetition; the
+// aggregates are left out).
+class CRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (auto it = run.counters.find("ratio"); run.run_type == Run::RT_Iteration &&
+                                                      !run.error_occurred &&
+                                                      it != run.counters.end())
+                ratios.push_back(it->second.value);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::vector<double> ratios;
+};
 
 } // namespace
 
@@ -111,10 +125,15 @@ BENCHMARK(BM_PlaybackScalesWithActiveEffects)->UseRealTime()->MinTime(2.0);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (g_Ratio >= 0.0)
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // With --benchmark_repetitions the median of the repetitions.
+    if (!reporter.ratios.empty())
+    {
+        const double ratio = PyreBench::Median(reporter.ratios);
         std::printf("2,000-effect demo frame / 20-effect demo frame = %.2f (goal <= 1.20: %s)\n",
-                    g_Ratio, g_Ratio <= 1.2 ? "met" : "NOT met");
+                    ratio, ratio <= 1.2 ? "met" : "NOT met");
+    }
     benchmark::Shutdown();
     return 0;
 }
