@@ -1,6 +1,9 @@
 #include "lumo/document/LumoMesh.h"
 
 #include "lumo/modifiers/MeshModifier.h"
+#include "orka/math/Matrix.h"
+#include "orka/pyre/MeshBuffer.h"
+#include "orka/pyre/Pyre.h"
 
 namespace Lumo
 {
@@ -27,6 +30,20 @@ void CLumoMesh::Draw(double t, bool parametric)
     if (m_Result == &Orka::Pyre::GetEmptyMeshBuffer())
         return;
     Evaluate()->Draw(t, parametric);
+}
+
+void CLumoMesh::DrawCopies(const std::vector<Orka::Math::TMatrix>& worlds)
+{
+    if (worlds.empty())
+        return;
+    if (m_Result == &Orka::Pyre::GetEmptyMeshBuffer())
+    {
+        // Copy by copy, the world would still have been set for each.
+        if (Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre())
+            pyre->SetWorld(worlds.back());
+        return;
+    }
+    Evaluate()->DrawCopies(worlds);
 }
 
 void CLumoMesh::ResetModifiers()

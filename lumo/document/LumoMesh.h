@@ -2,6 +2,8 @@
 // A named document mesh: no geometry of its own, an ordered chain of mesh
 // modifiers whose last output is the mesh's geometry.
 
+#include "orka/math/Matrix.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -36,6 +38,9 @@ public:
     // result is the shared empty buffer: a chain that produced nothing is
     // not run again by drawing until the next Evaluate.
     void Draw(double t, bool parametric);
+    // Draws a copy per world matrix, in order, with the same pixels and end
+    // state as setting the engine's world to each and calling Draw(t, true).
+    void DrawCopies(const std::vector<Orka::Math::TMatrix>& worlds);
     // Clears the computed flag of every modifier (once per frame).
     void ResetModifiers();
 

@@ -4,20 +4,32 @@
 // mesh for each floor cell, of another for each wall cell, and a gap at the
 // entrance and the exit. The layout is random (a wall all round the border
 // and 100 randomly placed wall cells) and made anew every 0.2 s of the
-// effect's time and at once when that time goes back.
+// effect's time and at once when that time goes back. Where the depth test
+// settles every overlap, all floors are drawn in one call and all walls in
+// another.
 //
 // The grid and the time of its last generation are shared by every maze
 // effect: two mazes active at once draw the same layout, and the first to
 // run in a frame decides whether it is regenerated.
 
 #include "lumo/document/Effect.h"
+#include "orka/math/Matrix.h"
 #include "orka/patterns/RegisteredName.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+namespace Orka::Pyre
+{
+class CPyre;
+class CTexture;
+} // namespace Orka::Pyre
 
 namespace Lumo
 {
+
+class CLumoMesh;
 
 class CEffectMaze : public CEffect<CEffectMaze>
 {
@@ -45,6 +57,23 @@ public:
     static const TGrid& GetGrid();
     // The effect time at which Run last regenerated (0 until then).
     static double GetLastGeneration();
+
+private:
+    struct TCell
+    {
+        bool floor = true;
+        Orka::Math::TMatrix world;
+        Orka::Pyre::CTexture* texture = nullptr;
+    };
+
+    // Draws the cells in two calls, floors and walls, where that gives the
+    // pixels of the cell-by-cell order; false (nothing drawn) where not.
+    bool DrawByKind(CLumoMesh& floor, CLumoMesh& wall, Orka::Pyre::CPyre& pyre);
+
+    // This frame's cells, and the world matrices of each kind; kept to reuse
+    // their storage.
+    std::vector<TCell> m_Cells;
+    std::vector<Orka::Math::TMatrix> m_FloorWorlds, m_WallWorlds;
 };
 
 } // namespace Lumo

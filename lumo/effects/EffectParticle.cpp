@@ -80,6 +80,7 @@ void CEffectParticle::Run(double t)
     const float zScale = std::cos(b) * excentricity + 1.0f;
     const TMatrix turn = MatrixRotationY(-time);
     std::vector<Vector>& table = ParticleTable();
+    m_Worlds.clear();
     for (std::size_t i = 0; i < table.size() && static_cast<long long>(i) < count; ++i)
     {
         const float e = static_cast<float>(i) * (1.0f / n);
@@ -87,10 +88,12 @@ void CEffectParticle::Run(double t)
         const Vector point{xScale * std::sin(a) * radius, e * size - size * 0.5f,
                            zScale * std::cos(a) * radius};
         table[i] = point;
-        pyre->SetWorld(MatrixRotationY(-a) * MatrixTranslation(point.x, point.y, point.z) * turn);
-        mesh->Draw(0.0, true);
+        m_Worlds.push_back(MatrixRotationY(-a) * MatrixTranslation(point.x, point.y, point.z) *
+                           turn);
         ++m_Copies;
     }
+    // One draw for all copies where the device can.
+    mesh->DrawCopies(m_Worlds);
 }
 
 } // namespace Lumo

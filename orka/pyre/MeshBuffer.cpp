@@ -111,4 +111,36 @@ void CMeshBuffer::Draw(double time, bool keepWorld)
     pyre->EndShading();
 }
 
+void CMeshBuffer::DrawCopies(const std::vector<Orka::Math::TMatrix>& worlds)
+{
+    CPyre* pyre = GetPyre();
+    Device::IDevice* device = pyre != nullptr ? pyre->GetDevice() : nullptr;
+    if (device == nullptr || worlds.empty())
+        return;
+    // A shader reads the world from its own parameters, set per pass.
+    if (pyre->GetShader() != nullptr)
+    {
+        for (const Orka::Math::TMatrix& world : worlds)
+        {
+            pyre->SetWorld(world);
+            Draw(0.0, true);
+        }
+        return;
+    }
+    pyre->SetWorld(worlds.back());
+    device->SetRenderState(Device::ERenderState::CullMode,
+                           static_cast<std::uint32_t>(Device::ECull::None));
+    if (!m_VertexBuffer)
+        return;
+    device->SetFVF(Device::kFvfMesh);
+    // Without a shader: one pass, lighting off and the fixed transforms set.
+    pyre->BeginShading();
+    pyre->BeginPass(0);
+    device->SetStreamSource(0, m_VertexBuffer, 0, sizeof(Device::TMeshVertex));
+    device->DrawPrimitiveCopies(Device::EPrimitive::TriangleList, 0, m_VertexCount / 3,
+                                worlds.data(), worlds.size());
+    pyre->EndPass();
+    pyre->EndShading();
+}
+
 } // namespace Orka::Pyre

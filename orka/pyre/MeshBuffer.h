@@ -45,6 +45,11 @@ public:
     // keepWorld, the world matrix becomes frame trunc(time * 30) mod the number
     // of frames when there are frames; it stays set in the engine afterwards.
     void Draw(double time, bool keepWorld);
+    // Draws the triangles once per world matrix, in order: the same pixels as
+    // setting the engine's world to each in turn and calling Draw(t, true).
+    // The world stays at the last one. Without a shader the copies reach the
+    // device in one call.
+    void DrawCopies(const std::vector<Orka::Math::TMatrix>& worlds);
 
     const Device::VertexBufferPtr& GetVertexBuffer() const { return m_VertexBuffer; }
 

@@ -114,6 +114,22 @@ public:
     // Draws from caller memory (copied at once); the stream source is left unset.
     virtual bool DrawPrimitiveUP(EPrimitive type, std::uint32_t primitiveCount,
                                  const void* vertices, std::uint32_t stride) = 0;
+    // DrawPrimitive once per world matrix, in order, as if the world transform
+    // were set to each in turn; it is left at the last one. A backend draws
+    // them in one call where it can (the built-in program), else one by one.
+    // True when every copy was drawn.
+    virtual bool DrawPrimitiveCopies(EPrimitive type, std::uint32_t startVertex,
+                                     std::uint32_t primitiveCount,
+                                     const Orka::Math::TMatrix* worlds, std::size_t count)
+    {
+        bool drawn = true;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            SetTransform(ETransform::World, worlds[i]);
+            drawn = DrawPrimitive(type, startVertex, primitiveCount) && drawn;
+        }
+        return drawn;
+    }
 
     // [SECTION] textures
     // Loads an image file (PNG, JPEG, BMP, TGA, ...) as A8R8G8B8 with mipmaps.

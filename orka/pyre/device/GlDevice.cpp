@@ -113,6 +113,7 @@ bool CGlDevice::Init(std::string& error)
     glVertexAttrib4f(kAttribColor, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib4f(kAttribNormal, 0.0f, 0.0f, 0.0f, 0.0f);
 
+    glGenBuffers(1, &m_InstanceBuffer);
     glGenBuffers(1, &m_StreamBuffer);
     BindArrayBuffer(m_StreamBuffer);
     m_StreamCapacity = kInitialStreamBytes;
@@ -158,6 +159,7 @@ CGlDevice::~CGlDevice()
     }
     glDeleteTextures(1, &m_WhiteTexture);
     glDeleteBuffers(1, &m_StreamBuffer);
+    glDeleteBuffers(1, &m_InstanceBuffer);
     glDeleteVertexArrays(1, &m_Vao);
     for (const TBuiltinProgram& program : m_Builtin)
     {

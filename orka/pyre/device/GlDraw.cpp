@@ -153,7 +153,7 @@ bool CGlDevice::CanDraw(std::uint32_t stride) const
     return needed != 0 && stride >= needed;
 }
 
-bool CGlDevice::PrepareDraw(std::uint32_t stride)
+bool CGlDevice::PrepareDraw(std::uint32_t stride, bool instanced)
 {
     if (!CanDraw(stride))
     {
@@ -189,7 +189,7 @@ bool CGlDevice::PrepareDraw(std::uint32_t stride)
         shading =
             texture && texture->Valid() ? EBuiltinShading::Textured : EBuiltinShading::Untextured;
     }
-    TBuiltinProgram* program = BuiltinProgram(screen, shading);
+    TBuiltinProgram* program = BuiltinProgram(screen, shading, instanced);
     if (!program)
     {
         return false;
@@ -206,7 +206,7 @@ bool CGlDevice::PrepareDraw(std::uint32_t stride)
             std::memcpy(program->Viewport, vp, sizeof(vp));
         }
     }
-    else if (program->MatrixGeneration != m_MatrixGeneration)
+    else if (!instanced && program->MatrixGeneration != m_MatrixGeneration)
     {
         if (m_WvpGeneration != m_MatrixGeneration)
         {
@@ -253,6 +253,76 @@ bool CGlDevice::DrawPrimitive(EPrimitive type, std::uint32_t startVertex,
     }
     SetupAttributes(vb->Name(), m_StreamOffset, m_StreamStride);
     glDrawArrays(GlPrimitive(type), GLint(startVertex), GLsizei(count));
+    return true;
+}
+
+bool CGlDevice::DrawPrimitiveCopies(EPrimitive type, std::uint32_t startVertex,
+                                    std::uint32_t primitiveCount, const Orka::Math::TMatrix* worlds,
+                                    std::size_t count)
+{
+    // An effect program reads its own matrices: it draws copy by copy.
+    if (m_EffectProgram || m_Fvf != kFvfMesh)
+    {
+        return IDevice::DrawPrimitiveCopies(type, startVertex, primitiveCount, worlds, count);
+    }
+    auto* vb = static_cast<CGlVertexBuffer*>(m_Stream.get());
+    const std::uint64_t vertices = VertexCount(type, primitiveCount);
+    if (count == 0)
+    {
+        return true;
+    }
+    SetTransform(ETransform::World, worlds[count - 1]);
+    if (!vb || vertices == 0 || m_StreamStride == 0 ||
+        count * sizeof(Orka::Math::TMatrix) > kMaxStreamBytes)
+    {
+        return false;
+    }
+    const std::uint64_t end =
+        std::uint64_t(m_StreamOffset) + (std::uint64_t(startVertex) + vertices) * m_StreamStride;
+    if (end > vb->GetSize())
+    {
+        return false;
+    }
+    if (SkipsDraw())
+    {
+        return CanDraw(m_StreamStride);
+    }
+    if (!PrepareDraw(m_StreamStride, true))
+    {
+        return false;
+    }
+    // Each copy's product in the same order as the uniform's, stored column by
+    // column so that the attributes make the same matrix the uniform does.
+    m_InstanceData.resize(count * 16);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const Orka::Math::TMatrix wvp = worlds[i] * m_View * m_Projection;
+        const float* rows = &wvp._11;
+        float* columns = &m_InstanceData[i * 16];
+        for (int c = 0; c < 4; ++c)
+        {
+            for (int r = 0; r < 4; ++r)
+            {
+                columns[c * 4 + r] = rows[r * 4 + c];
+            }
+        }
+    }
+    BindArrayBuffer(m_InstanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_InstanceData.size() * sizeof(float)),
+                 m_InstanceData.data(), GL_STREAM_DRAW);
+    for (GLuint c = 0; c < 4; ++c)
+    {
+        glVertexAttribPointer(kAttribInstanceMatrix + c, 4, GL_FLOAT, GL_FALSE, 64,
+                              reinterpret_cast<const void*>(std::uintptr_t(c) * 16));
+        glVertexAttribDivisor(kAttribInstanceMatrix + c, 1);
+        glEnableVertexAttribArray(kAttribInstanceMatrix + c);
+    }
+    SetupAttributes(vb->Name(), m_StreamOffset, m_StreamStride);
+    glDrawArraysInstanced(GlPrimitive(type), GLint(startVertex), GLsizei(vertices), GLsizei(count));
+    for (GLuint c = 0; c < 4; ++c)
+    {
+        glDisableVertexAttribArray(kAttribInstanceMatrix + c);
+    }
     return true;
 }
 

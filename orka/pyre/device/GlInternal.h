@@ -157,6 +157,9 @@ public:
                               std::uint32_t primitiveCount) override;
     bool DrawPrimitiveUP(EPrimitive type, std::uint32_t primitiveCount, const void* vertices,
                          std::uint32_t stride) override;
+    bool DrawPrimitiveCopies(EPrimitive type, std::uint32_t startVertex,
+                             std::uint32_t primitiveCount, const Orka::Math::TMatrix* worlds,
+                             std::size_t count) override;
     TexturePtr CreateTextureFromFile(const std::string& path) override;
     TexturePtr CreateTextureFromMemory(const void* data, std::size_t size,
                                        std::string* error) override;
@@ -205,7 +208,9 @@ public:
 private:
     // Whether the vertex layout and stride make a draw (what PrepareDraw checks first).
     bool CanDraw(std::uint32_t stride) const;
-    bool PrepareDraw(std::uint32_t stride);
+    // instanced: the mesh program that takes each copy's matrix from the
+    // instance attributes (no effect program is set).
+    bool PrepareDraw(std::uint32_t stride, bool instanced = false);
     void ApplyRenderStates();
     void ApplyViewportAndScissor();
     void ApplyClipOrigin();
@@ -262,10 +267,12 @@ private:
         float ClipFix[2] = {0, 0};
     };
     static constexpr int kShadingVariants = 3;
-    TBuiltinProgram* BuiltinProgram(bool screen, EBuiltinShading shading);
+    // Mesh, screen and instanced mesh programs.
+    static constexpr int kBuiltinKinds = 3;
+    TBuiltinProgram* BuiltinProgram(bool screen, EBuiltinShading shading, bool instanced = false);
 
     GLuint m_Vao = 0;
-    std::array<TBuiltinProgram, 2 * kShadingVariants> m_Builtin{};
+    std::array<TBuiltinProgram, kBuiltinKinds * kShadingVariants> m_Builtin{};
     std::uint64_t m_MatrixGeneration = 1;
     std::uint64_t m_WvpGeneration = 0;
     Orka::Math::TMatrix m_Wvp;
@@ -273,6 +280,10 @@ private:
     std::uint32_t m_StreamCapacity = 0;
     std::uint32_t m_StreamPos = 0;
     GLuint m_WhiteTexture = 0;
+    // The copies' world-view-projection matrices of an instanced draw, column
+    // by column, orphaned at every draw; and their staging on the CPU.
+    GLuint m_InstanceBuffer = 0;
+    std::vector<float> m_InstanceData;
     // One fence per frame still queued in the driver, oldest first.
     std::deque<GLsync> m_FrameFences;
 };
@@ -300,6 +311,8 @@ constexpr GLuint kAttribPosition = 0;
 constexpr GLuint kAttribNormal = 1;
 constexpr GLuint kAttribTexCoord = 2;
 constexpr GLuint kAttribColor = 3;
+// The four columns of an instanced copy's world-view-projection matrix.
+constexpr GLuint kAttribInstanceMatrix = 4;
 
 // The text added after an effect's vertex program when depth and y are fixed
 // in the vertex stage (no glClipControl): its main is renamed and wrapped.

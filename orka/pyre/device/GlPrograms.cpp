@@ -17,7 +17,9 @@ namespace
 
 // The built-in program, specialised by defines: SCREEN (pre-transformed
 // pixel vertices with a colour, else mesh vertices with white colour),
-// SHADING (0: colour, 1: texture x colour with texture alpha, 2: glyphs) and
+// SHADING (0: colour, 1: texture x colour with texture alpha, 2: glyphs),
+// INSTANCED (mesh vertices whose world-view-projection matrix comes per copy
+// from instance attributes instead of the uniform, the same product) and
 // CLIP_FIX (y sign and depth 0..1 -> -1..1 in the vertex stage).
 const char* const kBuiltinVertex = R"(
 layout(location = 0) in vec4 inPosition;
@@ -29,6 +31,11 @@ out vec2 vTexCoord;
 layout(location = 3) in vec4 inColor;
 uniform vec4 uViewport; // X, Y, Width, Height
 out vec4 vColor;
+#elif INSTANCED
+layout(location = 4) in vec4 inWvp0;
+layout(location = 5) in vec4 inWvp1;
+layout(location = 6) in vec4 inWvp2;
+layout(location = 7) in vec4 inWvp3;
 #else
 uniform mat4 uWorldViewProj;
 #endif
@@ -43,6 +50,8 @@ void main()
                     1.0 - (inPosition.y + 0.5 - uViewport.y) / uViewport.w * 2.0);
     gl_Position = vec4(ndc * w, inPosition.z * w, w);
     vColor = inColor;
+#elif INSTANCED
+    gl_Position = vec4(inPosition.xyz, 1.0) * mat4(inWvp0, inWvp1, inWvp2, inWvp3);
 #else
     gl_Position = vec4(inPosition.xyz, 1.0) * uWorldViewProj;
 #endif
@@ -162,10 +171,13 @@ GLuint GlBuildProgram(const std::string& vertexSource, const std::string& fragme
     return program;
 }
 
-CGlDevice::TBuiltinProgram* CGlDevice::BuiltinProgram(bool screen, EBuiltinShading shading)
+CGlDevice::TBuiltinProgram* CGlDevice::BuiltinProgram(bool screen, EBuiltinShading shading,
+                                                      bool instanced)
 {
+    instanced = instanced && !screen;
     const int shade = std::clamp(int(shading), 0, kShadingVariants - 1);
-    TBuiltinProgram& program = m_Builtin[std::size_t((screen ? kShadingVariants : 0) + shade)];
+    const int kind = screen ? 1 : instanced ? 2 : 0;
+    TBuiltinProgram& program = m_Builtin[std::size_t(kind * kShadingVariants + shade)];
     if (program.Name)
     {
         return &program;
@@ -176,7 +188,8 @@ CGlDevice::TBuiltinProgram* CGlDevice::BuiltinProgram(bool screen, EBuiltinShadi
     }
     const std::string defines = "#version 330 core\n#define SCREEN " +
                                 std::to_string(screen ? 1 : 0) + "\n#define SHADING " +
-                                std::to_string(shade) + "\n#define CLIP_FIX " +
+                                std::to_string(shade) + "\n#define INSTANCED " +
+                                std::to_string(instanced ? 1 : 0) + "\n#define CLIP_FIX " +
                                 std::to_string(m_HasClipControl ? 0 : 1) + "\n";
     std::string log;
     const GLuint name = GlBuildProgram(defines + kBuiltinVertex, defines + kBuiltinFragment, log);
