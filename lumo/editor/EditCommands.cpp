@@ -7,6 +7,7 @@
 #include "lumo/editor/EffectClip.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/ImageBrowser.h"
+#include "lumo/editor/TimedCurvePlot.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
 #include "orka/gui/Focus.h"
@@ -70,6 +71,13 @@ CEditCommands::CEditCommands(Orka::Shell::CApplication& app, CDocument& document
 bool CEditCommands::IsTyping() const
 {
     return dynamic_cast<Orka::Gui::Controls::CTextBox*>(Orka::Gui::GetFocusControl()) != nullptr;
+}
+
+bool CEditCommands::FocusOwnsEditKeys() const
+{
+    // A text box edits its text and the timed-key plot its keys with Ctrl+C,
+    // Ctrl+V, Ctrl+D and Delete: those keys are theirs, not the boxes'.
+    return IsTyping() || dynamic_cast<CTimedCurvePlot*>(Orka::Gui::GetFocusControl()) != nullptr;
 }
 
 bool CEditCommands::IsCommandKey(std::uint32_t message, std::uint64_t key) const
@@ -170,17 +178,17 @@ bool CEditCommands::OnKeyDown(int key)
             Redo();
             return true;
         case 'C':
-            if (IsTyping())
+            if (FocusOwnsEditKeys())
                 return false;
             Copy();
             return true;
         case 'V':
-            if (IsTyping())
+            if (FocusOwnsEditKeys())
                 return false;
             Paste();
             return true;
         case 'D':
-            if (IsTyping())
+            if (FocusOwnsEditKeys())
                 return false;
             Duplicate();
             return true;
@@ -188,7 +196,7 @@ bool CEditCommands::OnKeyDown(int key)
             return false;
         }
     }
-    if (key == kKeyDelete && !IsTyping())
+    if (key == kKeyDelete && !FocusOwnsEditKeys())
         return DeleteSelection();
     return false;
 }

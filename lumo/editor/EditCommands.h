@@ -93,6 +93,9 @@ public:
 
 private:
     bool IsTyping() const;
+    // True while the focused control takes the copy, paste, duplicate and
+    // delete keys for itself (a text box, the timed-key plot).
+    bool FocusOwnsEditKeys() const;
     bool IsCommandKey(std::uint32_t message, std::uint64_t key) const;
     // Ends what happened since the last action: typed keys are a step,
     // anything else (playback) joins the current state.

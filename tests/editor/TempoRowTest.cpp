@@ -5,8 +5,13 @@
 
 #include "lumo/editor/TempoRow.h"
 
+#include "lumo/document/Effect.h"
+#include "lumo/document/Group.h"
 #include "lumo/document/TimedCurve.h"
+#include "lumo/editor/Clipboard.h"
 #include "lumo/editor/CurveEditor.h"
+#include "lumo/editor/EditCommands.h"
+#include "lumo/editor/GroupEditor.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/WorkingDirectory.h"
 
@@ -64,6 +69,45 @@ TEST_F(TempoRow, NewTimedMakesACurveAndShowsIt)
     EXPECT_EQ(shown->GetKeys()[0].time, 0.0);
     EXPECT_NEAR(shown->GetKeys()[1].time, 30.0, 0.2);
     EXPECT_EQ(shown->GetKeys()[0].value, shown->GetKeys()[1].value);
+}
+
+TEST_F(TempoRow, KeysInTheTimedPlotLeaveTheSelectedBoxesAndUndo)
+{
+    // A selected box in "main" while the timed-key plot has the focus: Ctrl+C,
+    // Ctrl+V and Delete act on the plot's keys only, and Ctrl+Z undoes them.
+    Lumo::CDocument& doc = lumo.m_Document;
+    Lumo::IEffect* box = doc.CreateEffect("Lumo::CEffectClearScreen", "A", "main", 1.0, 2.0, 1);
+    ASSERT_NE(box, nullptr);
+    Lumo::CGroupEditorPanel& panel = *window->GetGroupEditor()->GetPanel();
+    panel.Rebuild();
+    panel.m_Selection.Add(box);
+    ClickIn(0.695f, 0.795f, 0.675f, 0.7f); // New Timed
+    Lumo::CTimedCurve* curve = doc.FindTimedCurve("Timed0");
+    ASSERT_NE(curve, nullptr);
+    Click(0.719f, 0.86f); // a key, and the plot takes the focus
+    ASSERT_EQ(curve->GetKeys().size(), 1u);
+    lumo.GetEditCommands()->GetHistory().Checkpoint();
+
+    Lumo::SetClipboardText("left alone");
+    Key(17);
+    Key('C');
+    Key('V');
+    Key(17, false);
+    EXPECT_EQ(Lumo::GetClipboardText(), "left alone");
+    EXPECT_EQ(doc.FindGroup("main")->m_Effects.size(), 1u);
+    ASSERT_EQ(curve->GetKeys().size(), 2u); // pasted at the play head
+
+    Key(46); // Delete: the selected key, not the selected box
+    EXPECT_EQ(curve->GetKeys().size(), 1u);
+    EXPECT_EQ(doc.FindGroup("main")->m_Effects.size(), 1u);
+    EXPECT_TRUE(panel.m_Selection.Contains(box));
+
+    Key(17);
+    Key('Z');
+    Key(17, false);
+    curve = doc.FindTimedCurve("Timed0");
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->GetKeys().size(), 2u);
 }
 
 TEST(TempoDetection, RunsOnAWorkerThreadAndIsPolled)
