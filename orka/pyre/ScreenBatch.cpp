@@ -105,6 +105,7 @@ void CScreenBatch::Begin(const TPixelRect& scissor)
         run.vertices.clear();
     m_Texture.reset();
     m_Scissor = scissor;
+    m_FirstScissor = scissor;
     m_Order = 0;
     m_LastWasRect = false;
 }
@@ -237,16 +238,25 @@ int CScreenBatch::Text(const TPixelRect& rect, std::string_view text, Color colo
     for (std::size_t i = before; i < run.vertices.size(); ++i)
         run.vertices[i].z = order;
     // A text alone in a run of its own scissor (a label clipped to its box)
-    // would be a draw of its own: cut its glyphs to the scissor here instead
-    // and add it to the run before, whose scissor then holds it as well.
-    if (before != 0 || run.vertices.empty() || &run == &m_Texts.front())
+    // would be a draw of its own: its glyphs are cut to the scissor here
+    // instead, and it joins the run before when that run's scissor holds
+    // it, or else its run takes the batch's first scissor, which later
+    // such texts can join.
+    if (before != 0 || !ClipGlyphs(run.vertices, m_Scissor) || run.vertices.empty())
         return height;
-    SRun& previous = *std::prev(&run);
-    if (ClipGlyphs(run.vertices, m_Scissor) && HoldsGlyphs(previous.scissor, run.vertices))
-        previous.vertices.insert(previous.vertices.end(), run.vertices.begin(), run.vertices.end());
-    else if (!run.vertices.empty())
-        return height;
-    run.vertices.clear();
+    if (&run != &m_Texts.front())
+    {
+        SRun& previous = *std::prev(&run);
+        if (HoldsGlyphs(previous.scissor, run.vertices))
+        {
+            previous.vertices.insert(previous.vertices.end(), run.vertices.begin(),
+                                     run.vertices.end());
+            run.vertices.clear();
+            return height;
+        }
+    }
+    if (HoldsGlyphs(m_FirstScissor, run.vertices))
+        run.scissor = m_FirstScissor;
     return height;
 }
 

@@ -70,6 +70,8 @@ private:
     std::vector<Device::TScreenVertex> m_Reversed;
     Device::TexturePtr m_Texture;
     Device::TPixelRect m_Scissor{};
+    // The scissor Begin set.
+    Device::TPixelRect m_FirstScissor{};
     // Painter's order of the next shape or text.
     std::uint32_t m_Order = 0;
     // The last shape, if it was a solid rectangle: its run, first vertex and bounds.
