@@ -4,15 +4,24 @@
 // no curve. The two kinds of frame alternate in one run, each timed on its
 // own (glFinish included), so that a change of machine load affects both
 // alike. Goal: the full frame runs at least at 50% of the empty frame's rate
-// (a ratio of frame times of at most 2); the ratio is printed after the run.
+// (a ratio of frame times of at most 2), spending at most 2 ms of the main
+// thread's CPU; both are printed after the run with met / not met.
+//
+// Scaling: groups of 50, 500 and 5,000 boxes, 0.1 s apart, each shown with
+// the same 55 s of the timeline in view (so 50, 500 and 500 boxes visible):
+// the frame's cost follows what is visible, not the group's size. And the
+// undo history's snapshot of the document (taken after every editor frame)
+// with 500 and 5,000 effects.
 
 #include "bench/Median.h"
 #include "lumo/document/Curve.h"
 #include "lumo/document/Group.h"
 #include "lumo/editor/CurveEditor.h"
+#include "lumo/editor/EditHistory.h"
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/Lumo.h"
+#include "orka/pyre/ScreenBatch.h"
 #include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
 #include "program/Builders.h"
@@ -22,6 +31,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <epoxy/gl.h>
 #include <memory>
 #include <string>
@@ -92,12 +102,24 @@ SContext& Context()
 using PyreBench::Median;
 
 double g_Ratio = 0.0;
+double g_FullCpu = 0.0;
 
-// One timed frame.
-double Frame(SContext& c, double time)
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// One timed frame; cpu gets the main thread's CPU time of building and
+// submitting it (the swap and the wait for the rasteriser excluded).
+double Frame(SContext& c, double time, double* cpu = nullptr)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     Orka::Shell::ShellFrameRender(*c.lumo, *c.gl.Device(), time);
+    if (cpu != nullptr)
+        *cpu = ThreadCpuSeconds() - cpuStart;
     SDL_GL_SwapWindow(c.gl.Window());
     glFinish();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -111,26 +133,100 @@ void BM_EditorFramePaired(benchmark::State& state)
         state.SkipWithError(c.gl.Error().c_str());
         return;
     }
-    std::vector<double> emptyTimes, fullTimes;
+    std::vector<double> emptyTimes, fullTimes, fullCpu;
     double time = 0.0;
     for (auto _ : state)
     {
         c.Show(false);
         emptyTimes.push_back(Frame(c, time));
         c.Show(true);
-        fullTimes.push_back(Frame(c, time));
+        double cpu = 0.0;
+        fullTimes.push_back(Frame(c, time, &cpu));
+        fullCpu.push_back(cpu);
         time += 1.0 / 1000.0;
     }
     const double emptyFrame = Median(emptyTimes), fullFrame = Median(fullTimes);
     g_Ratio = emptyFrame > 0.0 ? fullFrame / emptyFrame : 0.0;
+    g_FullCpu = Median(fullCpu);
+    state.counters["full_cpu_ms"] = 1000.0 * g_FullCpu;
+    if (const Orka::Pyre::CScreenBatch* batch = c.lumo->GetControlsBatch())
+        state.counters["full_draws"] = static_cast<double>(batch->GetDrawCount());
     state.counters["empty_fps"] = emptyFrame > 0.0 ? 1.0 / emptyFrame : 0.0;
     state.counters["full_fps"] = fullFrame > 0.0 ? 1.0 / fullFrame : 0.0;
     state.counters["ratio"] = g_Ratio;
 }
 
+// A group of n boxes 0.1 s apart, shown with its first 55 s in view.
+void BM_EditorFrameBoxes(benchmark::State& state)
+{
+    SContext& c = Context();
+    if (!c.lumo)
+    {
+        state.SkipWithError(c.gl.Error().c_str());
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    Lumo::CDocument& document = c.lumo->m_Document;
+    const std::string name = "boxes" + std::to_string(count);
+    Lumo::CGroup* group = document.FindGroup(name);
+    if (group == nullptr)
+    {
+        group = document.CreateGroup(name);
+        for (int i = 0; i < count; ++i)
+            document.CreateEffect("Lumo::CEffectClearScreen", name + "_" + std::to_string(i), name,
+                                  0.1 * i, 0.1 * i + 5.0, i % 8);
+        group->m_Length = std::max(60.0, 0.1 * count + 5.0);
+    }
+    Lumo::CEditorWindow& window = *c.lumo->GetEditorWindow();
+    window.GetCurveEditor()->ForgetCurve();
+    Lumo::CGroupEditorPanel& panel = *window.GetGroupEditor()->GetPanel();
+    panel.SetGroup(group);
+    panel.m_ViewStart = 0.0f;
+    panel.m_ViewEnd = static_cast<float>(55.0 / group->m_Length);
+    panel.Layout();
+    std::vector<double> times, cpus;
+    double time = 0.0;
+    for (auto _ : state)
+    {
+        double cpu = 0.0;
+        times.push_back(Frame(c, time, &cpu));
+        cpus.push_back(cpu);
+        time += 1.0 / 1000.0;
+    }
+    panel.m_ViewStart = 0.0f;
+    panel.m_ViewEnd = 1.0f;
+    state.counters["fps"] = 1.0 / std::max(Median(times), 1e-9);
+    state.counters["cpu_ms"] = 1000.0 * Median(cpus);
+    if (const Orka::Pyre::CScreenBatch* batch = c.lumo->GetControlsBatch())
+        state.counters["draws"] = static_cast<double>(batch->GetDrawCount());
+}
+
+// The undo history's snapshot of a document of n effects.
+void BM_UndoSnapshot(benchmark::State& state)
+{
+    Lumo::CDocument document;
+    document.CreateGroup("g");
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i)
+        document.CreateEffect("Lumo::CEffectClearScreen", "e" + std::to_string(i), "g", 0.1 * i,
+                              0.1 * i + 5.0, i % 8);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = Lumo::SnapshotDocument(document).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 } // namespace
 
 BENCHMARK(BM_EditorFramePaired)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_EditorFrameBoxes)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(BM_UndoSnapshot)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -141,5 +237,9 @@ int main(int argc, char** argv)
         std::printf("editor frame with 500 boxes and a 200-point curve: %.0f%% of the empty "
                     "editor frame's rate (goal: at least 50%%)\n",
                     100.0 / g_Ratio);
+    if (g_Ratio > 0.0)
+        std::printf("  rate goal: %s; main-thread CPU %.2f ms per frame (goal: at most 2 ms): %s\n",
+                    g_Ratio <= 2.0 ? "met" : "not met", 1000.0 * g_FullCpu,
+                    g_FullCpu <= 0.002 ? "met" : "not met");
     return 0;
 }

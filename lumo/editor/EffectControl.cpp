@@ -29,6 +29,12 @@ void CEffectControl::Draw()
     Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre();
     if (pyre == nullptr)
         return;
+    const auto bounds = pyre->GetViewportRect();
+    const float viewportPixels = static_cast<float>(bounds.right - bounds.left);
+    // A box wholly left or right of the panel would be scissored away
+    // entirely: it costs nothing.
+    if (m_Panel != nullptr && BoxOutsidePanel(m_Placement, m_Panel->m_Placement, viewportPixels))
+        return;
     if (m_Panel != nullptr)
         pyre->SetScissor(m_Panel->m_Placement);
     pyre->SetSceneTexture(nullptr);
@@ -37,9 +43,7 @@ void CEffectControl::Draw()
     pyre->DrawQuad(m_Placement, selected ? 0x00C04000 : 0x00000000);
     pyre->DrawQuad(Orka::Gui::Inset(m_Placement, 0.0025f, 0.0033333334f),
                    selected ? 0x00FFD060 : 0x00FFFFFF);
-    const auto bounds = pyre->GetViewportRect();
-    const float widthPixels =
-        (m_Placement.right - m_Placement.left) * static_cast<float>(bounds.right - bounds.left);
+    const float widthPixels = (m_Placement.right - m_Placement.left) * viewportPixels;
     if (BoxFitsLabel(widthPixels))
     {
         // Clipped to the box, within the panel.

@@ -101,6 +101,14 @@ TRect EffectBoxPlace(double start, double end, int track, const TRect& panel, TG
             panel.top + row * static_cast<float>(track + 1)};
 }
 
+bool BoxOutsidePanel(const TRect& box, const TRect& panel, float viewportPixels)
+{
+    if (!(viewportPixels > 0.0f))
+        return false;
+    const float margin = 2.0f / viewportPixels;
+    return box.right < panel.left - margin || box.left > panel.right + margin;
+}
+
 TRulerSeconds RulerSeconds(TGroupView view, double length)
 {
     TRulerSeconds seconds;

@@ -57,6 +57,10 @@ int ClampTrack(int track);
 // The place of an effect box: its window across, its track's row down.
 Orka::Pyre::TRect EffectBoxPlace(double start, double end, int track,
                                  const Orka::Pyre::TRect& panel, TGroupView view, double length);
+// A box that lies more than two pixels left or right of the panel (width
+// pixels across the viewport): none of it can show.
+bool BoxOutsidePanel(const Orka::Pyre::TRect& box, const Orka::Pyre::TRect& panel,
+                     float viewportPixels);
 
 // The whole seconds the ruler marks in the view: first to last, inclusive
 // (last < first when there are none).

@@ -2,6 +2,7 @@
 
 #include "orka/pyre/device/ScreenStateGuard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -9,6 +10,89 @@ namespace Orka::Pyre
 {
 
 using namespace Device;
+
+namespace
+{
+
+// Glyph quads as fonts lay them out (IFont::AppendText): two triangles
+// a b c, a c d of an upright rectangle, a at the top left, c at the bottom
+// right, texture coordinates running with x and y. A vertex at x covers
+// the pixels whose centres (x + 0.5 in pixels, as the device draws screen
+// vertices) lie inside.
+constexpr std::size_t kGlyphVertices = 6;
+
+bool IsUprightQuad(const TScreenVertex* q)
+{
+    const TScreenVertex &a = q[0], &b = q[1], &c = q[2], &d = q[5];
+    return q[3].x == a.x && q[3].y == a.y && q[4].x == c.x && q[4].y == c.y && b.x == c.x &&
+           b.y == a.y && d.x == a.x && d.y == c.y && a.x <= c.x && a.y <= c.y && b.u == c.u &&
+           d.u == a.u && b.v == a.v && d.v == c.v;
+}
+
+// Cuts one coordinate range p0..p1 (texture t0..t1) to lo..hi.
+void ClipRange(float& p0, float& p1, float& t0, float& t1, float lo, float hi)
+{
+    const float span = p1 - p0;
+    const float dt = span > 0.0f ? (t1 - t0) / span : 0.0f;
+    if (p0 < lo)
+    {
+        t0 += (lo - p0) * dt;
+        p0 = lo;
+    }
+    if (p1 > hi)
+    {
+        t1 -= (p1 - hi) * dt;
+        p1 = hi;
+    }
+}
+
+// Cuts every glyph quad to the pixels the scissor lets through and drops
+// the ones wholly outside; what draws is what the scissor would have let
+// through (glyph edges lie on pixel edges, so a cut keeps whole texels).
+// False, and the vertices untouched, when they are not glyph quads.
+bool ClipGlyphs(std::vector<TScreenVertex>& vertices, const TPixelRect& scissor)
+{
+    if (vertices.size() % kGlyphVertices != 0)
+        return false;
+    for (std::size_t i = 0; i < vertices.size(); i += kGlyphVertices)
+        if (!IsUprightQuad(&vertices[i]))
+            return false;
+    const float left = static_cast<float>(scissor.left) - 0.5f;
+    const float right = static_cast<float>(scissor.right) - 0.5f;
+    const float top = static_cast<float>(scissor.top) - 0.5f;
+    const float bottom = static_cast<float>(scissor.bottom) - 0.5f;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < vertices.size(); i += kGlyphVertices)
+    {
+        TScreenVertex a = vertices[i], c = vertices[i + 2];
+        ClipRange(a.x, c.x, a.u, c.u, left, right);
+        ClipRange(a.y, c.y, a.v, c.v, top, bottom);
+        if (!(a.x < c.x && a.y < c.y))
+            continue;
+        TScreenVertex b = a, d = a;
+        b.x = c.x, b.u = c.u;
+        d.y = c.y, d.v = c.v;
+        TScreenVertex* q = &vertices[kept];
+        q[0] = a, q[1] = b, q[2] = c, q[3] = a, q[4] = c, q[5] = d;
+        kept += kGlyphVertices;
+    }
+    vertices.resize(kept);
+    return true;
+}
+
+// Every pixel the glyph quads cover lies in the rectangle.
+bool HoldsGlyphs(const TPixelRect& r, const std::vector<TScreenVertex>& vertices)
+{
+    for (const TScreenVertex& v : vertices)
+        if (!(static_cast<float>(r.left) <= v.x + 0.5f &&
+              v.x + 0.5f <= static_cast<float>(r.right) &&
+              static_cast<float>(r.top) <= v.y + 0.5f &&
+              v.y + 0.5f <= static_cast<float>(r.bottom)))
+            return false;
+    return true;
+}
+
+} // namespace
 
 CScreenBatch::CScreenBatch(IDevice& device, IFont* font) : m_Device(device), m_Font(font) {}
 
@@ -21,6 +105,7 @@ void CScreenBatch::Begin(const TPixelRect& scissor)
         run.vertices.clear();
     m_Texture.reset();
     m_Scissor = scissor;
+    m_FirstScissor = scissor;
     m_Order = 0;
     m_LastWasRect = false;
 }
@@ -152,6 +237,26 @@ int CScreenBatch::Text(const TPixelRect& rect, std::string_view text, Color colo
     const float order = static_cast<float>(m_Order++);
     for (std::size_t i = before; i < run.vertices.size(); ++i)
         run.vertices[i].z = order;
+    // A text alone in a run of its own scissor (a label clipped to its box)
+    // would be a draw of its own: its glyphs are cut to the scissor here
+    // instead, and it joins the run before when that run's scissor holds
+    // it, or else its run takes the batch's first scissor, which later
+    // such texts can join.
+    if (before != 0 || !ClipGlyphs(run.vertices, m_Scissor) || run.vertices.empty())
+        return height;
+    if (&run != &m_Texts.front())
+    {
+        SRun& previous = *std::prev(&run);
+        if (HoldsGlyphs(previous.scissor, run.vertices))
+        {
+            previous.vertices.insert(previous.vertices.end(), run.vertices.begin(),
+                                     run.vertices.end());
+            run.vertices.clear();
+            return height;
+        }
+    }
+    if (HoldsGlyphs(m_FirstScissor, run.vertices))
+        run.scissor = m_FirstScissor;
     return height;
 }
 

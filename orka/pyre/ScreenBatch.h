@@ -5,7 +5,10 @@
 // shapes can all be drawn in one opaque draw, front to back (what a later
 // shape hides is never shaded), and the texts in one blended draw from the
 // font's glyph atlas; a draw is split only where a texture of its own or the
-// scissor rectangle changes. Lines become one-pixel-wide quads.
+// scissor rectangle changes. Lines become one-pixel-wide quads. A text
+// that would start a run for a scissor of its own (a label clipped to its
+// box) has its glyphs cut to that scissor instead and joins the texts
+// before it, so that many clipped labels still make one draw.
 //
 // While the engine has a batch (CPyre::SetScreenBatch), its SetSceneTexture,
 // DrawQuad, DrawLine, DrawText and SetScissor record into it instead of
@@ -70,6 +73,8 @@ private:
     std::vector<Device::TScreenVertex> m_Reversed;
     Device::TexturePtr m_Texture;
     Device::TPixelRect m_Scissor{};
+    // The scissor Begin set.
+    Device::TPixelRect m_FirstScissor{};
     // Painter's order of the next shape or text.
     std::uint32_t m_Order = 0;
     // The last shape, if it was a solid rectangle: its run, first vertex and bounds.

@@ -139,6 +139,30 @@ TEST(GroupEditorLayoutTest, TimeAndTrackMapping)
                0.765f + 3 * row);
 }
 
+TEST(GroupEditorLayoutTest, OnlyBoxesWhollyBesideThePanelAreLeftUndrawn)
+{
+    const TRect panel{0.1f, 0.9f, 0.2f, 0.8f};
+    // At 1000 pixels across, two pixels are 0.002.
+    const struct
+    {
+        TRect box;
+        float pixels;
+        bool outside;
+    } cases[] = {
+        {{0.2f, 0.3f, 0.2f, 0.3f}, 1000.0f, false},    // inside
+        {{0.0f, 0.15f, 0.2f, 0.3f}, 1000.0f, false},   // across the left edge
+        {{0.85f, 1.2f, 0.2f, 0.3f}, 1000.0f, false},   // across the right edge
+        {{0.0f, 2.0f, 0.2f, 0.3f}, 1000.0f, false},    // wider than the panel
+        {{0.0f, 0.0995f, 0.2f, 0.3f}, 1000.0f, false}, // within two pixels
+        {{0.0f, 0.097f, 0.2f, 0.3f}, 1000.0f, true},   // left of it
+        {{0.903f, 1.0f, 0.2f, 0.3f}, 1000.0f, true},   // right of it
+        {{0.0f, 0.097f, 0.2f, 0.3f}, 0.0f, false},     // no viewport yet
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Lumo::BoxOutsidePanel(c.box, panel, c.pixels), c.outside)
+            << c.box.left << ".." << c.box.right << " at " << c.pixels;
+}
+
 TEST(GroupEditorLayoutTest, RulerMarksWholeSecondsWithMinuteSecondLabels)
 {
     const Lumo::TRulerSeconds full = Lumo::RulerSeconds({}, 60.0);

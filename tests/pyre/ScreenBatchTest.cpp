@@ -9,6 +9,7 @@
 #include "orka/pyre/Pyre.h"
 #include "tests/device/GlTestContext.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -140,4 +141,57 @@ TEST_F(ScreenBatch, LaterShapesHideEarlierTextAndLinesAreOnePixelWide)
     for (std::uint32_t y = 0; y < kH; ++y)
         rows += Rgb(line.At(160, y)) == 0;
     EXPECT_EQ(rows, 1);
+}
+
+namespace
+{
+
+// Labels as the editor's boxes draw them: a box, then its text clipped to
+// the box by a scissor of its own, inside a panel's scissor.
+class CLabelledBoxes : public CControl
+{
+public:
+    CLabelledBoxes() : CControl({0.0f, 1.0f, 0.0f, 1.0f}) {}
+    void Draw() override
+    {
+        CPyre& pyre = *GetPyre();
+        const TRect panel{0.1f, 0.9f, 0.1f, 0.9f};
+        // Inside its box; cut on the left, on the right and by the panel;
+        // cut at top and bottom; narrower than its text; outside the panel.
+        const TRect boxes[] = {{0.2f, 0.6f, 0.15f, 0.25f},  {0.04f, 0.14f, 0.3f, 0.4f},
+                               {0.8f, 0.95f, 0.45f, 0.55f}, {0.3f, 0.7f, 0.6f, 0.612f},
+                               {0.4f, 0.45f, 0.7f, 0.8f},   {0.92f, 0.99f, 0.8f, 0.9f}};
+        for (const TRect& box : boxes)
+        {
+            pyre.SetScissor(panel);
+            pyre.SetSceneTexture(nullptr);
+            pyre.DrawQuad(box, 0x00FFFFFF);
+            pyre.SetScissor({std::max(box.left, panel.left), std::min(box.right, panel.right),
+                             box.top, box.bottom});
+            pyre.DrawText(box, "Label Wg", 0xFF000000);
+        }
+        pyre.SetScissor({0.0f, 1.0f, 0.0f, 1.0f});
+    }
+};
+
+} // namespace
+
+TEST_F(ScreenBatch, TextsClippedByScissorsOfTheirOwnDrawTheSamePixelsInOneTextDraw)
+{
+    CLabelledBoxes labels;
+    controls = {&labels};
+    const TImage direct = Draw(false);
+    int dark = 0;
+    for (std::uint32_t y = 0; y < kH; ++y)
+        for (std::uint32_t x = 0; x < kW; ++x)
+            dark += Rgb(direct.At(x, y)) != 0xFFFFFFu && Rgb(direct.At(x, y)) != 0x969696u;
+    EXPECT_GT(dark, 20) << "the labels";
+
+    const TImage batched = Draw(true);
+    EXPECT_EQ(draws, 2u) << "one draw for the boxes, one for all labels";
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < kH; ++y)
+        for (std::uint32_t x = 0; x < kW; ++x)
+            differing += Rgb(direct.At(x, y)) != Rgb(batched.At(x, y));
+    EXPECT_EQ(differing, 0u);
 }
