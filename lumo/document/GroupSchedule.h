@@ -15,6 +15,15 @@ class IEffect;
 class CGroupSchedule
 {
 public:
+    CGroupSchedule() = default;
+    // A copy starts unbuilt: the index belongs to the list it was built from.
+    CGroupSchedule(const CGroupSchedule&) {}
+    CGroupSchedule& operator=(const CGroupSchedule&)
+    {
+        m_Built = false;
+        return *this;
+    }
+
     // Appends to `active` the entries of `effects` whose window [start, end]
     // contains `time`, in list order: exactly those a scan of the list would
     // pick. `listGeneration` must change whenever the list changes.
