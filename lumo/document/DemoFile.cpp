@@ -270,7 +270,7 @@ private:
     ELoadResult ReadEffects(CGroup& group)
     {
         using namespace Orka::Objects;
-        group.m_Effects.clear();
+        group.ClearEffects();
         std::uint32_t count = 0;
         if (!ReadCount(count, kMinEffect, "effects"))
             return Damaged();

@@ -11,6 +11,7 @@
 
 #include "lumo/document/Modifier.h"
 #include "lumo/document/Texture.h"
+#include "lumo/document/WindowTime.h"
 #include "orka/patterns/AutoRegisteredFactory.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/system/DebugOutput.h"
@@ -54,8 +55,9 @@ public:
     void Update(double time, bool stop);
 
     std::string m_Name;
-    double m_Start = 0.0;
-    double m_End = 0.0;
+    // Writing either moves the window: cached group schedules notice it.
+    CWindowTime m_Start = 0.0;
+    CWindowTime m_End = 0.0;
     std::int32_t m_Layer = 0;
     bool m_Running = false;
     // Made with every effect (and so named "tex" and a number); not used by it.

@@ -13,19 +13,22 @@ bool CGroup::RemoveEffect(IEffect* effect)
     if (it == m_Effects.end())
         return false;
     m_Effects.erase(it);
+    ++m_ListGeneration;
     return true;
+}
+
+std::vector<IEffect*> CGroup::ActiveAt(double time)
+{
+    std::vector<IEffect*> active;
+    m_Schedule.Collect(m_Effects, m_ListGeneration, time, active);
+    return active;
 }
 
 void CGroup::Run(double time)
 {
     // Collected first: an effect that moves another effect's window while it
     // runs changes what runs only from the next pass on.
-    std::vector<IEffect*> active;
-    for (IEffect* effect : m_Effects)
-    {
-        if (effect->m_Start <= time && time <= effect->m_End)
-            active.push_back(effect);
-    }
+    const std::vector<IEffect*> active = ActiveAt(time);
     for (int layer = 0; layer < kLayerCount; ++layer)
     {
         for (IEffect* effect : active)

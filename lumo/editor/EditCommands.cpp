@@ -382,8 +382,8 @@ bool CEditCommands::Duplicate()
     double end = 0.0;
     for (const IEffect* effect : effects)
     {
-        start = std::min(start, effect->m_Start);
-        end = std::max(end, effect->m_End);
+        start = std::min<double>(start, effect->m_Start);
+        end = std::max<double>(end, effect->m_End);
     }
     std::string reason;
     const auto clips = DecodeEffectClip(EncodeEffectClip(effects), reason);

@@ -60,7 +60,7 @@ public:
             if (drawn == nullptr)
                 continue;
             // Group times stay below a positive length (the loop period).
-            double drawnReach = std::min(effect->m_End, reach) - effect->m_Start;
+            double drawnReach = std::min<double>(effect->m_End, reach) - effect->m_Start;
             if (drawn->m_Length > 0.0)
                 drawnReach = std::min(drawnReach, std::nextafter(drawn->m_Length, 0.0));
             const double drawnTime =

@@ -366,3 +366,55 @@ TEST_F(EditHistory, ChoosingABoundParameterRowKeepsItsBinding)
     ClickRow(0.0f, 0.3f, 0.5f, static_cast<int>(row - rows.begin()));
     EXPECT_EQ(Bytes(), bound) << "choosing the row changes nothing";
 }
+
+TEST_F(EditHistory, ThePlaybackScheduleFollowsEditsUndoAndRedo)
+{
+    // After each edit, the group's active effects at a sweep of times are
+    // those a scan of its list finds; the index was built before the edit.
+    const auto follows = [this](const char* what)
+    {
+        Edit().GetHistory().Checkpoint();
+        for (double t = -0.5; t <= 61.0; t += 0.125)
+        {
+            std::vector<IEffect*> scan;
+            for (IEffect* e : Main().m_Effects)
+                if (e->m_Start <= t && t <= e->m_End)
+                    scan.push_back(e);
+            ASSERT_EQ(Main().ActiveAt(t), scan) << what << " at " << t;
+        }
+    };
+    IEffect* a = CreateAt(0.4f, 1);
+    IEffect* b = CreateAt(0.6f, 2);
+    ASSERT_TRUE(a && b);
+    follows("created");
+    const std::size_t steps = Edit().GetHistory().GetSteps().GetUndoCount();
+
+    const auto& p = BoxOf(a)->m_Placement;
+    const float x = (p.left + p.right) / 2, y = (p.top + p.bottom) / 2;
+    const double start = a->m_Start;
+    DragBox(BoxOf(a), x, y, x + 0.2f, y + kRow);
+    ASSERT_NE(a->m_Start, start);
+    follows("moved");
+    const auto& q = BoxOf(b)->m_Placement;
+    const double end = b->m_End;
+    DragBox(BoxOf(b), q.right - 0.001f, (q.top + q.bottom) / 2, q.right + 0.1f,
+            (q.top + q.bottom) / 2);
+    ASSERT_NE(b->m_End, end);
+    follows("resized");
+    ClickBox(b);
+    Ctrl('C');
+    Ctrl('V');
+    follows("pasted");
+    ASSERT_EQ(Edit().GetHistory().GetSteps().GetUndoCount(), steps + 3);
+    Ctrl('Z');
+    follows("paste undone");
+    // Undo may put new effect objects in place: found again by list position.
+    Ctrl('Z');
+    EXPECT_FLOAT_EQ(Main().m_Effects[1]->m_End, end);
+    follows("resize undone");
+    Ctrl('Z');
+    EXPECT_FLOAT_EQ(Main().m_Effects[0]->m_Start, start);
+    follows("move undone");
+    Ctrl('Y');
+    follows("move redone");
+}
