@@ -13,6 +13,7 @@
 // median frame times, which such changes affect far less.
 
 #include "bench/EditorContext.h"
+#include "bench/GlTwin.h"
 #include "bench/Median.h"
 #include "lumo/editor/Lumo.h"
 #include "orka/pyre/MeshBuffer.h"
@@ -60,73 +61,6 @@ SContext& Context()
 // The engine's mesh picture of frame 0, to check that the direct GL side draws
 // the same picture (the comparison is only fair when both do the same work).
 std::vector<std::uint8_t> g_EngineMeshPicture;
-
-std::vector<std::uint8_t> ReadBackBuffer()
-{
-    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-GLuint Compile(GLenum type, const char* source)
-{
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
-GLuint Link(const char* vs, const char* fs)
-{
-    GLuint program = glCreateProgram();
-    GLuint v = Compile(GL_VERTEX_SHADER, vs);
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs);
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return program;
-}
-
-// Keeps the GL state the direct drawing changes and puts it back, so that the
-// device's cache of GL state stays true when both draw in turn.
-class CGlStateGuard
-{
-public:
-    CGlStateGuard()
-    {
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &m_Vao);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &m_Program);
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_ArrayBuffer);
-        glGetIntegerv(GL_VIEWPORT, m_Viewport);
-        glGetIntegerv(GL_SCISSOR_BOX, m_Scissor);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &m_DepthMask);
-        for (std::size_t i = 0; i < std::size(kCaps); ++i)
-            m_Enabled[i] = glIsEnabled(kCaps[i]);
-    }
-    ~CGlStateGuard()
-    {
-        glBindVertexArray(GLuint(m_Vao));
-        glUseProgram(GLuint(m_Program));
-        glBindBuffer(GL_ARRAY_BUFFER, GLuint(m_ArrayBuffer));
-        glViewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
-        glScissor(m_Scissor[0], m_Scissor[1], m_Scissor[2], m_Scissor[3]);
-        glDepthMask(m_DepthMask);
-        for (std::size_t i = 0; i < std::size(kCaps); ++i)
-            m_Enabled[i] ? glEnable(kCaps[i]) : glDisable(kCaps[i]);
-    }
-    CGlStateGuard(const CGlStateGuard&) = delete;
-    CGlStateGuard& operator=(const CGlStateGuard&) = delete;
-
-private:
-    static constexpr GLenum kCaps[] = {GL_DEPTH_TEST, GL_BLEND, GL_SCISSOR_TEST, GL_CULL_FACE};
-    GLint m_Vao = 0, m_Program = 0, m_ArrayBuffer = 0;
-    GLint m_Viewport[4] = {}, m_Scissor[4] = {};
-    GLboolean m_DepthMask = GL_TRUE;
-    GLboolean m_Enabled[std::size(kCaps)] = {};
-};
 
 // Quad positions spread over the screen, 8x8 pixels each.
 TRect QuadRect(int i)
@@ -205,7 +139,7 @@ class CDirectQuads
 public:
     CDirectQuads()
     {
-        m_Program = Link(R"(#version 330 core
+        m_Program = PyreBench::LinkProgram(R"(#version 330 core
 layout(location = 0) in vec4 inPos;
 layout(location = 1) in vec4 inColor;
 layout(location = 2) in vec2 inUv;
@@ -217,7 +151,7 @@ void main()
     gl_Position = vec4((inPos.x + 0.5) / size.x * 2.0 - 1.0, 1.0 - (inPos.y + 0.5) / size.y * 2.0,
                        inPos.z, 1.0);
 })",
-                         R"(#version 330 core
+                                           R"(#version 330 core
 in vec4 color;
 out vec4 outColor;
 void main() { outColor = color; })");
@@ -299,11 +233,11 @@ public:
     {
         // What the engine's picture needs (no shader, no texture): every vertex
         // transformed by one matrix, every fragment white, depth-tested.
-        m_Program = Link(R"(#version 330 core
+        m_Program = PyreBench::LinkProgram(R"(#version 330 core
 layout(location = 0) in vec3 inPos;
 uniform mat4 wvp;
 void main() { gl_Position = vec4(inPos, 1.0) * wvp; })",
-                         R"(#version 330 core
+                                           R"(#version 330 core
 out vec4 outColor;
 void main() { outColor = vec4(1.0); })");
         glGenVertexArrays(1, &m_Vao);
@@ -394,7 +328,7 @@ void BM_DirectGlQuad(benchmark::State& state)
         state.SkipWithError(c.gl.Error().c_str());
         return;
     }
-    CGlStateGuard guard;
+    PyreBench::CGlStateGuard guard;
     CDirectQuads quads;
     for (auto _ : state)
         quads.Frame();
@@ -418,7 +352,7 @@ void BM_EngineMeshBuffer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMeshVertices);
 
     EngineMeshFrame(dev, buffer, 0);
-    g_EngineMeshPicture = ReadBackBuffer();
+    g_EngineMeshPicture = PyreBench::ReadBackBuffer(kWidth, kHeight);
     std::size_t drawn = 0;
     for (std::size_t p = 0; p < g_EngineMeshPicture.size(); p += 4)
         drawn += g_EngineMeshPicture[p] != 0 || g_EngineMeshPicture[p + 1] != 0 ||
@@ -434,7 +368,7 @@ void BM_DirectGlMesh(benchmark::State& state)
         state.SkipWithError(c.gl.Error().c_str());
         return;
     }
-    CGlStateGuard guard;
+    PyreBench::CGlStateGuard guard;
     CDirectMesh mesh(state.range(0) != 0);
     int frame = 0;
     for (auto _ : state)
@@ -445,7 +379,7 @@ void BM_DirectGlMesh(benchmark::State& state)
     if (!g_EngineMeshPicture.empty())
     {
         mesh.Frame(0);
-        const std::vector<std::uint8_t> direct = ReadBackBuffer();
+        const std::vector<std::uint8_t> direct = PyreBench::ReadBackBuffer(kWidth, kHeight);
         std::size_t differing = 0;
         for (std::size_t p = 0; p < direct.size(); p += 4)
             differing += std::memcmp(&direct[p], &g_EngineMeshPicture[p], 3) != 0;
@@ -469,7 +403,7 @@ void RunPaired(benchmark::State& state, TEngine engineFrame, TDirect directFrame
         engineFrame();
         const auto t1 = Clock::now();
         {
-            CGlStateGuard guard;
+            PyreBench::CGlStateGuard guard;
             const auto t2 = Clock::now();
             directFrame();
             direct.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t2).count());
@@ -495,7 +429,7 @@ void BM_PairedQuad(benchmark::State& state)
     EngineQuadSetup(dev, pyre);
     std::unique_ptr<CDirectQuads> quads;
     {
-        CGlStateGuard guard;
+        PyreBench::CGlStateGuard guard;
         quads = std::make_unique<CDirectQuads>();
     }
     RunPaired(
@@ -505,7 +439,7 @@ void BM_PairedQuad(benchmark::State& state)
             quads->Bind();
             quads->Frame();
         });
-    CGlStateGuard guard;
+    PyreBench::CGlStateGuard guard;
     quads.reset();
 }
 
@@ -522,7 +456,7 @@ void BM_PairedMesh(benchmark::State& state)
     EngineMeshSetup(dev, *c.lumo, buffer);
     std::unique_ptr<CDirectMesh> mesh;
     {
-        CGlStateGuard guard;
+        PyreBench::CGlStateGuard guard;
         mesh = std::make_unique<CDirectMesh>(true);
     }
     int frame = 0;
@@ -533,7 +467,7 @@ void BM_PairedMesh(benchmark::State& state)
             mesh->Bind();
             mesh->Frame(frame++);
         });
-    CGlStateGuard guard;
+    PyreBench::CGlStateGuard guard;
     mesh.reset();
 }
 

@@ -5,62 +5,9 @@
 // are not there, or an allocation out of proportion to the input; what is
 // read must keep the model's invariants.
 
-#include "orka/models/ModelFile.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <set>
-#include <string>
-#include <vector>
-
-namespace
-{
-
-// Indices inside their object, whole triangles, unique non-empty names,
-// totals within the limits.
-void CheckModel(const Orka::Models::TModel& model)
-{
-    std::set<std::string> names;
-    std::uint64_t vertices = 0, triangles = 0;
-    for (const auto& object : model.objects)
-    {
-        if (object.name.empty() || !names.insert(object.name).second ||
-            object.indices.size() % 3 != 0)
-            std::abort();
-        for (std::uint32_t index : object.indices)
-            if (index >= object.vertices.size())
-                std::abort();
-        vertices += object.vertices.size();
-        triangles += object.indices.size() / 3;
-    }
-    if (vertices > Orka::Models::kMaxModelVertices || triangles > Orka::Models::kMaxModelTriangles)
-        std::abort();
-}
-
-} // namespace
+#include "fuzz/ModelFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto bytes = std::make_shared<const std::vector<char>>(data, data + size);
-    const Orka::Models::FReadFile sameBytes = [&](const std::string&, std::uint64_t limit,
-                                                  std::string& error,
-                                                  Orka::TFileIdentity*) -> Orka::FileBytes
-    {
-        if (bytes->size() > limit)
-        {
-            error = "larger than the limit";
-            return nullptr;
-        }
-        return bytes;
-    };
-    Orka::Models::TModel model;
-    std::string error;
-    if (Orka::Models::ReadModelBytes("fuzz/model.gltf", reinterpret_cast<const char*>(data), size,
-                                     model, error, sameBytes))
-        CheckModel(model);
-    else if (error.empty() || !model.objects.empty())
-        std::abort();
-    return 0;
+    return PyreFuzz::FuzzModelFile("fuzz/model.gltf", data, size);
 }

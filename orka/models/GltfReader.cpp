@@ -1,6 +1,7 @@
 #include "orka/models/GltfReader.h"
 
 #include "orka/models/ModelPaths.h"
+#include "orka/models/ParserMessage.h"
 #include "orka/models/TinyGltf.h"
 
 #include <algorithm>
@@ -779,14 +780,6 @@ bool CConverter::Run()
     if (m_Model.objects.empty())
         return Fail("no triangle meshes");
     return true;
-}
-
-std::string FirstLine(const std::string& text)
-{
-    std::string line = text.substr(0, text.find('\n'));
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '.'))
-        line.pop_back();
-    return line.empty() ? "unreadable" : line;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "orka/models/ObjReader.h"
 
+#include "orka/models/ParserMessage.h"
 #include "orka/models/TinyObj.h"
 
 #include <exception>
@@ -271,14 +272,6 @@ bool CConverter::Run()
     if (m_Model.objects.empty())
         return Fail("no faces");
     return true;
-}
-
-std::string FirstLine(const std::string& text)
-{
-    std::string line = text.substr(0, text.find('\n'));
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '.'))
-        line.pop_back();
-    return line.empty() ? "unreadable" : line;
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// The body both model fuzz targets share: the input is read as a model file
+// of the given name, every file it names is served the same bytes, and a
+// damaged input must be refused with a message and no objects, while what is
+// read must keep the model's invariants (std::abort otherwise).
+
+#include "orka/models/ModelFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace PyreFuzz
+{
+
+// Indices inside their object, whole triangles, unique non-empty names,
+// totals within the limits.
+inline void CheckModel(const Orka::Models::TModel& model)
+{
+    std::set<std::string> names;
+    std::uint64_t vertices = 0, triangles = 0;
+    for (const auto& object : model.objects)
+    {
+        if (object.name.empty() || !names.insert(object.name).second ||
+            object.indices.size() % 3 != 0)
+            std::abort();
+        for (std::uint32_t index : object.indices)
+            if (index >= object.vertices.size())
+                std::abort();
+        vertices += object.vertices.size();
+        triangles += object.indices.size() / 3;
+    }
+    if (vertices > Orka::Models::kMaxModelVertices || triangles > Orka::Models::kMaxModelTriangles)
+        std::abort();
+}
+
+inline int FuzzModelFile(const char* path, const std::uint8_t* data, std::size_t size)
+{
+    const auto bytes = std::make_shared<const std::vector<char>>(data, data + size);
+    const Orka::Models::FReadFile sameBytes = [&](const std::string&, std::uint64_t limit,
+                                                  std::string& error,
+                                                  Orka::TFileIdentity*) -> Orka::FileBytes
+    {
+        if (bytes->size() > limit)
+        {
+            error = "larger than the limit";
+            return nullptr;
+        }
+        return bytes;
+    };
+    Orka::Models::TModel model;
+    std::string error;
+    if (Orka::Models::ReadModelBytes(path, reinterpret_cast<const char*>(data), size, model, error,
+                                     sameBytes))
+        CheckModel(model);
+    else if (error.empty() || !model.objects.empty())
+        std::abort();
+    return 0;
+}
+
+} // namespace PyreFuzz
