@@ -277,10 +277,10 @@ bool CEditCommands::ConfirmDiscard()
     case Orka::kQuestionNotShown:
         // The window cannot show the question: the title asks instead, and
         // the same command again, with nothing changed, discards.
-        if (m_DiscardAsked && m_History.GetSteps().GetCurrent() == m_AskedState)
+        if (m_DiscardAsked && m_History.GetSteps().GetChangeCount() == m_AskedChange)
             return true;
         m_DiscardAsked = true;
-        m_AskedState = m_History.GetSteps().GetCurrent();
+        m_AskedChange = m_History.GetSteps().GetChangeCount();
         m_Window.ShowMessage("Unsaved changes",
                              "unsaved changes: save them, or do this again to discard them");
         return false;

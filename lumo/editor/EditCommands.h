@@ -111,7 +111,7 @@ private:
     bool m_WasModified = false;
     // The title asked about unsaved changes in this state.
     bool m_DiscardAsked = false;
-    std::string m_AskedState;
+    std::uint64_t m_AskedChange = 0;
     // Keys were typed into a text box since the last action.
     bool m_Typed = false;
     // Between the start and the end of an action (a press and its release,

@@ -11,6 +11,7 @@ void CUndoHistory::Reset(std::string state)
     m_Undo.clear();
     m_Redo.clear();
     m_StoredBytes = 0;
+    ++m_Changes;
 }
 
 bool CUndoHistory::Commit(std::string state)
@@ -22,6 +23,7 @@ bool CUndoHistory::Commit(std::string state)
     m_Redo.clear();
     m_StoredBytes += m_Current.size();
     m_Undo.push_back(std::exchange(m_Current, std::move(state)));
+    ++m_Changes;
     Trim();
     return true;
 }
@@ -35,6 +37,7 @@ std::optional<std::string> CUndoHistory::Undo()
     m_Redo.push_back(std::exchange(m_Current, std::move(previous)));
     m_StoredBytes += m_Redo.back().size();
     m_StoredBytes -= m_Current.size();
+    ++m_Changes;
     Trim();
     return m_Current;
 }
@@ -48,6 +51,7 @@ std::optional<std::string> CUndoHistory::Redo()
     m_Undo.push_back(std::exchange(m_Current, std::move(next)));
     m_StoredBytes += m_Undo.back().size();
     m_StoredBytes -= m_Current.size();
+    ++m_Changes;
     Trim();
     return m_Current;
 }

@@ -11,6 +11,7 @@
 // the budget still undoes its last change. Nothing is kept across runs.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ public:
     std::optional<std::string> Redo();
 
     const std::string& GetCurrent() const { return m_Current; }
+    // Grows with every reset, kept change, undo and redo, not with a rebase:
+    // equal counts mean the user changed nothing in between.
+    std::uint64_t GetChangeCount() const { return m_Changes; }
     std::size_t GetUndoCount() const { return m_Undo.size(); }
     std::size_t GetRedoCount() const { return m_Redo.size(); }
     // The bytes the stored steps take (the current state not counted).
@@ -57,6 +61,7 @@ private:
     std::deque<std::string> m_Undo; // oldest first
     std::deque<std::string> m_Redo; // next redo last
     std::size_t m_StoredBytes = 0;
+    std::uint64_t m_Changes = 0;
 };
 
 } // namespace Lumo

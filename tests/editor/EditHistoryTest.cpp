@@ -339,6 +339,9 @@ TEST_F(EditHistory, ExitAndNewDemoAskAboutUnsavedChanges)
         CreateAt(0.7f, 5);
         lumo.OnLButtonDown(Id::Exit, 0, 0);
         EXPECT_FALSE(lumo.IsExitRequested()) << "changed since: asked again";
+        // What playback changes by itself in between is no change of the user's.
+        Main().m_Effects.back()->SetValue<int>("R", 7);
+        Edit().GetHistory().Absorb();
         lumo.OnLButtonDown(Id::Exit, 0, 0);
         EXPECT_TRUE(lumo.IsExitRequested());
     }
