@@ -103,6 +103,8 @@ void CEditCommands::BeforeMessage(std::uint32_t message, std::uint64_t key)
     // A press starts an action and a release ends it: a press, the drag
     // after it and the release are one step. Before it, a run of typed keys
     // is a step; other changes since the last action are playback's.
+    if (message == kWmChar && !m_Typed && !m_InAction)
+        m_History.Absorb();
     if (message == kWmLButtonDown || message == kWmRButtonDown || IsCommandKey(message, key))
     {
         EndPending();
@@ -140,7 +142,11 @@ void CEditCommands::BeforeFrame()
 
 void CEditCommands::AfterFrame()
 {
-    if (!m_Typed)
+    // Outside an action the run's changes wait for the next message that
+    // can change the document (a press, a command key, the first typed
+    // character), which absorbs them first: frames between actions take no
+    // snapshot of the document, whatever its size.
+    if (m_InAction && !m_Typed)
         m_History.Absorb();
     Notify();
 }

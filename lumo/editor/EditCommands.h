@@ -48,7 +48,8 @@ public:
     // Around the demo's run in every editor frame: what the user changed
     // before it (a drag in progress) joins the action's step, and what the
     // run changes (a clear-screen effect stores the random colours it drew)
-    // joins the current state without a step and is no unsaved change.
+    // joins the current state without a step and is no unsaved change
+    // (between actions, when the next one starts).
     void BeforeFrame();
     void AfterFrame();
 

@@ -12,6 +12,8 @@
 #include "lumo/modifiers/TextureModifier.h"
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/VariableDescription.h"
+#include "orka/pyre/Pyre.h"
+#include "orka/pyre/ScreenBatch.h"
 #include "orka/shell/Application.h"
 
 #include <algorithm>
@@ -216,9 +218,23 @@ void CEditorWindow::BuildFilePanel()
 
 void CEditorWindow::Draw()
 {
+    // Panels and lists (a fiftieth of the window or more) are kept as pixels
+    // between frames by the screen batch, which redraws what changed.
+    constexpr float kKeptArea = 0.02f;
+    Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre();
+    Orka::Pyre::CScreenBatch* batch = pyre != nullptr ? pyre->GetScreenBatch() : nullptr;
     for (CControl* control : m_Controls)
-        if (control->IsVisible())
-            control->Draw();
+    {
+        if (!control->IsVisible())
+            continue;
+        const Orka::Gui::TRect& r = control->m_Placement;
+        const bool kept = batch != nullptr && (r.right - r.left) * (r.bottom - r.top) >= kKeptArea;
+        if (kept)
+            batch->BeginRegion(control);
+        control->Draw();
+        if (kept)
+            batch->EndRegion();
+    }
 }
 
 void CEditorWindow::Update()

@@ -93,6 +93,7 @@ public:
     CEditCommands* GetEditCommands() const { return m_Edit.get(); }
     // The batch the controls are drawn with (null before the first frame).
     const Orka::Pyre::CScreenBatch* GetControlsBatch() const { return m_Batch.get(); }
+    Orka::Pyre::CScreenBatch* GetControlsBatch() { return m_Batch.get(); }
 
     // Shows a notice in the window title (an empty text takes it away).
     void ShowNotice(ENotice notice, std::string text);

@@ -21,6 +21,9 @@ namespace
 // vertices) lie inside.
 constexpr std::size_t kGlyphVertices = 6;
 
+// A region not drawn for this many flushes gives its texture back.
+constexpr int kRegionIdleFlushes = 120;
+
 bool IsUprightQuad(const TScreenVertex* q)
 {
     const TScreenVertex &a = q[0], &b = q[1], &c = q[2], &d = q[5];
@@ -99,14 +102,15 @@ CScreenBatch::CScreenBatch(IDevice& device, IFont* font) : m_Device(device), m_F
 void CScreenBatch::Begin(const TPixelRect& scissor)
 {
     // Runs are emptied, not dropped: their storage is reused frame after frame.
-    for (SRun& run : m_Shapes)
-        run.vertices.clear();
-    for (SRun& run : m_Texts)
-        run.vertices.clear();
+    m_Main.Clear();
+    m_Layer = &m_Main;
+    m_Open = nullptr;
+    m_OpenDepth = 0;
+    for (auto& region : m_Regions)
+        region->kept = false;
     m_Texture.reset();
     m_Scissor = scissor;
     m_FirstScissor = scissor;
-    m_Order = 0;
     m_LastWasRect = false;
 }
 
@@ -120,7 +124,7 @@ void CScreenBatch::Scissor(const TPixelRect& rect)
     m_Scissor = rect;
 }
 
-CScreenBatch::SRun& CScreenBatch::Current(std::vector<SRun>& runs, const TexturePtr& texture)
+TScreenRun& CScreenBatch::Current(std::vector<TScreenRun>& runs, const TexturePtr& texture)
 {
     // The first empty run is where recording stands; earlier runs are full.
     auto it = runs.begin();
@@ -128,12 +132,12 @@ CScreenBatch::SRun& CScreenBatch::Current(std::vector<SRun>& runs, const Texture
         ++it;
     if (it != runs.begin())
     {
-        SRun& last = *std::prev(it);
+        TScreenRun& last = *std::prev(it);
         if (last.texture == texture && last.scissor == m_Scissor)
             return last;
     }
     if (it == runs.end())
-        it = runs.insert(runs.end(), SRun{});
+        it = runs.insert(runs.end(), TScreenRun{});
     it->texture = texture;
     it->scissor = m_Scissor;
     return *it;
@@ -141,10 +145,10 @@ CScreenBatch::SRun& CScreenBatch::Current(std::vector<SRun>& runs, const Texture
 
 void CScreenBatch::Shape(const TScreenVertex (&c)[4])
 {
-    SRun& run = Current(m_Shapes, m_Texture);
+    TScreenRun& run = Current(m_Layer->shapes, m_Texture);
     m_LastWasRect = false;
-    // z holds the painter's order until Flush turns it into a depth.
-    const float order = static_cast<float>(m_Order++);
+    // z holds the painter's order until the layer is drawn.
+    const float order = static_cast<float>(m_Layer->order++);
     for (const TScreenVertex* v : {&c[0], &c[1], &c[2], &c[0], &c[2], &c[3]})
     {
         run.vertices.push_back(*v);
@@ -156,6 +160,14 @@ void CScreenBatch::Quad(float x0, float y0, float x1, float y1, Color color, flo
                         float o)
 {
     const bool solid = !m_Texture;
+    if (m_Open != nullptr && !m_Open->started)
+    {
+        // A region's first shape: what it covers is what the region owns.
+        m_Open->started = true;
+        m_Open->background = {x0, y0, x1, y1, m_Scissor};
+        if (!solid)
+            m_Open->background = {0.0f, 0.0f, 0.0f, 0.0f, {}};
+    }
     if (solid && m_LastWasRect)
         CutAroundInner(x0, y0, x1, y1);
     const TScreenVertex c[4] = {{x0, y0, 0.0f, 1.0f, color, 0.0f, o},
@@ -165,9 +177,9 @@ void CScreenBatch::Quad(float x0, float y0, float x1, float y1, Color color, flo
     Shape(c);
     if (solid && x0 <= x1 && y0 <= y1)
     {
-        const SRun& run = Current(m_Shapes, m_Texture);
+        const TScreenRun& run = Current(m_Layer->shapes, m_Texture);
         m_LastWasRect = true;
-        m_LastRectRun = static_cast<std::size_t>(&run - m_Shapes.data());
+        m_LastRectRun = static_cast<std::size_t>(&run - m_Layer->shapes.data());
         m_LastRectFirst = run.vertices.size() - 6;
         m_LastRect[0] = x0;
         m_LastRect[1] = y0;
@@ -182,7 +194,7 @@ void CScreenBatch::CutAroundInner(float x0, float y0, float x1, float y1)
     if (!(L <= x0 && x0 <= x1 && x1 <= R && T <= y0 && y0 <= y1 && y1 <= B))
         return;
     // Only when the inner shape joins the same run (same scissor).
-    SRun& run = m_Shapes[m_LastRectRun];
+    TScreenRun& run = m_Layer->shapes[m_LastRectRun];
     if (!(run.scissor == m_Scissor))
         return;
     // The outer rectangle's six vertices become four strips: top, bottom,
@@ -223,6 +235,12 @@ void CScreenBatch::Line(float x0, float y0, float x1, float y1, Color color)
                                 {bx + nx, by + ny, 0.0f, 1.0f, color, 0.0f, 0.0f},
                                 {bx - nx, by - ny, 0.0f, 1.0f, color, 0.0f, 0.0f},
                                 {ax - nx, ay - ny, 0.0f, 1.0f, color, 0.0f, 0.0f}};
+    if (m_Open != nullptr && !m_Open->started)
+    {
+        // A region that starts with a line owns nothing sure: not kept.
+        m_Open->started = true;
+        m_Open->background = {0.0f, 0.0f, 0.0f, 0.0f, {}};
+    }
     Shape(c); // lines are never textured
     m_Texture = texture;
 }
@@ -231,10 +249,17 @@ int CScreenBatch::Text(const TPixelRect& rect, std::string_view text, Color colo
 {
     if (m_Font == nullptr || text.empty())
         return 0;
-    SRun& run = Current(m_Texts, nullptr);
+    if (m_Open != nullptr && !m_Open->started)
+    {
+        // A region that starts with a text owns nothing sure: not kept.
+        m_Open->started = true;
+        m_Open->background = {0.0f, 0.0f, 0.0f, 0.0f, {}};
+    }
+    std::vector<TScreenRun>& texts = m_Layer->texts;
+    TScreenRun& run = Current(texts, nullptr);
     const std::size_t before = run.vertices.size();
     const int height = m_Font->AppendText(rect, text, color, kDtCenterAll, run.vertices);
-    const float order = static_cast<float>(m_Order++);
+    const float order = static_cast<float>(m_Layer->order++);
     for (std::size_t i = before; i < run.vertices.size(); ++i)
         run.vertices[i].z = order;
     // A text alone in a run of its own scissor (a label clipped to its box)
@@ -244,9 +269,9 @@ int CScreenBatch::Text(const TPixelRect& rect, std::string_view text, Color colo
     // such texts can join.
     if (before != 0 || !ClipGlyphs(run.vertices, m_Scissor) || run.vertices.empty())
         return height;
-    if (&run != &m_Texts.front())
+    if (&run != &texts.front())
     {
-        SRun& previous = *std::prev(&run);
+        TScreenRun& previous = *std::prev(&run);
         if (HoldsGlyphs(previous.scissor, run.vertices))
         {
             previous.vertices.insert(previous.vertices.end(), run.vertices.begin(),
@@ -260,64 +285,212 @@ int CScreenBatch::Text(const TPixelRect& rect, std::string_view text, Color colo
     return height;
 }
 
-void CScreenBatch::DrawRuns(std::vector<SRun>& runs, bool frontToBack)
+CScreenBatch::SRegion* CScreenBatch::FindRegion(const void* key)
+{
+    for (auto& region : m_Regions)
+        if (region->key == key)
+            return region.get();
+    return nullptr;
+}
+
+void CScreenBatch::BeginRegion(const void* key)
+{
+    if (!m_RegionsKept || m_OpenDepth++ > 0)
+        return;
+    SRegion* region = FindRegion(key);
+    // A key met twice in one frame: the second is drawn as no region.
+    if (region != nullptr && region->kept)
+        region = nullptr;
+    if (region == nullptr)
+    {
+        m_Regions.push_back(std::make_unique<SRegion>());
+        region = m_Regions.back().get();
+        region->key = key;
+    }
+    region->recording.Clear();
+    region->started = false;
+    region->background = {};
+    m_Open = region;
+    m_Layer = &region->recording;
+    // No shape is cut around one on the other side of the region's edge.
+    m_LastWasRect = false;
+}
+
+void CScreenBatch::MergeIntoMain(TScreenLayer& region)
+{
+    const float offset = static_cast<float>(m_Main.order);
+    const auto append = [&](std::vector<TScreenRun>& from, std::vector<TScreenRun>& to)
+    {
+        for (TScreenRun& run : from)
+        {
+            if (run.vertices.empty())
+                break;
+            for (TScreenVertex& v : run.vertices)
+                v.z += offset;
+            const TPixelRect scissor = m_Scissor;
+            m_Scissor = run.scissor;
+            TScreenRun& into = Current(to, run.texture);
+            m_Scissor = scissor;
+            into.vertices.insert(into.vertices.end(), run.vertices.begin(), run.vertices.end());
+            run.vertices.clear();
+        }
+    };
+    append(region.shapes, m_Main.shapes);
+    append(region.texts, m_Main.texts);
+    m_Main.order += region.order;
+    region.order = 0;
+}
+
+void CScreenBatch::EndRegion()
+{
+    if (m_OpenDepth == 0 || --m_OpenDepth > 0)
+        return;
+    SRegion& region = *m_Open;
+    m_Open = nullptr;
+    m_Layer = &m_Main;
+    m_LastWasRect = false;
+    const TPixelRect rect =
+        region.started ? KeptRegionRect(region.recording, region.background) : TPixelRect{};
+    const auto width = static_cast<std::uint32_t>(rect.right - rect.left);
+    const auto height = static_cast<std::uint32_t>(rect.bottom - rect.top);
+    if (!IsEmptyRect(rect) && (!region.texture || region.texture->GetWidth() != width ||
+                               region.texture->GetHeight() != height))
+    {
+        region.valid = false;
+        region.texture =
+            m_Device.CreateTexture(width, height, EFormat::A8R8G8B8, ETextureUsage::PixelCopy);
+    }
+    if (IsEmptyRect(rect) || !region.texture)
+    {
+        region.valid = false;
+        MergeIntoMain(region.recording);
+        return;
+    }
+    if (!(region.rect == rect))
+        region.valid = false;
+    region.rect = rect;
+    region.kept = true;
+    // The region's place in the painter's order: one shape of its pixels,
+    // from the pixel edges around them, texel centres on pixel centres.
+    const TexturePtr texture = std::move(m_Texture);
+    const TPixelRect scissor = m_Scissor;
+    m_Texture = region.texture;
+    m_Scissor = rect;
+    Quad(static_cast<float>(rect.left) - 0.5f, static_cast<float>(rect.top) - 0.5f,
+         static_cast<float>(rect.right) - 0.5f, static_cast<float>(rect.bottom) - 0.5f,
+         0xFFFFFFFF, 1.0f, 1.0f, 0.0f);
+    m_Texture = texture;
+    m_Scissor = scissor;
+}
+
+void CScreenBatch::DrawRuns(const std::vector<TScreenRun>& runs, std::uint32_t order,
+                            bool frontToBack, const TexturePtr* texture, const TPixelRect* clip)
 {
     // Later is nearer: depth 1 - (order + 1) / (count + 1) stays inside 0..1.
-    const float scale = 1.0f / static_cast<float>(m_Order + 1);
-    for (SRun& run : runs)
+    const float scale = 1.0f / static_cast<float>(order + 1);
+    for (const TScreenRun& run : runs)
     {
         if (run.vertices.empty())
             break;
-        for (TScreenVertex& v : run.vertices)
-            v.z = 1.0f - (v.z + 1.0f) * scale;
-        const TScreenVertex* vertices = run.vertices.data();
-        if (frontToBack)
+        const TPixelRect scissor = clip != nullptr ? IntersectRects(run.scissor, *clip) : run.scissor;
+        if (clip != nullptr && IsEmptyRect(scissor))
+            continue;
+        // Triangles wholly outside the clip are left out, unless it holds the run's scissor.
+        const bool all = scissor == run.scissor;
+        m_Scratch.clear();
+        const std::size_t count = run.vertices.size() / 3 * 3;
+        for (std::size_t t = 0; t < count; t += 3)
         {
-            m_Reversed.assign(run.vertices.rbegin(), run.vertices.rend());
-            vertices = m_Reversed.data();
+            const std::size_t i = frontToBack ? count - 3 - t : t;
+            const TScreenVertex* v = &run.vertices[i];
+            if (!all && !TriangleMayTouch(v, scissor))
+                continue;
+            for (int k = 0; k < 3; ++k)
+            {
+                m_Scratch.push_back(v[frontToBack ? 2 - k : k]);
+                m_Scratch.back().z = 1.0f - (m_Scratch.back().z + 1.0f) * scale;
+            }
         }
-        m_Device.SetTexture(0, run.texture);
-        m_Device.SetScissorRect(run.scissor);
+        if (m_Scratch.empty())
+            continue;
+        m_Device.SetTexture(0, texture != nullptr ? *texture : run.texture);
+        m_Device.SetScissorRect(scissor);
         m_Device.DrawPrimitiveUP(EPrimitive::TriangleList,
-                                 static_cast<std::uint32_t>(run.vertices.size() / 3), vertices,
+                                 static_cast<std::uint32_t>(m_Scratch.size() / 3), m_Scratch.data(),
                                  sizeof(TScreenVertex));
         ++m_LastDraws;
     }
 }
 
-void CScreenBatch::Flush()
+void CScreenBatch::DrawLayer(const TScreenLayer& layer, const TPixelRect* clip)
 {
-    m_LastDraws = 0;
-    if (m_Order == 0)
-        return;
     IDevice& d = m_Device;
-    const CScreenStateGuard guard(d);
-    d.SetRenderState(ERenderState::ScissorTestEnable, 0);
-    d.Clear(kClearZBuffer, 0, 1.0f);
-    d.SetRenderState(ERenderState::ScissorTestEnable, 1);
-    d.SetRenderState(ERenderState::CullMode, std::uint32_t(ECull::None));
-    d.SetRenderState(ERenderState::ZEnable, 1);
-    d.SetFVF(kFvfScreen);
-
-    // Shapes opaque, nearest first, writing depth; then the texts blended
-    // over them, hidden where a later shape lies.
     d.SetRenderState(ERenderState::AlphaBlendEnable, 0);
     d.SetRenderState(ERenderState::ZWriteEnable, 1);
-    DrawRuns(m_Shapes, true);
-    if (m_Font != nullptr && !m_Texts.empty() && !m_Texts.front().vertices.empty())
+    DrawRuns(layer.shapes, layer.order, true, nullptr, clip);
+    if (m_Font != nullptr && !layer.texts.empty() && !layer.texts.front().vertices.empty())
     {
         const TexturePtr atlas = m_Font->GetAtlas();
-        for (SRun& run : m_Texts)
-            run.texture = atlas;
         d.SetRenderState(ERenderState::AlphaBlendEnable, 1);
         d.SetRenderState(ERenderState::SrcBlend, std::uint32_t(EBlend::SrcAlpha));
         d.SetRenderState(ERenderState::DestBlend, std::uint32_t(EBlend::InvSrcAlpha));
         d.SetRenderState(ERenderState::ZWriteEnable, 0);
-        DrawRuns(m_Texts, false);
-        for (SRun& run : m_Texts)
-            run.texture.reset();
+        DrawRuns(layer.texts, layer.order, false, &atlas, clip);
     }
+}
 
+void CScreenBatch::RefreshRegion(SRegion& region)
+{
+    const TPixelRect changed =
+        region.valid && region.font == m_Font
+            ? ChangedRegionRect(region.drawn, region.recording, region.rect)
+            : region.rect;
+    std::swap(region.drawn, region.recording);
+    region.font = m_Font;
+    if (IsEmptyRect(changed))
+        return;
+    // Drawn where it will show anyway, then copied: the pixels are the
+    // ones drawing the region directly gives.
+    IDevice& d = m_Device;
+    d.SetScissorRect(changed);
+    d.Clear(kClearZBuffer, 0, 1.0f);
+    DrawLayer(region.drawn, &changed);
+    region.valid = d.CopyTargetRect(changed, region.texture,
+                                    static_cast<std::uint32_t>(changed.left - region.rect.left),
+                                    static_cast<std::uint32_t>(changed.top - region.rect.top));
+    m_LastRedrawnPixels += static_cast<std::uint64_t>(changed.right - changed.left) *
+                           static_cast<std::uint64_t>(changed.bottom - changed.top);
+}
+
+void CScreenBatch::Flush()
+{
+    while (m_OpenDepth > 0)
+        EndRegion();
+    m_LastDraws = 0;
+    m_LastKeptRegions = 0;
+    m_LastRedrawnPixels = 0;
+    if (m_Main.order != 0)
+    {
+        IDevice& d = m_Device;
+        const CScreenStateGuard guard(d);
+        d.SetRenderState(ERenderState::ScissorTestEnable, 1);
+        d.SetRenderState(ERenderState::CullMode, std::uint32_t(ECull::None));
+        d.SetRenderState(ERenderState::ZEnable, 1);
+        d.SetFVF(kFvfScreen);
+        for (auto& region : m_Regions)
+            if (region->kept)
+            {
+                RefreshRegion(*region);
+                ++m_LastKeptRegions;
+            }
+        d.SetRenderState(ERenderState::ScissorTestEnable, 0);
+        d.Clear(kClearZBuffer, 0, 1.0f);
+        d.SetRenderState(ERenderState::ScissorTestEnable, 1);
+        DrawLayer(m_Main, nullptr);
+    }
+    for (auto& region : m_Regions)
+        region->idle = region->kept ? 0 : region->idle + 1;
+    std::erase_if(m_Regions, [](const auto& region) { return region->idle > kRegionIdleFlushes; });
     Begin(m_Scissor);
 }
 

@@ -468,6 +468,49 @@ TEST_P(RenderTest, RenderTargetKeepsTopRowFirstAndDrawsAsTexture)
     EXPECT_TRUE(ColorNear(img.At(1, 14), 0x0000FF));
 }
 
+TEST_P(RenderTest, CopiedRectanglesKeepTheirRowsFromTheBackBufferAndFromATarget)
+{
+    // Back buffer: blue, a red 6x3 block at (10, 5) with a green top row.
+    d->Clear(kClearTarget, 0xFF0000FF, 1.0f);
+    DrawPixelQuad(*d, 10, 5, 16, 8, 0xFFFF0000);
+    DrawPixelQuad(*d, 10, 5, 16, 6, 0xFF00FF00);
+    TexturePtr copy = d->CreateTexture(8, 4, EFormat::A8R8G8B8, ETextureUsage::PixelCopy);
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(d->CopyTargetRect({10, 5, 16, 8}, copy, 1, 1));
+    // Refused: no target, a rectangle out of the texture or of the target, the target itself.
+    EXPECT_FALSE(d->CopyTargetRect({0, 0, 4, 4}, d->CreateTexture(8, 8, EFormat::A8R8G8B8), 0, 0));
+    EXPECT_FALSE(d->CopyTargetRect({10, 5, 16, 8}, copy, 3, 1));
+    EXPECT_FALSE(d->CopyTargetRect({60, 0, 70, 2}, copy, 0, 0));
+    EXPECT_FALSE(d->CopyTargetRect({16, 8, 10, 5}, copy, 0, 0));
+
+    // The copy drawn texel for pixel at (30, 20): its row 0 is the top row.
+    d->SetTexture(0, copy);
+    DrawPixelQuad(*d, 30, 20, 38, 24, 0xFFFFFFFF);
+    d->SetTexture(0, nullptr);
+    TImage img = d->ReadPixels();
+    EXPECT_TRUE(ColorNear(img.At(31, 21), 0x00FF00));
+    EXPECT_TRUE(ColorNear(img.At(36, 22), 0xFF0000));
+    EXPECT_TRUE(ColorNear(img.At(36, 23), 0xFF0000));
+    EXPECT_TRUE(ColorNear(img.At(30, 20), 0x000000)); // texel (0, 0): not copied, zero
+
+    // From a render target into another, the same way up.
+    TexturePtr target = d->CreateTexture(16, 8, EFormat::X8R8G8B8, ETextureUsage::RenderTarget);
+    ASSERT_TRUE(d->SetRenderTarget(target));
+    d->Clear(kClearTarget, 0xFF000000, 1.0f);
+    DrawPixelQuad(*d, 2, 1, 4, 2, 0xFFFFFF00);
+    EXPECT_FALSE(d->CopyTargetRect({0, 0, 4, 4}, target, 0, 0));
+    ASSERT_TRUE(d->CopyTargetRect({2, 1, 6, 3}, copy, 0, 0));
+    ASSERT_TRUE(d->SetRenderTarget(nullptr));
+    d->SetTexture(0, copy);
+    DrawPixelQuad(*d, 40, 30, 48, 34, 0xFFFFFFFF);
+    d->SetTexture(0, nullptr);
+    img = d->ReadPixels();
+    EXPECT_TRUE(ColorNear(img.At(40, 30), 0xFFFF00));
+    EXPECT_TRUE(ColorNear(img.At(41, 30), 0xFFFF00));
+    EXPECT_TRUE(ColorNear(img.At(42, 30), 0x000000));
+    EXPECT_TRUE(ColorNear(img.At(40, 31), 0x000000));
+}
+
 TEST_P(RenderTest, TextIsDrawnInsideItsRectangle)
 {
     PyreTest::CDebugCapture capture;

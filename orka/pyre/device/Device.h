@@ -64,9 +64,16 @@ public:
     // Null means the back buffer. Setting a render target sets the viewport to
     // the whole target (0, 0, width, height, 0, 1) and the scissor rectangle to
     // the whole target (the scissor test keeps its state). Only textures made
-    // with ETextureUsage::RenderTarget can be set; others return false.
+    // with ETextureUsage::RenderTarget or PixelCopy can be set; others return false.
     virtual TexturePtr GetRenderTarget() const = 0;
     virtual bool SetRenderTarget(const TexturePtr& target) = 0;
+    // Copies the source rectangle of the current render target, pixel for
+    // pixel, into the texture at x, y (row 0 at the top, as everywhere). The
+    // texture must be a render target other than the current one and hold
+    // the rectangle; else false and nothing copied. Scissor and states are
+    // left as they were.
+    virtual bool CopyTargetRect(const TPixelRect& source, const TexturePtr& texture,
+                                std::uint32_t x, std::uint32_t y) = 0;
     // Description of the current render target (back buffer or texture).
     virtual TSurfaceDesc GetRenderTargetDesc() const = 0;
     virtual TSurfaceDesc GetBackBufferDesc() const = 0;

@@ -364,6 +364,50 @@ bool CGlDevice::SetRenderTarget(const TexturePtr& target)
     return true;
 }
 
+bool CGlDevice::CopyTargetRect(const TPixelRect& source, const TexturePtr& texture,
+                               std::uint32_t x, std::uint32_t y)
+{
+    auto* gl = dynamic_cast<CGlTexture*>(texture.get());
+    if (gl == nullptr || !gl->IsRenderTarget() || !gl->Framebuffer() ||
+        texture == m_RenderTarget)
+        return false;
+    const std::int64_t width = std::int64_t(source.right) - source.left;
+    const std::int64_t height = std::int64_t(source.bottom) - source.top;
+    if (width <= 0 || height <= 0 || source.left < 0 || source.top < 0 ||
+        source.right > std::int64_t(TargetWidth()) ||
+        source.bottom > std::int64_t(TargetHeight()) ||
+        std::int64_t(x) + width > std::int64_t(gl->GetWidth()) ||
+        std::int64_t(y) + height > std::int64_t(gl->GetHeight()))
+        return false;
+    if (SkipsDraw())
+        return true;
+    // The back buffer holds its rows bottom first, texture targets top
+    // first: a copy from the back buffer is turned upside down.
+    const GLint from = GLint(m_RenderTarget
+                                 ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
+                                 : m_DefaultFramebuffer);
+    const GLint h = GLint(TargetHeight());
+    const GLint sx0 = GLint(source.left), sx1 = GLint(source.right);
+    const GLint sy0 = IsBackBuffer() ? h - GLint(source.bottom) : GLint(source.top);
+    const GLint sy1 = IsBackBuffer() ? h - GLint(source.top) : GLint(source.bottom);
+    const GLint dx0 = GLint(x), dx1 = GLint(x + std::uint32_t(width));
+    GLint dy0 = GLint(y), dy1 = GLint(y + std::uint32_t(height));
+    if (IsBackBuffer())
+        std::swap(dy0, dy1);
+    if (m_Gl.Scissor != 0)
+    {
+        glDisable(GL_SCISSOR_TEST);
+        m_Gl.Scissor = 0;
+    }
+    m_StatesDirty = true;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(from));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl->Framebuffer());
+    glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(from));
+    m_Gl.Framebuffer = GLuint(from);
+    return true;
+}
+
 TSurfaceDesc CGlDevice::GetRenderTargetDesc() const
 {
     if (m_RenderTarget)

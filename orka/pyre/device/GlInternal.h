@@ -87,7 +87,7 @@ public:
     bool Valid() const { return m_Name != 0; }
     GLuint Name() const { return m_Name; }
     GLuint Framebuffer() const { return m_Framebuffer; }
-    bool IsRenderTarget() const { return m_Usage == ETextureUsage::RenderTarget; }
+    bool IsRenderTarget() const { return m_Usage != ETextureUsage::Default; }
 
 private:
     std::shared_ptr<TGlShared> m_Shared;
@@ -136,6 +136,8 @@ public:
     TexturePtr GetTexture(std::uint32_t stage) const override;
     TexturePtr GetRenderTarget() const override { return m_RenderTarget; }
     bool SetRenderTarget(const TexturePtr& target) override;
+    bool CopyTargetRect(const TPixelRect& source, const TexturePtr& texture, std::uint32_t x,
+                        std::uint32_t y) override;
     TSurfaceDesc GetRenderTargetDesc() const override;
     TSurfaceDesc GetBackBufferDesc() const override;
     void ResetBackBuffer(std::uint32_t width, std::uint32_t height) override;

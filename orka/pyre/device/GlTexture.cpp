@@ -66,7 +66,7 @@ CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, s
     // No CPU copy is kept: the first lock reads the texture back, so a
     // texture nothing locks (an image from a file) lives on the GPU only.
     std::vector<std::uint8_t> zeros;
-    if (!pixels && usage != ETextureUsage::RenderTarget)
+    if (!pixels && usage == ETextureUsage::Default)
     {
         zeros.assign(std::size_t(width) * height * 4, 0);
         pixels = zeros.data();
@@ -86,9 +86,12 @@ CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, s
     {
         glGenerateMipmap(GL_TEXTURE_2D);
     }
+    // A pixel copy is drawn texel for texel: nearest sampling keeps it exact
+    // where a texture coordinate lands a hair off a texel's centre.
+    const GLint filter = usage == ETextureUsage::PixelCopy ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     if (format == EFormat::X8R8G8B8)
@@ -96,7 +99,7 @@ CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, s
         // The X byte is not alpha: sampling reads it as opaque.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     }
-    if (usage == ETextureUsage::RenderTarget)
+    if (usage != ETextureUsage::Default)
     {
         glGenRenderbuffers(1, &m_Depth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_Depth);
@@ -130,7 +133,7 @@ CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, s
             m_Framebuffer = 0;
         }
     }
-    if (glGetError() != GL_NO_ERROR || (usage == ETextureUsage::RenderTarget && !m_Framebuffer))
+    if (glGetError() != GL_NO_ERROR || (usage != ETextureUsage::Default && !m_Framebuffer))
     {
         device.OnTextureDeleted(m_Name, 0);
         glDeleteTextures(1, &m_Name);

@@ -91,6 +91,8 @@ enum class ETextureUsage : std::uint32_t
 {
     Default = 0,      // lockable, CPU copy uploaded on unlock
     RenderTarget = 1, // can be bound with SetRenderTarget; has its own depth buffer
+    PixelCopy = 2,    // a render target sampled texel for texel (nearest): holds
+                      // pixels copied with IDevice::CopyTargetRect
 };
 
 // Lock flags.
