@@ -24,6 +24,8 @@
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/Lumo.h"
+#include "orka/gui/Control.h"
+#include "orka/gui/MessageRouter.h"
 #include "orka/pyre/ScreenBatch.h"
 #include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
@@ -247,6 +249,36 @@ void BM_EditorFrameBoxes(benchmark::State& state)
     }
 }
 
+// A mouse move over the timeline with n effect boxes in the shown group:
+// every control hears of it in turn.
+void BM_MouseMoveBoxes(benchmark::State& state)
+{
+    SContext& c = Context();
+    if (!c.lumo)
+    {
+        state.SkipWithError(c.gl.Error().c_str());
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    Lumo::CDocument& document = c.lumo->m_Document;
+    const std::string name = "boxes" + std::to_string(count);
+    Lumo::CGroup* group = document.FindGroup(name);
+    if (group == nullptr)
+    {
+        group = document.CreateGroup(name);
+        for (int i = 0; i < count; ++i)
+            document.CreateEffect("Lumo::CEffectClearScreen", name + "_" + std::to_string(i), name,
+                                  0.1 * i, 0.1 * i + 5.0, i % 8);
+    }
+    Lumo::CEditorWindow& window = *c.lumo->GetEditorWindow();
+    window.GetGroupEditor()->GetPanel()->SetGroup(group);
+    // A pointer at (600, 700) of the 1024x768 window, over the tracks.
+    const std::int64_t where = (700 << 16) | 600;
+    for (auto _ : state)
+        Orka::Gui::RouteMessage(*c.lumo, Orka::Gui::kWmMouseMove, 0, where);
+    state.counters["controls"] = static_cast<double>(Orka::Gui::GetControlList().size());
+}
+
 // The undo history's snapshot of a document of n effects.
 void BM_UndoSnapshot(benchmark::State& state)
 {
@@ -273,6 +305,7 @@ BENCHMARK(BM_EditorFrameBoxes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
+BENCHMARK(BM_MouseMoveBoxes)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoSnapshot)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

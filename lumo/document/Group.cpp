@@ -13,8 +13,15 @@ bool CGroup::RemoveEffect(IEffect* effect)
     if (it == m_Effects.end())
         return false;
     m_Effects.erase(it);
-    ++m_ListGeneration;
+    m_ListGeneration = NextListGeneration();
     return true;
+}
+
+std::uint64_t CGroup::NextListGeneration()
+{
+    // Lists are changed on the editor's thread only.
+    static std::uint64_t generation = 0;
+    return ++generation;
 }
 
 std::vector<IEffect*> CGroup::ActiveAt(double time)

@@ -29,7 +29,7 @@ public:
     void AddEffect(IEffect* effect)
     {
         m_Effects.push_back(effect);
-        ++m_ListGeneration;
+        m_ListGeneration = NextListGeneration();
     }
     // Removes the first occurrence of the effect; the effect is not deleted.
     // False if the effect is not in the list.
@@ -38,7 +38,7 @@ public:
     void ClearEffects()
     {
         m_Effects.clear();
-        ++m_ListGeneration;
+        m_ListGeneration = NextListGeneration();
     }
 
     // One pass at group time `time`: the effects whose window [start, end]
@@ -52,6 +52,9 @@ public:
     std::vector<IEffect*> ActiveAt(double time);
     // How often Run rebuilt its index of the effects' windows (for tests).
     std::uint64_t GetScheduleBuildCount() const { return m_Schedule.GetBuildCount(); }
+    // Changes whenever the list does, to a value no list of any group had
+    // before: a reader that saw this group with this value saw this list.
+    std::uint64_t GetListGeneration() const { return m_ListGeneration; }
 
     std::string m_Name = "Unknown";
     // The group's effects in the order they were added; not owned. Changed
@@ -62,7 +65,9 @@ public:
     double m_Length = 60.0;
 
 private:
-    std::uint64_t m_ListGeneration = 0;
+    static std::uint64_t NextListGeneration();
+
+    std::uint64_t m_ListGeneration = NextListGeneration();
     CGroupSchedule m_Schedule;
 };
 

@@ -56,15 +56,25 @@ const Orka::Audio::SWaveform* CWaveformStrip::Get() const
     return m_Ready ? &m_Waveform : nullptr;
 }
 
+const CEffectBass* CWaveformStrip::FindMusic(const CGroup& group)
+{
+    if (&group == m_MusicGroup && group.GetListGeneration() == m_MusicGeneration)
+        return m_Music;
+    m_Music = nullptr;
+    for (const IEffect* effect : group.m_Effects)
+        if ((m_Music = dynamic_cast<const CEffectBass*>(effect)) != nullptr)
+            break;
+    m_MusicGroup = &group;
+    m_MusicGeneration = group.GetListGeneration();
+    return m_Music;
+}
+
 void CWaveformStrip::Draw(Orka::Pyre::CPyre& pyre, const CGroupEditorPanel& panel)
 {
     const CGroup* group = panel.GetGroup();
     if (group == nullptr)
         return;
-    const CEffectBass* music = nullptr;
-    for (const IEffect* effect : group->m_Effects)
-        if ((music = dynamic_cast<const CEffectBass*>(effect)) != nullptr)
-            break;
+    const CEffectBass* music = FindMusic(*group);
     if (music == nullptr)
         return;
     Request(music->GetValue<std::string>("FileName"));

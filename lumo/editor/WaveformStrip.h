@@ -6,6 +6,7 @@
 
 #include "orka/audio/Waveform.h"
 
+#include <cstdint>
 #include <future>
 #include <string>
 
@@ -17,6 +18,8 @@ class CPyre;
 namespace Lumo
 {
 
+class CEffectBass;
+class CGroup;
 class CGroupEditorPanel;
 
 class CWaveformStrip
@@ -36,6 +39,9 @@ public:
     // Asks for the shown group's music and draws its waveform across the
     // tracks, the music's start at its effect's start.
     void Draw(Orka::Pyre::CPyre& pyre, const CGroupEditorPanel& panel);
+    // The group's first music effect (null for none), looked up again only
+    // when the group's list of effects changed.
+    const CEffectBass* FindMusic(const CGroup& group);
 
 private:
     struct SResult
@@ -46,6 +52,9 @@ private:
     };
     void Collect();
 
+    const CGroup* m_MusicGroup = nullptr;
+    std::uint64_t m_MusicGeneration = 0;
+    const CEffectBass* m_Music = nullptr;
     std::string m_Path;
     std::future<SResult> m_Pending;
     Orka::Audio::SWaveform m_Waveform;

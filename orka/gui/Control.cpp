@@ -13,11 +13,17 @@ namespace
 {
 std::vector<CControl*> g_Controls;
 std::uint64_t g_NextSerial = 1;
+std::uint64_t g_Destroyed = 0;
 } // namespace
 
 const std::vector<CControl*>& GetControlList()
 {
     return g_Controls;
+}
+
+std::uint64_t GetDestroyedControlCount()
+{
+    return g_Destroyed;
 }
 
 bool IsLiveControl(const CControl* control, std::uint64_t serial)
@@ -38,6 +44,7 @@ CControl::CControl(const TRect& placement) : m_Placement(placement), m_Serial(g_
 
 CControl::~CControl()
 {
+    ++g_Destroyed;
     // Searched from the newest: children are deleted newest first, so a
     // panel's many boxes leave the list one step each.
     if (const auto it = std::find(g_Controls.rbegin(), g_Controls.rend(), this);

@@ -106,6 +106,9 @@ private:
 const std::vector<CControl*>& GetControlList();
 // True when the control with this serial is still alive at this address.
 bool IsLiveControl(const CControl* control, std::uint64_t serial);
+// How many controls were destroyed so far: while it stays the same, every
+// control seen alive is alive still.
+std::uint64_t GetDestroyedControlCount();
 
 // Inset of the frame and of the background inside a placement: a square
 // on screen is w wide and w * 4/3 high in viewport fractions.

@@ -24,9 +24,13 @@ void Dispatch(CInputTarget& app, float x, float y, bool focus, Deliver deliver)
     walk.reserve(GetControlList().size());
     for (CControl* control : GetControlList())
         walk.emplace_back(control, control->GetSerial());
+    // Looked up only once a handler destroyed some control: a walk over
+    // thousands of effect boxes stays linear.
+    const std::uint64_t destroyed = GetDestroyedControlCount();
     for (const auto& [control, serial] : walk)
     {
-        if (!IsLiveControl(control, serial) || !control->IsVisible())
+        if ((GetDestroyedControlCount() != destroyed && !IsLiveControl(control, serial)) ||
+            !control->IsVisible())
             continue;
         if (!control->HasCapture() && !control->Contains(x, y))
             continue;

@@ -2,16 +2,20 @@
 // snap (not while Alt is held), the ruler's marks in bars and beats, and the
 // timed-key plot's pointer and keys (add, drag, kind, delete, copy, paste).
 
+#include "lumo/document/Document.h"
+#include "lumo/document/Group.h"
 #include "lumo/document/TimedCurve.h"
 #include "lumo/editor/BeatRuler.h"
 #include "lumo/editor/BeatSnap.h"
 #include "lumo/editor/TimedKeyEditor.h"
 #include "lumo/editor/WaveformStrip.h"
+#include "program/Builders.h"
 #include "tests/support/WorkingDirectory.h"
 
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 using namespace Lumo;
@@ -204,4 +208,26 @@ TEST(WaveformStrip, ComputedOnceOnAWorkerThread)
     }
     EXPECT_EQ(strip.Get(), nullptr);
     EXPECT_EQ(strip.GetError(), "file doesn't exist");
+}
+
+TEST(WaveformStrip, FollowsTheMusicEffectOfTheShownGroupAsItsListChanges)
+{
+    const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
+    CWaveformStrip strip;
+    auto document = std::make_unique<CDocument>();
+    CGroup* group = document->CreateGroup("g");
+    document->CreateEffect("Lumo::CEffectClearScreen", "clear", "g", 0.0, 5.0, 0);
+    EXPECT_EQ(strip.FindMusic(*group), nullptr);
+    IEffect* music = document->CreateEffect("Lumo::CEffectBass", "music", "g", 1.0, 50.0, 1);
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(strip.FindMusic(*group), music);
+    group->RemoveEffect(music);
+    EXPECT_EQ(strip.FindMusic(*group), nullptr);
+    group->AddEffect(music);
+    EXPECT_EQ(strip.FindMusic(*group), music);
+    // A document read anew (its groups and effects made anew, maybe at the
+    // same addresses): the old music is never handed out.
+    document = std::make_unique<CDocument>();
+    group = document->CreateGroup("g");
+    EXPECT_EQ(strip.FindMusic(*group), nullptr);
 }
