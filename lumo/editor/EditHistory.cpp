@@ -110,6 +110,7 @@ void CEditHistory::Restore(const std::string& from, const std::string& state)
         m_Document.LoadDemo(state.data(), state.size());
         RestoreView(m_Window, view);
     }
+    m_Window.RefreshTimes();
     m_Modified = m_Steps.GetCurrent() != m_Saved;
 }
 

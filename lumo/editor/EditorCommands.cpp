@@ -275,6 +275,16 @@ void CEditorWindow::ShowTimes(double start, double end)
     ApplyEffectTimes();
 }
 
+void CEditorWindow::RefreshTimes()
+{
+    if (m_CurrentEffect == nullptr)
+        return;
+    m_ShowingTimes = true;
+    m_Start->SetText(FormatTimeText(m_CurrentEffect->m_Start));
+    m_End->SetText(FormatTimeText(m_CurrentEffect->m_End));
+    m_ShowingTimes = false;
+}
+
 void CEditorWindow::OnKeyDown(int key)
 {
     if (key == kKeyAlt)

@@ -145,6 +145,9 @@ public:
     // Writes the two times (six significant digits) into the start and end
     // boxes; each box tells the application.
     void ShowTimes(double start, double end);
+    // The current effect's times in the Start and End boxes, not applied
+    // back (after an undo, whose step holds the times exactly).
+    void RefreshTimes();
     // Stores the owner (or none) and refills the parameter list; another
     // owner than the current one also clears the current parameter, so that
     // typing changes nothing until one of its rows is chosen.

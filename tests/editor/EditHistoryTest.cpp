@@ -9,6 +9,7 @@
 #include "lumo/document/LumoMesh.h"
 #include "lumo/editor/CurveEditor.h"
 #include "lumo/editor/EditCommands.h"
+#include "lumo/editor/EffectBoxDrag.h"
 #include "lumo/editor/EffectControl.h"
 #include "lumo/editor/GroupEditor.h"
 #include "lumo/modifiers/LumoModifier.h"
@@ -241,6 +242,30 @@ TEST_F(EditHistory, ARunOfKeysInTheParameterBoxIsOneStep)
     Ctrl('Z');
     EXPECT_EQ(Bytes(), before);
     EXPECT_EQ(Edit().GetHistory().GetSteps().GetUndoCount(), steps);
+}
+
+TEST_F(EditHistory, UndoAndRedoShowTheirTimesInTheStartAndEndBoxes)
+{
+    IEffect* effect = CreateAt(0.4f, 1);
+    ASSERT_NE(effect, nullptr);
+    ClickBox(effect);
+    const auto endBox = [&]
+    {
+        for (Orka::Gui::CControl* control : window->GetControls())
+            if (control->Contains(0.94f, 0.71f))
+                if (auto* box = dynamic_cast<Orka::Gui::Controls::CTextBox*>(control))
+                    return box->GetText();
+        return std::string("no box");
+    };
+    const std::string end = endBox();
+    ASSERT_EQ(end, FormatTimeText(effect->m_End));
+    Retype(0.875f, 1.0f, 0.7f, 0.725f, end, "50");
+    ASSERT_DOUBLE_EQ(effect->m_End, 50.0);
+    Ctrl('Z');
+    EXPECT_EQ(endBox(), end);
+    EXPECT_EQ(FormatTimeText(effect->m_End), end);
+    Ctrl('Y');
+    EXPECT_EQ(endBox(), "50");
 }
 
 TEST_F(EditHistory, AfterUndoTheShownGroupAndTheSelectionStayByPlace)
