@@ -13,7 +13,6 @@
 // Usage: bench_EditHistoryBench [SAMPLE_DIR] (default: samples/demo under
 // PYRE_SOURCE_DIR or the working directory).
 
-#include "bench/EditorContext.h"
 #include "bench/Median.h"
 #include "lumo/document/Document.h"
 #include "lumo/editor/EditCommands.h"
@@ -23,6 +22,7 @@
 #include "orka/gui/MessageRouter.h"
 #include "orka/system/DebugOutput.h"
 #include "program/Builders.h"
+#include "tests/support/EditorContext.h"
 
 #include <chrono>
 #include <cstdio>
@@ -183,7 +183,7 @@ int main(int argc, char** argv)
                                              "samples" / "demo");
     bool ok = true;
     {
-        PyreBench::SEditorContext context(1024, 768);
+        PyreTest::SEditorContext context(1024, 768);
         if (!context.lumo)
         {
             std::fprintf(stderr, "no GL context: %s\n", context.gl.Error().c_str());
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
         ok = UndoRedo(*context.lumo);
     }
     {
-        PyreBench::SEditorContext context(1024, 768);
+        PyreTest::SEditorContext context(1024, 768);
         ok = context.lumo && HundredLoads(*context.lumo, sample) && ok;
     }
     Orka::SetDebugSink(quiet);

@@ -6,13 +6,13 @@
 // both sides alike. Goal: the overlay costs at most 0.5 times the frame
 // without it.
 
-#include "bench/EditorContext.h"
 #include "bench/Median.h"
 #include "lumo/document/Document.h"
 #include "lumo/editor/EditorWindow.h"
 #include "lumo/editor/Lumo.h"
 #include "orka/shell/Shell.h"
 #include "program/Builders.h"
+#include "tests/support/EditorContext.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -32,7 +32,7 @@ constexpr std::uint32_t kHeight = 768;
 struct SContext
 {
     PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
-    PyreBench::SEditorContext editor{kWidth, kHeight};
+    PyreTest::SEditorContext editor{kWidth, kHeight};
     PyreTest::CGlTestContext& gl = editor.gl;
     std::unique_ptr<Lumo::CLumo>& lumo = editor.lumo;
 

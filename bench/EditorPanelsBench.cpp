@@ -30,7 +30,7 @@
 #include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
 #include "program/Builders.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/EditorContext.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -50,27 +50,21 @@ constexpr std::uint32_t kHeight = 768;
 constexpr int kEffects = 500;
 constexpr int kCurvePoints = 200;
 
-struct SContext
+// Registered before the editor starts.
+struct SBuilders
 {
-    PyreTest::CGlTestContext gl{kWidth, kHeight};
     PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
-    std::unique_ptr<Lumo::CLumo> lumo;
+};
+
+struct SContext : SBuilders, PyreTest::SEditorContext
+{
     Lumo::CGroup* full = nullptr;
     Lumo::CGroup* empty = nullptr;
 
-    SContext()
+    SContext() : SEditorContext(kWidth, kHeight, true)
     {
-        if (!gl.Ok())
+        if (!lumo)
             return;
-        Orka::SetMessageBoxHandler([](std::string_view, std::string_view) {});
-        lumo = std::make_unique<Lumo::CLumo>();
-        Orka::Shell::SRunOptions options;
-        options.editor = true;
-        lumo->SetRunOptions(options);
-        lumo->SetDevice(gl.Device());
-        Orka::Shell::ShellDeviceCreated(*lumo);
-        Orka::Shell::ShellDeviceReset(*lumo);
-
         Lumo::CDocument& document = lumo->m_Document;
         full = document.CreateGroup("full");
         empty = document.CreateGroup("empty");
@@ -81,6 +75,32 @@ struct SContext
         for (int i = 0; i < kCurvePoints; ++i)
             curve->AddKey(static_cast<float>(i) / kCurvePoints, 0.5f + 0.4f * ((i % 7) / 7.0f));
         lumo->GetEditorWindow()->RefreshCurveList();
+    }
+
+    // A group of n boxes 0.1 s apart on the eight tracks, made once.
+    Lumo::CGroup* BoxGroup(int count)
+    {
+        Lumo::CDocument& document = lumo->m_Document;
+        const std::string name = "boxes" + std::to_string(count);
+        if (Lumo::CGroup* group = document.FindGroup(name))
+            return group;
+        Lumo::CGroup* group = document.CreateGroup(name);
+        for (int i = 0; i < count; ++i)
+            document.CreateEffect("Lumo::CEffectClearScreen", name + "_" + std::to_string(i), name,
+                                  0.1 * i, 0.1 * i + 5.0, i % 8);
+        group->m_Length = std::max(60.0, 0.1 * count + 5.0);
+        return group;
+    }
+
+    // Shows the group in the timeline, the curve editor hidden.
+    Lumo::CGroupEditorPanel& ShowGroup(Lumo::CGroup* group)
+    {
+        Lumo::CEditorWindow& window = *lumo->GetEditorWindow();
+        window.GetCurveEditor()->ForgetCurve();
+        window.GetCurveEditor()->SetVisible(false);
+        Lumo::CGroupEditorPanel& panel = *window.GetGroupEditor()->GetPanel();
+        panel.SetGroup(group);
+        return panel;
     }
 
     // Shows the full or the empty panels; with the curve, the curve editor
@@ -106,6 +126,15 @@ SContext& Context()
 
 using PyreBench::Median;
 
+// The context, or null with the benchmark skipped when GL is missing.
+SContext* ReadyContext(benchmark::State& state)
+{
+    SContext& c = Context();
+    if (c.lumo)
+        return &c;
+    state.SkipWithError(c.gl.Error().c_str());
+    return nullptr;
+}
 
 double ThreadCpuSeconds()
 {
@@ -144,12 +173,10 @@ SPairedResult g_Paired, g_PairedBoxes;
 
 void RunPaired(benchmark::State& state, bool withCurve, SPairedResult& result)
 {
-    SContext& c = Context();
-    if (!c.lumo)
-    {
-        state.SkipWithError(c.gl.Error().c_str());
+    SContext* context = ReadyContext(state);
+    if (context == nullptr)
         return;
-    }
+    SContext& c = *context;
     std::vector<double> emptyTimes, fullTimes, fullCpu, switchTimes;
     double time = 0.0;
     int frame = 0;
@@ -203,28 +230,12 @@ void BM_EditorFramePairedBoxes(benchmark::State& state)
 // A group of n boxes 0.1 s apart, shown with its first 55 s in view.
 void BM_EditorFrameBoxes(benchmark::State& state)
 {
-    SContext& c = Context();
-    if (!c.lumo)
-    {
-        state.SkipWithError(c.gl.Error().c_str());
+    SContext* context = ReadyContext(state);
+    if (context == nullptr)
         return;
-    }
-    const int count = static_cast<int>(state.range(0));
-    Lumo::CDocument& document = c.lumo->m_Document;
-    const std::string name = "boxes" + std::to_string(count);
-    Lumo::CGroup* group = document.FindGroup(name);
-    if (group == nullptr)
-    {
-        group = document.CreateGroup(name);
-        for (int i = 0; i < count; ++i)
-            document.CreateEffect("Lumo::CEffectClearScreen", name + "_" + std::to_string(i), name,
-                                  0.1 * i, 0.1 * i + 5.0, i % 8);
-        group->m_Length = std::max(60.0, 0.1 * count + 5.0);
-    }
-    Lumo::CEditorWindow& window = *c.lumo->GetEditorWindow();
-    window.GetCurveEditor()->ForgetCurve();
-    Lumo::CGroupEditorPanel& panel = *window.GetGroupEditor()->GetPanel();
-    panel.SetGroup(group);
+    SContext& c = *context;
+    Lumo::CGroup* group = c.BoxGroup(static_cast<int>(state.range(0)));
+    Lumo::CGroupEditorPanel& panel = c.ShowGroup(group);
     panel.m_ViewStart = 0.0f;
     panel.m_ViewEnd = static_cast<float>(55.0 / group->m_Length);
     panel.Layout();
@@ -253,25 +264,11 @@ void BM_EditorFrameBoxes(benchmark::State& state)
 // every control hears of it in turn.
 void BM_MouseMoveBoxes(benchmark::State& state)
 {
-    SContext& c = Context();
-    if (!c.lumo)
-    {
-        state.SkipWithError(c.gl.Error().c_str());
+    SContext* context = ReadyContext(state);
+    if (context == nullptr)
         return;
-    }
-    const int count = static_cast<int>(state.range(0));
-    Lumo::CDocument& document = c.lumo->m_Document;
-    const std::string name = "boxes" + std::to_string(count);
-    Lumo::CGroup* group = document.FindGroup(name);
-    if (group == nullptr)
-    {
-        group = document.CreateGroup(name);
-        for (int i = 0; i < count; ++i)
-            document.CreateEffect("Lumo::CEffectClearScreen", name + "_" + std::to_string(i), name,
-                                  0.1 * i, 0.1 * i + 5.0, i % 8);
-    }
-    Lumo::CEditorWindow& window = *c.lumo->GetEditorWindow();
-    window.GetGroupEditor()->GetPanel()->SetGroup(group);
+    SContext& c = *context;
+    c.ShowGroup(c.BoxGroup(static_cast<int>(state.range(0))));
     // A pointer at (600, 700) of the 1024x768 window, over the tracks.
     const std::int64_t where = (700 << 16) | 600;
     for (auto _ : state)
@@ -317,8 +314,8 @@ int main(int argc, char** argv)
     {
         if (r.ratio <= 0.0)
             return;
-        std::printf("%s: %.0f%% of the empty editor frame's rate (goal: at least 50%%): %s\n",
-                    what, 100.0 / r.ratio, r.ratio <= 2.0 ? "met" : "not met");
+        std::printf("%s: %.0f%% of the empty editor frame's rate (goal: at least 50%%): %s\n", what,
+                    100.0 / r.ratio, r.ratio <= 2.0 ? "met" : "not met");
         std::printf("  main-thread CPU %.2f ms per frame (goal: at most 2 ms): %s\n",
                     1000.0 * r.cpu, r.cpu <= 0.002 ? "met" : "not met");
     };

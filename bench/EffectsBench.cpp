@@ -12,7 +12,6 @@
 //   - the empty frame: the editor frame with the scene against the editor
 //     frame with nothing playing. Goal: at least 30% of the empty rate.
 
-#include "bench/EditorContext.h"
 #include "bench/GlTwin.h"
 #include "bench/Median.h"
 #include "lumo/document/Document.h"
@@ -28,6 +27,7 @@
 #include "orka/system/MessageBox.h"
 #include "program/Builders.h"
 #include "tests/device/GlTestContext.h"
+#include "tests/support/EditorContext.h"
 #include "tests/support/TestMeshes.h"
 
 #include <algorithm>
@@ -65,7 +65,7 @@ struct SBuilders
     const PyreApp::CStartupBuilders builders{};
 };
 
-struct SContext : SBuilders, PyreBench::SEditorContext
+struct SContext : SBuilders, PyreTest::SEditorContext
 {
     Orka::Pyre::CTexture image;
     Lumo::CEffectParticle* particles = nullptr;

@@ -12,7 +12,6 @@
 // engine frame and a direct frame alternately and report the ratio of their
 // median frame times, which such changes affect far less.
 
-#include "bench/EditorContext.h"
 #include "bench/GlTwin.h"
 #include "bench/Median.h"
 #include "lumo/editor/Lumo.h"
@@ -21,6 +20,7 @@
 #include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
 #include "tests/device/GlTestContext.h"
+#include "tests/support/EditorContext.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -47,7 +47,7 @@ constexpr std::uint32_t kHeight = 768;
 
 // One offscreen context for the whole run, with the editor application (and
 // so the engine) over its device.
-struct SContext : PyreBench::SEditorContext
+struct SContext : PyreTest::SEditorContext
 {
     SContext() : SEditorContext(kWidth, kHeight) {}
 };

@@ -377,8 +377,8 @@ void CScreenBatch::EndRegion()
     m_Texture = region.texture;
     m_Scissor = rect;
     Quad(static_cast<float>(rect.left) - 0.5f, static_cast<float>(rect.top) - 0.5f,
-         static_cast<float>(rect.right) - 0.5f, static_cast<float>(rect.bottom) - 0.5f,
-         0xFFFFFFFF, 1.0f, 1.0f, 0.0f);
+         static_cast<float>(rect.right) - 0.5f, static_cast<float>(rect.bottom) - 0.5f, 0xFFFFFFFF,
+         1.0f, 1.0f, 0.0f);
     m_Texture = texture;
     m_Scissor = scissor;
 }
@@ -392,7 +392,8 @@ void CScreenBatch::DrawRuns(const std::vector<TScreenRun>& runs, std::uint32_t o
     {
         if (run.vertices.empty())
             break;
-        const TPixelRect scissor = clip != nullptr ? IntersectRects(run.scissor, *clip) : run.scissor;
+        const TPixelRect scissor =
+            clip != nullptr ? IntersectRects(run.scissor, *clip) : run.scissor;
         if (clip != nullptr && IsEmptyRect(scissor))
             continue;
         // Triangles wholly outside the clip are left out, unless it holds the run's scissor.
@@ -441,10 +442,9 @@ void CScreenBatch::DrawLayer(const TScreenLayer& layer, const TPixelRect* clip)
 
 void CScreenBatch::RefreshRegion(SRegion& region)
 {
-    const TPixelRect changed =
-        region.valid && region.font == m_Font
-            ? ChangedRegionRect(region.drawn, region.recording, region.rect)
-            : region.rect;
+    const TPixelRect changed = region.valid && region.font == m_Font
+                                   ? ChangedRegionRect(region.drawn, region.recording, region.rect)
+                                   : region.rect;
     std::swap(region.drawn, region.recording);
     region.font = m_Font;
     if (IsEmptyRect(changed))

@@ -16,9 +16,8 @@
 #include "orka/gui/MessageRouter.h"
 #include "orka/pyre/ScreenBatch.h"
 #include "orka/shell/Shell.h"
-#include "orka/system/MessageBox.h"
 #include "program/Builders.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/EditorContext.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -39,16 +38,9 @@ class KeptPanels : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gl.Ok()) << gl.Error();
-        Orka::SetMessageBoxHandler([](std::string_view, std::string_view) {});
+        ASSERT_TRUE(editor.lumo) << editor.gl.Error();
         Orka::Gui::SetFocusControlGlobal(nullptr);
-        lumo = std::make_unique<Lumo::CLumo>();
-        Orka::Shell::SRunOptions options;
-        options.editor = true;
-        lumo->SetRunOptions(options);
-        lumo->SetDevice(gl.Device());
-        Orka::Shell::ShellDeviceCreated(*lumo);
-        Orka::Shell::ShellDeviceReset(*lumo);
+        lumo = editor.lumo.get();
         // A group that is not the main one: nothing plays behind the panels.
         Lumo::CDocument& document = lumo->m_Document;
         group = document.CreateGroup("shown");
@@ -65,7 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        lumo.reset();
+        editor.lumo.reset();
         Orka::Gui::SetFocusControlGlobal(nullptr);
     }
 
@@ -81,8 +73,8 @@ protected:
     {
         if (Orka::Pyre::CScreenBatch* batch = lumo->GetControlsBatch())
             batch->SetRegionsKept(kept);
-        Orka::Shell::ShellFrameRender(*lumo, *gl.Device(), m_Time);
-        return gl.Device()->ReadPixels();
+        Orka::Shell::ShellFrameRender(*lumo, *editor.gl.Device(), m_Time);
+        return editor.gl.Device()->ReadPixels();
     }
 
     // Kept and drawn anew, at the same time and state; the kept pixels go on
@@ -105,13 +97,12 @@ protected:
                         first = i / 4;
                     break;
                 }
-        EXPECT_EQ(differing, 0u) << step << ": first at x " << first % kW << ", y "
-                                 << first / kW;
+        EXPECT_EQ(differing, 0u) << step << ": first at x " << first % kW << ", y " << first / kW;
     }
 
-    PyreTest::CGlTestContext gl{kW, kH};
     const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
-    std::unique_ptr<Lumo::CLumo> lumo;
+    PyreTest::SEditorContext editor{kW, kH, true};
+    Lumo::CLumo* lumo = nullptr;
     Lumo::CGroup* group = nullptr;
     std::vector<Lumo::IEffect*> effects;
     double m_Time = 0.0;

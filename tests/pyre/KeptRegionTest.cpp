@@ -69,33 +69,44 @@ TEST(KeptRegion, ARegionIsKeptOnlyWhenItsBackgroundHidesWhatIsBeneathAndHoldsThe
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<SCase> cases = {
-        {"a text past the right edge", kBackground,
-         [](TScreenLayer& l) { AddRect(l.texts, 190.5f, 60.5f, 201.5f, 70.5f, 3); }, {}},
-        {"past the edge but scissored inside", kBackground,
-         [](TScreenLayer& l)
-         { AddRect(l.shapes, 190.5f, 60.5f, 260.5f, 70.5f, 3, {0, 0, 200, 480}); },
+        {"a text past the right edge",
+         kBackground,
+         [](TScreenLayer& l) { AddRect(l.texts, 190.5f, 60.5f, 201.5f, 70.5f, 3); },
+         {}},
+        {"past the edge but scissored inside",
+         kBackground,
+         [](TScreenLayer& l) {
+             AddRect(l.shapes, 190.5f, 60.5f, 260.5f, 70.5f, 3, {0, 0, 200, 480});
+         },
          {100, 50, 200, 100}},
-        {"a textured shape", kBackground,
-         [](TScreenLayer& l)
-         {
+        {"a textured shape",
+         kBackground,
+         [](TScreenLayer& l) {
              AddRect(l.shapes, 120.5f, 80.5f, 130.5f, 90.5f, 3, kScreen,
                      std::make_shared<CFakeTexture>());
          },
          {}},
-        {"a corner that is not a number", kBackground,
-         [](TScreenLayer& l) { l.texts[0].vertices[0].x = std::numeric_limits<float>::quiet_NaN(); },
+        {"a corner that is not a number",
+         kBackground,
+         [](TScreenLayer& l)
+         { l.texts[0].vertices[0].x = std::numeric_limits<float>::quiet_NaN(); },
          {}},
-        {"a background edge on a pixel centre", {99.0f, 49.5f, 199.5f, 99.5f, kScreen},
+        {"a background edge on a pixel centre",
+         {99.0f, 49.5f, 199.5f, 99.5f, kScreen},
          [](TScreenLayer& l)
          {
              for (int i : {0, 3, 5})
                  l.shapes[0].vertices[i].x = 99.0f;
          },
          {}},
-        {"a background cut by its scissor", {99.5f, 49.5f, 199.5f, 99.5f, {0, 0, 640, 90}},
-         [](TScreenLayer&) {}, {}},
-        {"a background not a number", {nan, 49.5f, 199.5f, 99.5f, kScreen},
-         [](TScreenLayer&) {}, {}},
+        {"a background cut by its scissor",
+         {99.5f, 49.5f, 199.5f, 99.5f, {0, 0, 640, 90}},
+         [](TScreenLayer&) {},
+         {}},
+        {"a background not a number",
+         {nan, 49.5f, 199.5f, 99.5f, kScreen},
+         [](TScreenLayer&) {},
+         {}},
     };
     for (const SCase& c : cases)
     {
@@ -138,11 +149,10 @@ TEST(KeptRegion, ATriangleTouchesARectangleWhenItMayCoverOneOfItsPixelCentres)
     const TPixelRect r{10, 10, 20, 20};
     const auto triangle = [](float x0, float y0, float x1, float y1)
     {
-        return std::vector<TScreenVertex>{{x0, y0, 0, 1, 0, 0, 0},
-                                          {x1, y0, 0, 1, 0, 0, 0},
-                                          {x1, y1, 0, 1, 0, 0, 0}};
+        return std::vector<TScreenVertex>{
+            {x0, y0, 0, 1, 0, 0, 0}, {x1, y0, 0, 1, 0, 0, 0}, {x1, y1, 0, 1, 0, 0, 0}};
     };
-    EXPECT_TRUE(TriangleMayTouch(triangle(0, 0, 10, 10).data(), r));   // reaches centre 10
+    EXPECT_TRUE(TriangleMayTouch(triangle(0, 0, 10, 10).data(), r));    // reaches centre 10
     EXPECT_FALSE(TriangleMayTouch(triangle(0, 0, 9.9f, 30).data(), r)); // left of it
     EXPECT_TRUE(TriangleMayTouch(triangle(19, 19, 40, 40).data(), r));  // centre 19
     EXPECT_FALSE(TriangleMayTouch(triangle(19.1f, 0, 40, 40).data(), r));

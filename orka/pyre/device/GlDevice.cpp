@@ -364,12 +364,11 @@ bool CGlDevice::SetRenderTarget(const TexturePtr& target)
     return true;
 }
 
-bool CGlDevice::CopyTargetRect(const TPixelRect& source, const TexturePtr& texture,
-                               std::uint32_t x, std::uint32_t y)
+bool CGlDevice::CopyTargetRect(const TPixelRect& source, const TexturePtr& texture, std::uint32_t x,
+                               std::uint32_t y)
 {
     auto* gl = dynamic_cast<CGlTexture*>(texture.get());
-    if (gl == nullptr || !gl->IsRenderTarget() || !gl->Framebuffer() ||
-        texture == m_RenderTarget)
+    if (gl == nullptr || !gl->IsRenderTarget() || !gl->Framebuffer() || texture == m_RenderTarget)
         return false;
     const std::int64_t width = std::int64_t(source.right) - source.left;
     const std::int64_t height = std::int64_t(source.bottom) - source.top;
@@ -383,9 +382,9 @@ bool CGlDevice::CopyTargetRect(const TPixelRect& source, const TexturePtr& textu
         return true;
     // The back buffer holds its rows bottom first, texture targets top
     // first: a copy from the back buffer is turned upside down.
-    const GLint from = GLint(m_RenderTarget
-                                 ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                                 : m_DefaultFramebuffer);
+    const GLint from =
+        GLint(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
+                             : m_DefaultFramebuffer);
     const GLint h = GLint(TargetHeight());
     const GLint sx0 = GLint(source.left), sx1 = GLint(source.right);
     const GLint sy0 = IsBackBuffer() ? h - GLint(source.bottom) : GLint(source.top);

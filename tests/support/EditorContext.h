@@ -1,7 +1,7 @@
 #pragma once
 // The editor application over an offscreen GL context, with the device
-// created and reset as at start-up and message boxes silenced, for the
-// benchmarks that time whole editor frames. Header-only.
+// created and reset as at start-up and message boxes silenced, for the tests
+// and benchmarks that draw whole editor frames. Header-only.
 
 #include "lumo/editor/Lumo.h"
 #include "orka/shell/Shell.h"
@@ -11,25 +11,33 @@
 #include <cstdint>
 #include <memory>
 
-namespace PyreBench
+namespace PyreTest
 {
 
 struct SEditorContext
 {
-    PyreTest::CGlTestContext gl;
+    CGlTestContext gl;
     // Null when the context could not be made (gl.Error() says why).
     std::unique_ptr<Lumo::CLumo> lumo;
 
-    SEditorContext(std::uint32_t width, std::uint32_t height) : gl(width, height)
+    // editor: run as the editor (--editor) from the start.
+    SEditorContext(std::uint32_t width, std::uint32_t height, bool editor = false)
+        : gl(width, height)
     {
         if (!gl.Ok())
             return;
         Orka::SetMessageBoxHandler([](std::string_view, std::string_view) {});
         lumo = std::make_unique<Lumo::CLumo>();
+        if (editor)
+        {
+            Orka::Shell::SRunOptions options;
+            options.editor = true;
+            lumo->SetRunOptions(options);
+        }
         lumo->SetDevice(gl.Device());
         Orka::Shell::ShellDeviceCreated(*lumo);
         Orka::Shell::ShellDeviceReset(*lumo);
     }
 };
 
-} // namespace PyreBench
+} // namespace PyreTest
