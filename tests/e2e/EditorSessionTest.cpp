@@ -77,6 +77,17 @@ std::string XDo(const std::string& arguments)
     return output;
 }
 
+// The window with this title, or empty: looked up window by window, since
+// xdotool's name search misses a title set only in UTF-8 (SDL's dialogs).
+std::string FindWindowNamed(const std::string& name)
+{
+    std::istringstream ids(XDo("search --class \"\""));
+    for (std::string id; std::getline(ids, id);)
+        if (!id.empty() && XDo("getwindowname " + id) == name + "\n")
+            return id;
+    return {};
+}
+
 // A child process started directly; killed if still running at the end.
 class CProcess
 {
@@ -347,6 +358,7 @@ public:
     }
     // Waits for the program to end by itself; its exit code, or -1.
     int WaitForExit(int seconds) { return m_Process.Wait(seconds); }
+    std::string Title() const { return XDo("getwindowname " + m_Window); }
     bool IsRunning()
     {
         int code = 0;
@@ -924,10 +936,22 @@ TEST(EditorSession, UndoRedoCopyAndPasteWithRealInputGiveTheExpectedFiles)
     editor.Click(XOfTime(45.0), TrackY(7)); // one more effect
     editor.Click(0.05f, 0.0125f);           // "File"
     editor.Click(0.06f, 0.2266667f);        // "Exit"
-    Sleep(1000);
-    if (const std::string dialog = XDo("search --onlyvisible --name \"Unsaved changes\"");
-        !dialog.empty())
-        XDo("key --window " + dialog.substr(0, dialog.find('\n')) + " Escape");
+    // The dialog may take a while to appear (a slow build): looked for until
+    // it or the title's question shows.
+    bool asked = false;
+    for (int i = 0; i < 75 && !asked; ++i)
+    {
+        Sleep(200);
+        if (const std::string dialog = FindWindowNamed("Unsaved changes"); !dialog.empty())
+        {
+            Sleep(300);
+            XDo("key --window " + dialog + " Escape");
+            asked = true;
+        }
+        else if (editor.Title().find("unsaved changes:") != std::string::npos)
+            asked = true;
+    }
+    EXPECT_TRUE(asked) << "Exit with unsaved changes asked nothing: " << editor.Log();
     Sleep(500);
     EXPECT_TRUE(editor.IsRunning()) << "exited with unsaved changes: " << editor.Log();
 
