@@ -217,11 +217,16 @@ void CLumo::OnAppMouseMove(float x, float y)
         return;
     std::string hover;
     const CGroupEditorPanel* panel = m_Window->GetGroupEditor()->GetPanel();
+    // The last box under the pointer (drawn on top); its text made once.
+    const CEffectControl* hovered = nullptr;
     if (m_Window->GetGroupEditor()->IsVisible() && panel->Contains(x, y))
         for (const Orka::Gui::CControl* child : panel->GetChildren())
-            if (const auto* box = dynamic_cast<const CEffectControl*>(child);
-                box != nullptr && box->m_Effect != nullptr && box->Contains(x, y))
-                hover = EffectHoverText(*box->m_Effect);
+            if (child->Contains(x, y))
+                if (const auto* box = dynamic_cast<const CEffectControl*>(child);
+                    box != nullptr && box->m_Effect != nullptr)
+                    hovered = box;
+    if (hovered != nullptr)
+        hover = EffectHoverText(*hovered->m_Effect);
     if (hover != m_Notices.Get(ENotice::Hover))
         ShowNotice(ENotice::Hover, std::move(hover));
 }
