@@ -53,6 +53,8 @@ public:
     using Orka::Gui::CControl::OnLButtonUp;
     using Orka::Gui::CControl::OnMouseMove;
     using Orka::Gui::CControl::OnRButtonDown;
+    using Orka::Gui::CHandler::OnLButtonUp;
+    using Orka::Gui::CHandler::OnMouseMove;
 
     // Shows a group: its effect boxes are made anew. None deletes the boxes
     // and keeps the group recorded.
