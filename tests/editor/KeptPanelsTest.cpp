@@ -62,6 +62,13 @@ protected:
     }
 
     Lumo::CEditorWindow& window() { return *lumo->GetEditorWindow(); }
+    void Click(float x, float y)
+    {
+        lumo->m_MouseX = x;
+        lumo->m_MouseY = y;
+        Orka::Gui::RouteMessage(*lumo, Orka::Gui::kWmLButtonDown, 0, 0);
+        Orka::Gui::RouteMessage(*lumo, Orka::Gui::kWmLButtonUp, 0, 0);
+    }
     void Key(int key)
     {
         Orka::Gui::RouteMessage(*lumo, Orka::Gui::kWmKeyDown, static_cast<std::uint64_t>(key), 0);
@@ -164,6 +171,12 @@ TEST_F(KeptPanels, EveryChangeShowsThePictureDrawnAnew)
              window().GetCurveEditor()->SetVisible(false);
              window().GetGroupEditor()->SetVisible(true);
          }},
+        // Pages with other lists; the textures page's thumbnails are
+        // textured, so its browser is drawn as no kept region.
+        {"textures page", [&] { Click(0.05f, 0.0375f); }},
+        {"file panel", [&] { Click(0.05f, 0.0125f); }},
+        {"file panel closed", [&] { Click(0.05f, 0.0125f); }},
+        {"effects page", [&] { Click(0.25f, 0.0375f); }},
         {"box deleted",
          [&]
          {

@@ -40,7 +40,8 @@ protected:
     }
 
     // Grey back buffer with depth left from a "demo", then the controls.
-    TImage Draw(bool batched)
+    // regions: each control is a region the batch may keep as pixels.
+    TImage Draw(bool batched, bool regions = false)
     {
         IDevice& d = *gl.Device();
         d.SetViewport(pyre.GetFittedViewport());
@@ -55,10 +56,17 @@ protected:
             pyre.SetScreenBatch(&batch);
         }
         for (CControl* control : controls)
+        {
+            if (regions)
+                batch.BeginRegion(control);
             control->Draw();
+            if (regions)
+                batch.EndRegion();
+        }
         pyre.SetScreenBatch(nullptr);
         batch.Flush();
         draws = batch.GetDrawCount();
+        kept = batch.GetKeptRegionCount();
         return d.ReadPixels();
     }
 
@@ -66,6 +74,7 @@ protected:
     CPyre pyre;
     std::vector<CControl*> controls;
     std::size_t draws = 0;
+    std::size_t kept = 0;
 };
 
 std::uint32_t Rgb(Color c)
@@ -110,6 +119,29 @@ TEST_F(ScreenBatch, ControlsDrawFrameBackgroundAndTextAndTheBatchDrawsTheSamePic
     for (std::uint32_t y = 0; y < kH; ++y)
         for (std::uint32_t x = 0; x < kW; ++x)
             differing += Rgb(direct.At(x, y)) != Rgb(batched.At(x, y));
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(ScreenBatch, RegionsKeptOrNotDrawTheSamePicture)
+{
+    // A panel whose button lies inside it, and one whose button reaches
+    // out of it (drawn as no region: its pixels are not all its own).
+    CControl inside({0.1f, 0.5f, 0.1f, 0.5f});
+    auto* a = new Controls::CButton({0.15f, 0.4f, 0.2f, 0.3f});
+    a->m_Caption = "kept";
+    inside.AddChild(a);
+    CControl outside({0.55f, 0.9f, 0.1f, 0.5f});
+    auto* b = new Controls::CButton({0.8f, 0.98f, 0.3f, 0.6f});
+    b->m_Caption = "out";
+    outside.AddChild(b);
+    controls = {&inside, &outside};
+    const TImage direct = Draw(false);
+    const TImage regions = Draw(true, true);
+    EXPECT_EQ(kept, 1u);
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < kH; ++y)
+        for (std::uint32_t x = 0; x < kW; ++x)
+            differing += Rgb(direct.At(x, y)) != Rgb(regions.At(x, y));
     EXPECT_EQ(differing, 0u);
 }
 
