@@ -30,10 +30,14 @@ namespace
 
 using Orka::Pyre::Device::TImage;
 
-constexpr std::uint32_t kW = 640, kH = 480;
+// A 4:3 window, and a wider one whose controls lie in a centred 4:3 area.
+struct SSize
+{
+    std::uint32_t width, height;
+};
 constexpr int kKeyDelete = 46;
 
-class KeptPanels : public ::testing::Test
+class KeptPanels : public ::testing::TestWithParam<SSize>
 {
 protected:
     void SetUp() override
@@ -108,6 +112,7 @@ protected:
     }
 
     const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
+    const std::uint32_t kW = GetParam().width, kH = GetParam().height;
     PyreTest::SEditorContext editor{kW, kH, true};
     Lumo::CLumo* lumo = nullptr;
     Lumo::CGroup* group = nullptr;
@@ -117,7 +122,13 @@ protected:
     std::uint64_t redrawn = 0;
 };
 
-TEST_F(KeptPanels, EveryChangeShowsThePictureDrawnAnew)
+INSTANTIATE_TEST_SUITE_P(Windows, KeptPanels, ::testing::Values(SSize{640, 480}, SSize{800, 480}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+TEST_P(KeptPanels, EveryChangeShowsThePictureDrawnAnew)
 {
     Frame(true);
     ExpectSamePicture("first frame");
