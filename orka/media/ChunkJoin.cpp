@@ -25,17 +25,24 @@ namespace Orka::Media
 namespace
 {
 
+// A chunk as checked: its description, and the encoding and time base of its
+// video. Its file is open only while it is being checked or copied, so that
+// thousands of chunks join within the open-file limit.
 struct TChunk
 {
     std::string Path;
     AVFormatContext* Format = nullptr;
     int Stream = -1;
     TChunkInfo Info;
+    std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> Codec{
+        nullptr, [](AVCodecParameters* p) { avcodec_parameters_free(&p); }};
+    AVRational TimeBase{0, 1};
 
     TChunk() = default;
     TChunk(TChunk&& other) noexcept
         : Path(std::move(other.Path)), Format(std::exchange(other.Format, nullptr)),
-          Stream(other.Stream), Info(std::move(other.Info))
+          Stream(other.Stream), Info(std::move(other.Info)), Codec(std::move(other.Codec)),
+          TimeBase(other.TimeBase)
     {
     }
     TChunk& operator=(TChunk&& other) noexcept
@@ -44,17 +51,28 @@ struct TChunk
         std::swap(Format, other.Format);
         std::swap(Stream, other.Stream);
         std::swap(Info, other.Info);
+        std::swap(Codec, other.Codec);
+        std::swap(TimeBase, other.TimeBase);
         return *this;
     }
-    ~TChunk() { CloseInput(Format); }
+    ~TChunk() { Close(); }
 
-    const AVCodecParameters* Parameters() const { return Format->streams[Stream]->codecpar; }
+    void Close() { CloseInput(Format); }
+    const AVCodecParameters* Parameters() const { return Codec.get(); }
 };
 
 bool Fail(std::string& error, const std::string& what)
 {
     error = what;
     return false;
+}
+
+bool SameEncoding(const AVCodecParameters* a, const AVCodecParameters* b)
+{
+    return a->codec_id == b->codec_id && a->width == b->width && a->height == b->height &&
+           a->format == b->format && a->extradata_size == b->extradata_size &&
+           (a->extradata_size == 0 ||
+            std::memcmp(a->extradata, b->extradata, std::size_t(a->extradata_size)) == 0);
 }
 
 bool OpenChunk(const std::string& path, TChunk& chunk, std::string& error)
@@ -81,15 +99,27 @@ bool OpenChunk(const std::string& path, TChunk& chunk, std::string& error)
                                        path));
     if (!ParseChunkInfo(tag->value, chunk.Info, reason))
         return Fail(error, fmt::format("{}: {}", path, reason));
+    const AVStream* stream = chunk.Format->streams[chunk.Stream];
+    chunk.TimeBase = stream->time_base;
+    chunk.Codec.reset(avcodec_parameters_alloc());
+    if (!chunk.Codec || avcodec_parameters_copy(chunk.Codec.get(), stream->codecpar) < 0)
+        return Fail(error, fmt::format("{}: out of memory", path));
     return true;
 }
 
-bool SameEncoding(const AVCodecParameters* a, const AVCodecParameters* b)
+// Opens a checked chunk again to copy it: it must still be what was checked.
+bool ReopenChunk(TChunk& chunk, std::string& error)
 {
-    return a->codec_id == b->codec_id && a->width == b->width && a->height == b->height &&
-           a->format == b->format && a->extradata_size == b->extradata_size &&
-           (a->extradata_size == 0 ||
-            std::memcmp(a->extradata, b->extradata, std::size_t(a->extradata_size)) == 0);
+    TChunk again;
+    if (!OpenChunk(chunk.Path, again, error))
+        return false;
+    if (again.Info.First != chunk.Info.First || again.Info.Frames != chunk.Info.Frames ||
+        !SameEncoding(again.Parameters(), chunk.Parameters()) ||
+        av_cmp_q(again.TimeBase, chunk.TimeBase) != 0)
+        return Fail(error, fmt::format("{}: changed while being joined", chunk.Path));
+    std::swap(chunk.Format, again.Format);
+    chunk.Stream = again.Stream;
+    return true;
 }
 
 // The chunks, sorted, must hold frames 0 to the run's last, each complete.
@@ -166,6 +196,7 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
         TChunk chunk;
         if (!OpenChunk(path, chunk, error))
             return false;
+        chunk.Close();
         chunks.push_back(std::move(chunk));
     }
     std::stable_sort(chunks.begin(), chunks.end(),
@@ -174,8 +205,8 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
         return false;
 
     const TChunkInfo& run = chunks.front().Info;
-    const AVStream* firstStream = chunks.front().Format->streams[chunks.front().Stream];
-    const AVRational timeBase = firstStream->time_base;
+    const AVCodecParameters* firstCodec = chunks.front().Parameters();
+    const AVRational timeBase = chunks.front().TimeBase;
     const AVRational frameTime = av_inv_q(av_d2q(run.Fps, 1'000'000));
     const auto fail = [&](const std::string& what)
     { return Fail(error, fmt::format("cannot join into {}: {}", output, what)); };
@@ -188,8 +219,7 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
         std::string_view(out.Format()->name).find("mov") == std::string_view::npos &&
         std::string_view(out.Format()->name).find("matroska") == std::string_view::npos)
         return fail("the joined file must be .mp4 or .mkv");
-    const int video =
-        out.AddCopiedStream(firstStream->codecpar, timeBase.num, timeBase.den, reason);
+    const int video = out.AddCopiedStream(firstCodec, timeBase.num, timeBase.den, reason);
     if (video < 0)
         return fail(reason);
     CMusicTrack music(run.Fps);
@@ -212,7 +242,9 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
         return fail("out of memory");
     for (TChunk& chunk : chunks)
     {
-        const AVRational chunkBase = chunk.Format->streams[chunk.Stream]->time_base;
+        if (!ReopenChunk(chunk, error))
+            return false;
+        const AVRational chunkBase = chunk.TimeBase;
         const std::int64_t offset =
             av_rescale_q(std::int64_t(chunk.Info.First), frameTime, timeBase);
         std::uint64_t read = 0;
@@ -250,6 +282,7 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
             return Fail(error, fmt::format("{}: short chunk: {} of the {} frames it says are "
                                            "readable",
                                            chunk.Path, read, chunk.Info.Frames));
+        chunk.Close();
     }
     while (nextStart < starts.size() && starts[nextStart].Frame <= frame)
         music.Start(starts[nextStart++]);
@@ -258,10 +291,10 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
     if (summary)
     {
         std::error_code ec;
-        *summary = fmt::format(
-            "{} frames ({:.2f} s) from {} chunks joined into {} ({}, {})", frame,
-            double(frame) / run.Fps, chunks.size(), std::filesystem::absolute(output, ec).string(),
-            avcodec_get_name(firstStream->codecpar->codec_id), music.GetCodecName());
+        *summary = fmt::format("{} frames ({:.2f} s) from {} chunks joined into {} ({}, {})", frame,
+                               double(frame) / run.Fps, chunks.size(),
+                               std::filesystem::absolute(output, ec).string(),
+                               avcodec_get_name(firstCodec->codec_id), music.GetCodecName());
     }
     return true;
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace Orka::Media;
@@ -175,6 +176,28 @@ TEST_F(ChunkJoin, JoinsChunksInRangeOrderWithOneSoundTrackForTheWholeRun)
         after = std::max(after, std::abs(double(sound[2 * i])));
     EXPECT_LT(before, 100.0);
     EXPECT_GT(after, 4000.0);
+}
+
+TEST_F(ChunkJoin, MoreChunksThanFilesMayBeOpenAtOnceJoin)
+{
+    // Forty one-frame chunks, with room for sixteen more open files than now.
+    std::vector<std::string> paths;
+    for (std::uint64_t k = 0; k < kDemoFrames; ++k)
+        paths.push_back(Chunk(k, k + 1).string());
+    const auto open =
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(open + 16);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const fs::path out = m_Dir / "joined.mp4";
+    std::string error, summary;
+    const bool joined = JoinChunks(out.string(), paths, error, &summary);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(joined) << error;
+    EXPECT_NE(summary.find("40 frames"), std::string::npos) << summary;
+    EXPECT_EQ(PyreTest::DecodeVideoFrames(out).size(), 40u);
 }
 
 TEST_F(ChunkJoin, RefusesMissingShortTruncatedOverlappingAndForeignChunks)
