@@ -378,8 +378,10 @@ bool CGlDevice::CopyTargetRect(const TPixelRect& source, const TexturePtr& textu
         std::int64_t(x) + width > std::int64_t(gl->GetWidth()) ||
         std::int64_t(y) + height > std::int64_t(gl->GetHeight()))
         return false;
+    // While back-buffer draws are skipped its pixels are not the frame's:
+    // nothing is copied.
     if (SkipsDraw())
-        return true;
+        return false;
     // The back buffer holds its rows bottom first, texture targets top
     // first: a copy from the back buffer is turned upside down.
     const GLint from =
