@@ -14,6 +14,7 @@
 // PYRE_SOURCE_DIR or the working directory).
 
 #include "bench/Median.h"
+#include "bench/ProcessStatus.h"
 #include "lumo/document/Document.h"
 #include "lumo/editor/EditCommands.h"
 #include "lumo/editor/EditorWindow.h"
@@ -36,22 +37,13 @@
 namespace
 {
 
+using PyreBench::Status;
+
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// A field of /proc/self/status in bytes.
-std::uint64_t Status(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stoull(line.substr(std::strlen(key))) * 1024;
-    return 0;
 }
 
 void Key(Lumo::CLumo& lumo, int key, bool down)

@@ -5,6 +5,7 @@
 // in a fresh process, against 3 x the file size plus the mesh's GPU-side size
 // (goal: below).
 
+#include "bench/ProcessStatus.h"
 #include "orka/models/GltfBuilder.h"
 #include "orka/models/ModelFile.h"
 
@@ -27,6 +28,8 @@ extern char** environ;
 
 namespace
 {
+
+using PyreBench::Status;
 
 constexpr std::uint32_t kColumns = 1000, kRows = 500; // 2 x 1000 x 500 triangles
 std::filesystem::path g_Path;
@@ -105,17 +108,6 @@ void ModelImport(benchmark::State& state)
     state.counters["triangles"] = double(triangles);
 }
 BENCHMARK(ModelImport)->Unit(benchmark::kMillisecond);
-
-// Current and peak resident memory of this process, in bytes.
-std::uint64_t Status(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stoull(line.substr(std::strlen(key))) * 1024;
-    return 0;
-}
 
 // In a fresh process: imports the file and prints how far the peak resident
 // memory rose above what the process held before.

@@ -58,6 +58,41 @@ std::vector<const IEffect*> SelectedInOrder(const CGroupEditorPanel& panel)
     return effects;
 }
 
+// Where a made effect goes.
+struct SPlace
+{
+    double start;
+    double end;
+    int track;
+};
+
+// An effect per clip in the panel's group, placed where place(i) says, with
+// a free name and the clip's parameters; the panel then shows the made
+// effects, selected.
+template <typename Place>
+std::vector<IEffect*> MakeFromClips(CDocument& document, CGroupEditorPanel& panel,
+                                    const std::vector<SClipEffect>& clips, Place place)
+{
+    const std::string group = panel.GetGroup()->m_Name;
+    std::vector<IEffect*> made;
+    for (std::size_t i = 0; i < clips.size(); ++i)
+    {
+        const SClipEffect& clip = clips[i];
+        const SPlace at = place(i);
+        IEffect* effect = document.CreateEffect(clip.type, UniqueEffectName(document, clip.name),
+                                                group, at.start, at.end, at.track);
+        if (effect == nullptr)
+            continue;
+        ReadClipParameters(clip, *effect);
+        made.push_back(effect);
+    }
+    panel.Rebuild();
+    panel.m_Selection.Clear();
+    for (IEffect* effect : made)
+        panel.m_Selection.Add(effect);
+    return made;
+}
+
 } // namespace
 
 CEditCommands::CEditCommands(Orka::Shell::CApplication& app, CDocument& document,
@@ -299,21 +334,21 @@ bool CEditCommands::ConfirmDiscard()
 
 bool CEditCommands::Undo()
 {
-    // A key's action was ended before the key; otherwise end the one in
-    // progress (typing) here.
-    if (!m_InAction)
-        EndPending();
-    const bool done = m_History.Undo();
-    m_Restored = done;
-    Notify();
-    return done;
+    return Step(true);
 }
 
 bool CEditCommands::Redo()
 {
+    return Step(false);
+}
+
+bool CEditCommands::Step(bool back)
+{
+    // A key's action was ended before the key; otherwise end the one in
+    // progress (typing) here.
     if (!m_InAction)
         EndPending();
-    const bool done = m_History.Redo();
+    const bool done = back ? m_History.Undo() : m_History.Redo();
     m_Restored = done;
     Notify();
     return done;
@@ -357,23 +392,14 @@ bool CEditCommands::Paste()
     for (const SClipEffect& clip : *clips)
         earliest = std::min(earliest, clip.start);
     const double offset = std::max(0.0, panel->m_PlayHeadTime) - earliest;
-
-    std::vector<IEffect*> made;
-    for (const SClipEffect& clip : *clips)
-    {
-        const std::string name = UniqueEffectName(m_Document, clip.name);
-        IEffect* effect = m_Document.CreateEffect(
-            clip.type, name, group->m_Name, std::max(0.0, clip.start + offset),
-            std::max(0.0, clip.end + offset), std::clamp(clip.track, 0, kLayerCount - 1));
-        if (effect == nullptr)
-            continue;
-        ReadClipParameters(clip, *effect);
-        made.push_back(effect);
-    }
-    panel->Rebuild();
-    panel->m_Selection.Clear();
-    for (IEffect* effect : made)
-        panel->m_Selection.Add(effect);
+    const std::vector<IEffect*> made = MakeFromClips(
+        m_Document, *panel, *clips,
+        [&](std::size_t i)
+        {
+            const SClipEffect& clip = (*clips)[i];
+            return SPlace{std::max(0.0, clip.start + offset), std::max(0.0, clip.end + offset),
+                          std::clamp(clip.track, 0, kLayerCount - 1)};
+        });
     return !made.empty();
 }
 
@@ -395,24 +421,14 @@ bool CEditCommands::Duplicate()
     const auto clips = DecodeEffectClip(EncodeEffectClip(effects), reason);
     if (!clips)
         return false;
-    std::vector<IEffect*> made;
-    for (std::size_t i = 0; i < clips->size(); ++i)
-    {
-        const SClipEffect& clip = (*clips)[i];
-        const IEffect& original = *effects[i];
-        // The original's own times, not the clip's rounded ones.
-        IEffect* effect = m_Document.CreateEffect(
-            clip.type, UniqueEffectName(m_Document, clip.name), group->m_Name,
-            original.m_Start + (end - start), original.m_End + (end - start), original.m_Layer);
-        if (effect == nullptr)
-            continue;
-        ReadClipParameters(clip, *effect);
-        made.push_back(effect);
-    }
-    panel->Rebuild();
-    panel->m_Selection.Clear();
-    for (IEffect* effect : made)
-        panel->m_Selection.Add(effect);
+    // The originals' own times, not the clip's rounded ones, a span later.
+    MakeFromClips(m_Document, *panel, *clips,
+                  [&](std::size_t i)
+                  {
+                      const IEffect& original = *effects[i];
+                      return SPlace{original.m_Start + (end - start),
+                                    original.m_End + (end - start), original.m_Layer};
+                  });
     return true;
 }
 

@@ -93,6 +93,8 @@ public:
     std::function<void()> m_OnModifiedChanged;
 
 private:
+    // An undo (back) or a redo, after ending the action in progress.
+    bool Step(bool back);
     bool IsTyping() const;
     // True while the focused control takes the copy, paste, duplicate and
     // delete keys for itself (a text box, the timed-key plot).

@@ -68,18 +68,18 @@ void CEditHistory::Saved()
 
 bool CEditHistory::Undo()
 {
-    const std::string from = m_Steps.GetCurrent();
-    const auto state = m_Steps.Undo();
-    if (!state)
-        return false;
-    Restore(from, *state);
-    return true;
+    return Step(true);
 }
 
 bool CEditHistory::Redo()
 {
+    return Step(false);
+}
+
+bool CEditHistory::Step(bool back)
+{
     const std::string from = m_Steps.GetCurrent();
-    const auto state = m_Steps.Redo();
+    const auto state = back ? m_Steps.Undo() : m_Steps.Redo();
     if (!state)
         return false;
     Restore(from, *state);

@@ -68,6 +68,8 @@ public:
     const CUndoHistory& GetSteps() const { return m_Steps; }
 
 private:
+    // An undo (back) or a redo.
+    bool Step(bool back);
     // Makes the document the state, from the state `from` it is in.
     void Restore(const std::string& from, const std::string& state);
 

@@ -30,26 +30,23 @@ bool CUndoHistory::Commit(std::string state)
 
 std::optional<std::string> CUndoHistory::Undo()
 {
-    if (m_Undo.empty())
-        return std::nullopt;
-    std::string previous = std::move(m_Undo.back());
-    m_Undo.pop_back();
-    m_Redo.push_back(std::exchange(m_Current, std::move(previous)));
-    m_StoredBytes += m_Redo.back().size();
-    m_StoredBytes -= m_Current.size();
-    ++m_Changes;
-    Trim();
-    return m_Current;
+    return Step(m_Undo, m_Redo);
 }
 
 std::optional<std::string> CUndoHistory::Redo()
 {
-    if (m_Redo.empty())
+    return Step(m_Redo, m_Undo);
+}
+
+std::optional<std::string> CUndoHistory::Step(std::deque<std::string>& from,
+                                              std::deque<std::string>& to)
+{
+    if (from.empty())
         return std::nullopt;
-    std::string next = std::move(m_Redo.back());
-    m_Redo.pop_back();
-    m_Undo.push_back(std::exchange(m_Current, std::move(next)));
-    m_StoredBytes += m_Undo.back().size();
+    std::string state = std::move(from.back());
+    from.pop_back();
+    to.push_back(std::exchange(m_Current, std::move(state)));
+    m_StoredBytes += to.back().size();
     m_StoredBytes -= m_Current.size();
     ++m_Changes;
     Trim();

@@ -53,6 +53,9 @@ public:
     std::size_t GetStoredBytes() const { return m_StoredBytes; }
 
 private:
+    // Makes the newest state of `from` the current one; the current one
+    // joins `to` (an undo: from the undo steps to the redo steps).
+    std::optional<std::string> Step(std::deque<std::string>& from, std::deque<std::string>& to);
     void Trim();
 
     std::size_t m_MaxSteps;

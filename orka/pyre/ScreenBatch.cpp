@@ -160,14 +160,8 @@ void CScreenBatch::Quad(float x0, float y0, float x1, float y1, Color color, flo
                         float o)
 {
     const bool solid = !m_Texture;
-    if (m_Open != nullptr && !m_Open->started)
-    {
-        // A region's first shape: what it covers is what the region owns.
-        m_Open->started = true;
-        m_Open->background = {x0, y0, x1, y1, m_Scissor};
-        if (!solid)
-            m_Open->background = {0.0f, 0.0f, 0.0f, 0.0f, {}};
-    }
+    // A region's first shape, when solid, covers what the region owns.
+    StartRegion(solid ? TRegionBackground{x0, y0, x1, y1, m_Scissor} : TRegionBackground{});
     if (solid && m_LastWasRect)
         CutAroundInner(x0, y0, x1, y1);
     const TScreenVertex c[4] = {{x0, y0, 0.0f, 1.0f, color, 0.0f, o},
@@ -235,12 +229,7 @@ void CScreenBatch::Line(float x0, float y0, float x1, float y1, Color color)
                                 {bx + nx, by + ny, 0.0f, 1.0f, color, 0.0f, 0.0f},
                                 {bx - nx, by - ny, 0.0f, 1.0f, color, 0.0f, 0.0f},
                                 {ax - nx, ay - ny, 0.0f, 1.0f, color, 0.0f, 0.0f}};
-    if (m_Open != nullptr && !m_Open->started)
-    {
-        // A region that starts with a line owns nothing sure: not kept.
-        m_Open->started = true;
-        m_Open->background = {0.0f, 0.0f, 0.0f, 0.0f, {}};
-    }
+    StartRegion({});
     Shape(c); // lines are never textured
     m_Texture = texture;
 }
@@ -249,12 +238,7 @@ int CScreenBatch::Text(const TPixelRect& rect, std::string_view text, Color colo
 {
     if (m_Font == nullptr || text.empty())
         return 0;
-    if (m_Open != nullptr && !m_Open->started)
-    {
-        // A region that starts with a text owns nothing sure: not kept.
-        m_Open->started = true;
-        m_Open->background = {0.0f, 0.0f, 0.0f, 0.0f, {}};
-    }
+    StartRegion({});
     std::vector<TScreenRun>& texts = m_Layer->texts;
     TScreenRun& run = Current(texts, nullptr);
     const std::size_t before = run.vertices.size();
@@ -285,6 +269,12 @@ int CScreenBatch::Text(const TPixelRect& rect, std::string_view text, Color colo
     return height;
 }
 
+void CScreenBatch::StartRegion(const TRegionBackground& background)
+{
+    if (m_Open != nullptr && !m_Open->background)
+        m_Open->background = background;
+}
+
 CScreenBatch::SRegion* CScreenBatch::FindRegion(const void* key)
 {
     for (auto& region : m_Regions)
@@ -308,8 +298,7 @@ void CScreenBatch::BeginRegion(const void* key)
         region->key = key;
     }
     region->recording.Clear();
-    region->started = false;
-    region->background = {};
+    region->background.reset();
     m_Open = region;
     m_Layer = &region->recording;
     // No shape is cut around one on the other side of the region's edge.
@@ -350,7 +339,7 @@ void CScreenBatch::EndRegion()
     m_Layer = &m_Main;
     m_LastWasRect = false;
     const TPixelRect rect =
-        region.started ? KeptRegionRect(region.recording, region.background) : TPixelRect{};
+        region.background ? KeptRegionRect(region.recording, *region.background) : TPixelRect{};
     const auto width = static_cast<std::uint32_t>(rect.right - rect.left);
     const auto height = static_cast<std::uint32_t>(rect.bottom - rect.top);
     if (!IsEmptyRect(rect) && (!region.texture || region.texture->GetWidth() != width ||

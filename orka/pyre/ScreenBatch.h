@@ -30,6 +30,7 @@
 #include "orka/pyre/device/Device.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -78,17 +79,17 @@ private:
     struct SRegion
     {
         const void* key = nullptr;
-        TRegionBackground background;
+        // What its first shape or text covers, once recorded.
+        std::optional<TRegionBackground> background;
         // This frame's recording, and the one its texture holds.
         TScreenLayer recording;
         TScreenLayer drawn;
         Device::TexturePtr texture;
         Device::TPixelRect rect{};
         Device::IFont* font = nullptr;
-        bool valid = false;   // the texture holds drawn's pixels at rect
-        bool kept = false;    // kept in this frame's batch
-        bool started = false; // its first shape was recorded
-        int idle = 0;         // flushes since it was last kept
+        bool valid = false; // the texture holds drawn's pixels at rect
+        bool kept = false;  // kept in this frame's batch
+        int idle = 0;       // flushes since it was last kept
     };
 
     // The run the next vertices join: a new one when texture or scissor changed.
@@ -111,6 +112,9 @@ private:
     // Appends a region that can't be kept to the main layer, as if recorded there.
     void MergeIntoMain(TScreenLayer& region);
     SRegion* FindRegion(const void* key);
+    // Notes what the open region's first shape or text covers (nothing
+    // sure unless it is a solid rectangle).
+    void StartRegion(const TRegionBackground& background);
 
     Device::IDevice& m_Device;
     Device::IFont* m_Font;

@@ -328,6 +328,17 @@ int CApplication::Run(bool fullScreen)
     else
         progress.SetExpected(wholeRun, GetPlayLength());
     double firstTime = 0.0;
+    // One frame of the application at the clock's time (frame 0 starts the
+    // demo's clock); its time.
+    const auto renderFrame = [&]
+    {
+        const double time = clock->Now();
+        if (frames == 0)
+            firstTime = time;
+        Orka::Pyre::SetFrameClock({time - firstTime, fixedStep});
+        ShellFrameRender(*this, *device, time);
+        return time;
+    };
     CSdlInput input;
     std::string shownTitle = m_WindowTitle;
     bool running = true;
@@ -349,11 +360,7 @@ int CApplication::Run(bool fullScreen)
         device->SetBackBufferDrawsSkipped(true);
         while (frames < rangeFirst)
         {
-            const double time = clock->Now();
-            if (frames == 0)
-                firstTime = time;
-            Orka::Pyre::SetFrameClock({time - firstTime, fixedStep});
-            ShellFrameRender(*this, *device, time);
+            renderFrame();
             if (m_ExitRequested)
                 break;
             device->FinishFrame(2);
@@ -430,11 +437,7 @@ int CApplication::Run(bool fullScreen)
         if (!running)
             break;
 
-        const double time = clock->Now();
-        if (frames == 0)
-            firstTime = time;
-        Orka::Pyre::SetFrameClock({time - firstTime, fixedStep});
-        ShellFrameRender(*this, *device, time);
+        const double time = renderFrame();
         if (m_ExitRequested)
             break;
         if (pipeline && !pipeline->Capture(frames, time))

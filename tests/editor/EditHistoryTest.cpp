@@ -22,19 +22,15 @@
 
 using namespace Lumo;
 using PyreTest::EditorFixture;
+using PyreTest::kPanel;
+using PyreTest::kRow;
+using PyreTest::TrackMiddle;
 
 namespace
 {
 
 constexpr int kShift = 16;
 constexpr int kControl = 17;
-const Orka::Gui::TRect kPanel{0.315f, 0.985f, 0.765f, 0.93f};
-constexpr float kRow = (0.93f - 0.765f) / 8;
-
-float TrackMiddle(int track)
-{
-    return kPanel.top + kRow * (static_cast<float>(track) + 0.5f);
-}
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -76,10 +72,11 @@ public:
     }
     void TearDown() override { std::filesystem::current_path(previous); }
 
+    using EditorFixture::CreateAt;
+    using EditorFixture::Main;
+    using EditorFixture::Panel;
     CDocument& Document() { return lumo.m_Document; }
     CEditCommands& Edit() { return *lumo.GetEditCommands(); }
-    CGroupEditorPanel& Panel() { return *window->GetGroupEditor()->GetPanel(); }
-    CGroup& Main() { return *Document().FindGroup("main"); }
     std::string Bytes() { return SnapshotDocument(Document()); }
     void Press(int key) { Key(key); }
     void Ctrl(int key, bool shift = false)
@@ -92,21 +89,6 @@ public:
         Key(kControl, false);
         if (shift)
             Key(kShift, false);
-    }
-    void SelectEffectType(const std::string& type)
-    {
-        const auto& items = window->GetEffectTypes()->GetItems();
-        const auto it = std::find_if(items.begin(), items.end(),
-                                     [&](const auto& item) { return item.text == type; });
-        ASSERT_NE(it, items.end()) << type;
-        window->GetEffectTypes()->SelectItem(static_cast<int>(it - items.begin()));
-    }
-    IEffect* CreateAt(float x, int track)
-    {
-        SelectEffectType("Lumo::CEffectClearScreen");
-        const std::size_t before = Main().m_Effects.size();
-        Click(x, TrackMiddle(track));
-        return Main().m_Effects.size() == before + 1 ? Main().m_Effects.back() : nullptr;
     }
     CEffectControl* BoxOf(const IEffect* effect)
     {

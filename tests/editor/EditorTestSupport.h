@@ -2,18 +2,30 @@
 // The editor built without a device, driven through the message router with
 // presses at real places of its layout.
 
+#include "lumo/document/Group.h"
 #include "lumo/editor/EditorWindow.h"
+#include "lumo/editor/GroupEditor.h"
 #include "lumo/editor/Lumo.h"
 #include "orka/gui/Focus.h"
 #include "orka/gui/MessageRouter.h"
 #include "program/Builders.h"
 #include "tests/support/Capture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace PyreTest
 {
+
+// The bottom strip's track panel and the height of one track.
+inline const Orka::Gui::TRect kPanel{0.315f, 0.985f, 0.765f, 0.93f};
+inline constexpr float kRow = (0.93f - 0.765f) / 8;
+
+inline float TrackMiddle(int track)
+{
+    return kPanel.top + kRow * (static_cast<float>(track) + 0.5f);
+}
 
 class EditorFixture : public ::testing::Test
 {
@@ -62,6 +74,26 @@ protected:
     void ClickRow(float left, float right, float top, int row)
     {
         Click((left + right) / 2, top + 0.024f + 0.016f * static_cast<float>(row));
+    }
+
+    Lumo::CGroupEditorPanel& Panel() { return *window->GetGroupEditor()->GetPanel(); }
+    Lumo::CGroup& Main() { return *lumo.m_Document.FindGroup("main"); }
+    // Chooses the type in the Effects page's list.
+    void SelectEffectType(const std::string& type)
+    {
+        const auto& items = window->GetEffectTypes()->GetItems();
+        const auto it = std::find_if(items.begin(), items.end(),
+                                     [&](const auto& item) { return item.text == type; });
+        ASSERT_NE(it, items.end()) << type;
+        window->GetEffectTypes()->SelectItem(static_cast<int>(it - items.begin()));
+    }
+    // A clear-screen effect made by a click on the track at x; null if none was made.
+    Lumo::IEffect* CreateAt(float x, int track)
+    {
+        SelectEffectType("Lumo::CEffectClearScreen");
+        const std::size_t before = Main().m_Effects.size();
+        Click(x, TrackMiddle(track));
+        return Main().m_Effects.size() == before + 1 ? Main().m_Effects.back() : nullptr;
     }
 
     const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();

@@ -16,45 +16,16 @@
 
 using namespace Lumo;
 using PyreTest::EditorFixture;
-
-namespace
-{
-
-// The bottom strip's track panel and the height of one track.
-const Orka::Gui::TRect kPanel{0.315f, 0.985f, 0.765f, 0.93f};
-constexpr float kRow = (0.93f - 0.765f) / 8;
-
-float TrackMiddle(int track)
-{
-    return kPanel.top + kRow * (static_cast<float>(track) + 0.5f);
-}
-
-} // namespace
+using PyreTest::kPanel;
+using PyreTest::kRow;
+using PyreTest::TrackMiddle;
 
 class Panels : public EditorFixture
 {
 protected:
-    CGroupEditorPanel& Panel() { return *window->GetGroupEditor()->GetPanel(); }
-    CGroup& Main() { return *lumo.m_Document.FindGroup("main"); }
-
-    void SelectEffectType(const std::string& type)
-    {
-        const auto& items = window->GetEffectTypes()->GetItems();
-        const auto it = std::find_if(items.begin(), items.end(),
-                                     [&](const auto& item) { return item.text == type; });
-        ASSERT_NE(it, items.end()) << type;
-        window->GetEffectTypes()->SelectItem(static_cast<int>(it - items.begin()));
-    }
     CEffectControl* Box(std::size_t i)
     {
         return dynamic_cast<CEffectControl*>(Panel().GetChildren().at(i));
-    }
-    IEffect* CreateAt(float x, int track)
-    {
-        SelectEffectType("Lumo::CEffectClearScreen");
-        const std::size_t before = Main().m_Effects.size();
-        Click(x, TrackMiddle(track));
-        return Main().m_Effects.size() == before + 1 ? Main().m_Effects.back() : nullptr;
     }
     void Press(float x, float y)
     {

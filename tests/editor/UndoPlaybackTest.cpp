@@ -8,36 +8,12 @@
 #include "orka/gui/MessageRouter.h"
 #include "program/Builders.h"
 #include "tests/support/Capture.h"
+#include "tests/support/ScriptedEditor.h"
 #include "tests/support/WorkingDirectory.h"
 
-#include <functional>
 #include <gtest/gtest.h>
-#include <map>
 
-namespace
-{
-
-class CScriptedEditor : public Lumo::CLumo
-{
-public:
-    int OnFrameRender(double time) override
-    {
-        if (const auto action = m_Script.find(m_Frame); action != m_Script.end())
-            action->second(*this);
-        const int result = CLumo::OnFrameRender(time);
-        if (++m_Frame == m_Length)
-            RequestExit(0);
-        return result;
-    }
-
-    std::map<int, std::function<void(CScriptedEditor&)>> m_Script;
-    int m_Length = 0;
-
-private:
-    int m_Frame = 0;
-};
-
-} // namespace
+using PyreTest::CScriptedEditor;
 
 TEST(UndoPlayback, PlayingChangesNothingAndStepsRestoreTheSampleMidPlay)
 {
@@ -46,14 +22,7 @@ TEST(UndoPlayback, PlayingChangesNothingAndStepsRestoreTheSampleMidPlay)
     PyreTest::CDebugCapture quiet;
     PyreTest::CInDirectory in(PyreTest::SampleDemoDirectory());
 
-    CScriptedEditor editor;
-    Orka::Shell::SRunOptions options;
-    options.editor = true;
-    options.headless = true;
-    options.width = 320;
-    options.height = 240;
-    options.fps = 1.0; // frame k at k s: the first 24 s of the sample
-    editor.SetRunOptions(options);
+    CScriptedEditor editor(1.0); // frame k at k s: the first 24 s of the sample
     std::string beforeAdd, changed, afterUndo, afterRedo;
     std::size_t stepsAfterPlay = 99;
     editor.m_Script = {

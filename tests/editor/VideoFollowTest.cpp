@@ -2,19 +2,18 @@
 // shows the frame due at the new time after a seek (back or ahead, paused or
 // playing) and plays on from there when the demo resumes.
 
-#include "program/Builders.h"
 #include "lumo/editor/Lumo.h"
 #include "orka/pyre/TextureMap.h"
 #include "orka/pyre/VideoTexture.h"
+#include "program/Builders.h"
 #include "tests/support/Capture.h"
+#include "tests/support/ScriptedEditor.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VideoDemo.h"
 #include "tests/support/WorkingDirectory.h"
 
 #include <cmath>
-#include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ namespace
 
 // The editor, with transport presses before some of its frames; after every
 // frame it notes the demo time and the time of the video frame shown.
-class CScriptedEditor : public Lumo::CLumo
+class CVideoEditor : public PyreTest::CScriptedEditor
 {
 public:
     struct SFrame
@@ -32,27 +31,19 @@ public:
         double shown;
     };
 
-    int OnFrameRender(double time) override
+    explicit CVideoEditor(double fps) : CScriptedEditor(fps) {}
+
+    std::vector<SFrame> m_Frames;
+
+protected:
+    void AfterScriptedFrame() override
     {
-        if (const auto action = m_Script.find(m_Frame); action != m_Script.end())
-            action->second(*this);
-        const int result = CLumo::OnFrameRender(time);
         const auto* video =
             dynamic_cast<const Orka::Pyre::CVideoTexture*>(Orka::Pyre::FindTexture("clip.mkv"));
         const double shown =
             video && video->GetPlayer() ? video->GetPlayer()->GetShownTime() : -1.0;
         m_Frames.push_back({m_DemoTime, shown});
-        if (++m_Frame == m_Length)
-            RequestExit(0);
-        return result;
     }
-
-    std::map<int, std::function<void(CLumo&)>> m_Script;
-    int m_Length = 0;
-    std::vector<SFrame> m_Frames;
-
-private:
-    int m_Frame = 0;
 };
 
 } // namespace
@@ -67,14 +58,7 @@ TEST(VideoFollow, HoldsWhilePausedAndShowsTheFrameDueAfterASeek)
     ASSERT_TRUE(PyreTest::WriteVideoDemo(dir.Path(), "clip.mkv", 10.0));
     PyreTest::CInDirectory in(dir.Path());
 
-    CScriptedEditor editor;
-    Orka::Shell::SRunOptions options;
-    options.editor = true;
-    options.headless = true;
-    options.width = 320;
-    options.height = 240;
-    options.fps = 10.0;
-    editor.SetRunOptions(options);
+    CVideoEditor editor(10.0);
     // Frame k is at 0.1 k s on the framework's clock.
     editor.m_Script = {
         {4, [](Lumo::CLumo& e) { e.TogglePause(); }},  // held at 0.3 from frame 4 on

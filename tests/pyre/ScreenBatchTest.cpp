@@ -82,6 +82,15 @@ std::uint32_t Rgb(Color c)
     return c & 0xFFFFFF;
 }
 
+std::size_t DifferingPixels(const TImage& a, const TImage& b)
+{
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < kH; ++y)
+        for (std::uint32_t x = 0; x < kW; ++x)
+            differing += Rgb(a.At(x, y)) != Rgb(b.At(x, y));
+    return differing;
+}
+
 } // namespace
 
 TEST_F(ScreenBatch, ControlsDrawFrameBackgroundAndTextAndTheBatchDrawsTheSamePicture)
@@ -115,11 +124,7 @@ TEST_F(ScreenBatch, ControlsDrawFrameBackgroundAndTextAndTheBatchDrawsTheSamePic
 
     const TImage batched = Draw(true);
     EXPECT_EQ(draws, 2u) << "one draw for the shapes, one for the text";
-    std::size_t differing = 0;
-    for (std::uint32_t y = 0; y < kH; ++y)
-        for (std::uint32_t x = 0; x < kW; ++x)
-            differing += Rgb(direct.At(x, y)) != Rgb(batched.At(x, y));
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(DifferingPixels(direct, batched), 0u);
 }
 
 TEST_F(ScreenBatch, RegionsKeptOrNotDrawTheSamePicture)
@@ -138,11 +143,7 @@ TEST_F(ScreenBatch, RegionsKeptOrNotDrawTheSamePicture)
     const TImage direct = Draw(false);
     const TImage regions = Draw(true, true);
     EXPECT_EQ(kept, 1u);
-    std::size_t differing = 0;
-    for (std::uint32_t y = 0; y < kH; ++y)
-        for (std::uint32_t x = 0; x < kW; ++x)
-            differing += Rgb(direct.At(x, y)) != Rgb(regions.At(x, y));
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(DifferingPixels(direct, regions), 0u);
 }
 
 TEST_F(ScreenBatch, LaterShapesHideEarlierTextAndLinesAreOnePixelWide)
@@ -221,9 +222,5 @@ TEST_F(ScreenBatch, TextsClippedByScissorsOfTheirOwnDrawTheSamePixelsInOneTextDr
 
     const TImage batched = Draw(true);
     EXPECT_EQ(draws, 2u) << "one draw for the boxes, one for all labels";
-    std::size_t differing = 0;
-    for (std::uint32_t y = 0; y < kH; ++y)
-        for (std::uint32_t x = 0; x < kW; ++x)
-            differing += Rgb(direct.At(x, y)) != Rgb(batched.At(x, y));
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(DifferingPixels(direct, batched), 0u);
 }
