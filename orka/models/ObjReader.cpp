@@ -25,6 +25,71 @@ public:
     }
 };
 
+// The model's statements without skin weights ("vw" lines), which the engine
+// does not use and which the parser turns into integers unchecked (a joint of
+// 1e36 or NaN is undefined behaviour there). Each skipped line still ends, so
+// line numbers in messages stay right. Served in runs of the bytes read,
+// without copying them.
+class CWithoutSkinWeights : public std::streambuf
+{
+public:
+    CWithoutSkinWeights(const char* data, std::size_t size)
+        : m_Next(const_cast<char*>(data)), m_End(m_Next + size) // only ever read
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        // m_Next is always at the start of a line, as the parser splits them.
+        char* const run = m_Next;
+        while (m_Next < m_End && !IsSkinWeights(m_Next))
+            m_Next = PastLine(m_Next);
+        if (m_Next == run && run < m_End)
+        {
+            // A skin-weight line: only its line end is served.
+            char* const end = LineEnd(run);
+            if (end == m_End)
+            {
+                m_Next = m_End;
+                return traits_type::eof();
+            }
+            m_Next = end + 1;
+            setg(end, end, end + 1);
+            return traits_type::to_int_type(*end);
+        }
+        if (m_Next == run)
+            return traits_type::eof();
+        setg(run, run, m_Next);
+        return traits_type::to_int_type(*run);
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+    char* LineEnd(char* p) const
+    {
+        while (p < m_End && *p != '\n' && *p != '\r')
+            ++p;
+        return p;
+    }
+    char* PastLine(char* p) const
+    {
+        p = LineEnd(p);
+        return p < m_End ? p + 1 : p;
+    }
+    bool IsSkinWeights(const char* p) const
+    {
+        while (p < m_End && IsSpace(*p))
+            ++p;
+        return m_End - p > 2 && p[0] == 'v' && p[1] == 'w' && IsSpace(p[2]);
+    }
+
+    char* m_Next;
+    char* const m_End;
+};
+
 // Material libraries through our files and rules. Each library's materials
 // remember its folder, against which their image names are resolved.
 class CMaterialLibraries : public tinyobj::MaterialReader
@@ -281,7 +346,7 @@ bool ReadObj(const char* data, std::size_t size, CModelFiles& files, TModel& mod
 {
     try
     {
-        CMemoryBuffer buffer(data, size);
+        CWithoutSkinWeights buffer(data, size);
         std::istream stream(&buffer);
         CMaterialLibraries libraries(files);
         tinyobj::attrib_t attrib;

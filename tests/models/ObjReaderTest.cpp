@@ -162,6 +162,44 @@ TEST_F(ObjReader, DamagedAndHostileFilesAreRefusedWithOneReason)
     }
 }
 
+TEST_F(ObjReader, SkinWeightsAreIgnoredWhateverTheyHold)
+{
+    // The parser makes integers of joints unchecked: a huge or NaN joint must
+    // never reach it, and the lines around a skipped one read as before.
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    WriteFile("plain.obj", triangle + "f 1 2 3\n");
+    TModel plain;
+    std::string plainError;
+    ASSERT_TRUE(Orka::Models::ReadModelFile("plain.obj", plain, plainError)) << plainError;
+    ASSERT_EQ(plain.objects.size(), 1u);
+    ASSERT_EQ(plain.objects[0].vertices.size(), 3u);
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"joint past int", "vw 1 1e36 0.5\n" + triangle + "f 1 2 3\n"},
+        {"joint not a number", triangle + "  \tvw 1 0e400 1\nf 1 2 3\n"},
+        {"carriage returns", "v 0 0 0\rvw 0 1e36 1\rv 1 0 0\r\nvw 2 1e36 1\r\nv 0 1 0\rf 1 2 3"},
+        {"last line unended", triangle + "f 1 2 3\nvw 1 1e36 1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFile("skin.obj", c.text);
+        TModel model;
+        std::string error;
+        ASSERT_TRUE(Orka::Models::ReadModelFile("skin.obj", model, error)) << error;
+        ASSERT_EQ(model.objects.size(), 1u);
+        std::vector<float> expected;
+        for (const auto& v : plain.objects[0].vertices)
+            expected.insert(expected.end(), {v.position[0], v.position[1], v.position[2],
+                                             v.normal[0], v.normal[1], v.normal[2], v.uv[0],
+                                             v.uv[1]});
+        ExpectVertices(model.objects[0], expected);
+    }
+}
+
 TEST(ModelFile, TheExtensionChoosesTheReader)
 {
     using Orka::Models::EModelFormat;
