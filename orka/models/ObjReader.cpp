@@ -47,23 +47,18 @@ protected:
         char* const run = m_Next;
         while (m_Next < m_End && !IsSkinWeights(m_Next))
             m_Next = PastLine(m_Next);
-        if (m_Next == run && run < m_End)
+        if (m_Next != run)
         {
-            // A skin-weight line: only its line end is served.
-            char* const end = LineEnd(run);
-            if (end == m_End)
-            {
-                m_Next = m_End;
-                return traits_type::eof();
-            }
-            m_Next = end + 1;
-            setg(end, end, end + 1);
-            return traits_type::to_int_type(*end);
+            setg(run, run, m_Next);
+            return traits_type::to_int_type(*run);
         }
-        if (m_Next == run)
+        // At the end, or at a skin-weight line, of which only its end is served.
+        char* const end = LineEnd(run);
+        m_Next = PastLine(run);
+        if (end == m_End)
             return traits_type::eof();
-        setg(run, run, m_Next);
-        return traits_type::to_int_type(*run);
+        setg(end, end, end + 1);
+        return traits_type::to_int_type(*end);
     }
 
 private:

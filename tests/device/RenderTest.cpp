@@ -51,6 +51,16 @@ void DrawPixelQuad(IDevice& d, float x0, float y0, float x1, float y1, Color col
     ASSERT_TRUE(d.DrawPrimitiveUP(EPrimitive::TriangleFan, 2, v, sizeof(TScreenVertex)));
 }
 
+// Draws a texture untinted over a pixel rectangle and reads the back buffer.
+TImage DrawTextureAndRead(IDevice& d, const TexturePtr& texture, float x0, float y0, float x1,
+                          float y1)
+{
+    d.SetTexture(0, texture);
+    DrawPixelQuad(d, x0, y0, x1, y1, 0xFFFFFFFF);
+    d.SetTexture(0, nullptr);
+    return d.ReadPixels();
+}
+
 class RenderTest : public ::testing::TestWithParam<bool>
 {
 protected:
@@ -460,10 +470,7 @@ TEST_P(RenderTest, RenderTargetKeepsTopRowFirstAndDrawsAsTexture)
     ASSERT_TRUE(d->SetRenderTarget(nullptr));
     EXPECT_EQ(d->GetViewport(), (TViewport{0, 0, 64, 48, 0, 1}));
     d->Clear(kClearTarget, 0xFF000000, 1.0f);
-    d->SetTexture(0, rt);
-    DrawPixelQuad(*d, 0, 0, 32, 16, 0xFFFFFFFF);
-    d->SetTexture(0, nullptr);
-    img = d->ReadPixels();
+    img = DrawTextureAndRead(*d, rt, 0, 0, 32, 16);
     EXPECT_TRUE(ColorNear(img.At(1, 1), 0xFF0000));
     EXPECT_TRUE(ColorNear(img.At(1, 14), 0x0000FF));
 }
@@ -484,10 +491,7 @@ TEST_P(RenderTest, CopiedRectanglesKeepTheirRowsFromTheBackBufferAndFromATarget)
     EXPECT_FALSE(d->CopyTargetRect({16, 8, 10, 5}, copy, 0, 0));
 
     // The copy drawn texel for pixel at (30, 20): its row 0 is the top row.
-    d->SetTexture(0, copy);
-    DrawPixelQuad(*d, 30, 20, 38, 24, 0xFFFFFFFF);
-    d->SetTexture(0, nullptr);
-    TImage img = d->ReadPixels();
+    TImage img = DrawTextureAndRead(*d, copy, 30, 20, 38, 24);
     EXPECT_TRUE(ColorNear(img.At(31, 21), 0x00FF00));
     EXPECT_TRUE(ColorNear(img.At(36, 22), 0xFF0000));
     EXPECT_TRUE(ColorNear(img.At(36, 23), 0xFF0000));
@@ -501,10 +505,7 @@ TEST_P(RenderTest, CopiedRectanglesKeepTheirRowsFromTheBackBufferAndFromATarget)
     EXPECT_FALSE(d->CopyTargetRect({0, 0, 4, 4}, target, 0, 0));
     ASSERT_TRUE(d->CopyTargetRect({2, 1, 6, 3}, copy, 0, 0));
     ASSERT_TRUE(d->SetRenderTarget(nullptr));
-    d->SetTexture(0, copy);
-    DrawPixelQuad(*d, 40, 30, 48, 34, 0xFFFFFFFF);
-    d->SetTexture(0, nullptr);
-    img = d->ReadPixels();
+    img = DrawTextureAndRead(*d, copy, 40, 30, 48, 34);
     EXPECT_TRUE(ColorNear(img.At(40, 30), 0xFFFF00));
     EXPECT_TRUE(ColorNear(img.At(41, 30), 0xFFFF00));
     EXPECT_TRUE(ColorNear(img.At(42, 30), 0x000000));
