@@ -193,9 +193,9 @@ TEST_F(ObjReader, SkinWeightsAreIgnoredWhateverTheyHold)
         ASSERT_EQ(model.objects.size(), 1u);
         std::vector<float> expected;
         for (const auto& v : plain.objects[0].vertices)
-            expected.insert(expected.end(), {v.position[0], v.position[1], v.position[2],
-                                             v.normal[0], v.normal[1], v.normal[2], v.uv[0],
-                                             v.uv[1]});
+            expected.insert(expected.end(),
+                            {v.position[0], v.position[1], v.position[2], v.normal[0], v.normal[1],
+                             v.normal[2], v.uv[0], v.uv[1]});
         ExpectVertices(model.objects[0], expected);
     }
 }
