@@ -16,10 +16,10 @@
 #include "bench/Median.h"
 #include "bench/ProcessStatus.h"
 #include "lumo/document/Document.h"
-#include "lumo/editor/EditCommands.h"
-#include "lumo/editor/EditorWindow.h"
-#include "lumo/editor/GroupEditor.h"
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/EditorWindow.h"
+#include "lumo/editor/app/Lumo.h"
+#include "lumo/editor/history/DocumentCommands.h"
+#include "lumo/editor/timeline/GroupEditor.h"
 #include "orka/gui/MessageRouter.h"
 #include "orka/system/DebugOutput.h"
 #include "program/Builders.h"
@@ -63,7 +63,7 @@ void CtrlKey(Lumo::CLumo& lumo, int key)
 bool UndoRedo(Lumo::CLumo& lumo)
 {
     Lumo::CDocument& document = lumo.m_Document;
-    Lumo::CEditCommands& edit = *lumo.GetEditCommands();
+    Lumo::CDocumentCommands& edit = *lumo.GetEditCommands();
     const char* types[] = {"Lumo::CEffectClearScreen", "Lumo::CEffectCamera",
                            "Lumo::CEffectDrawGroup", "Lumo::CEffectDrawMesh"};
     for (int i = 0; i < 2000; ++i)
@@ -132,7 +132,7 @@ bool HundredLoads(Lumo::CLumo& lumo, const std::filesystem::path& sample)
     }
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(sample);
-    Lumo::CEditCommands& edit = *lumo.GetEditCommands();
+    Lumo::CDocumentCommands& edit = *lumo.GetEditCommands();
     CtrlKey(lumo, 'O');
     if (lumo.m_Document.FindGroup("main") == nullptr || lumo.m_Document.GetMeshes().empty())
     {
@@ -156,7 +156,7 @@ bool HundredLoads(Lumo::CLumo& lumo, const std::filesystem::path& sample)
     }
     std::filesystem::current_path(previous);
     const double grown = last > first ? double(last - first) : 0.0;
-    const double bound = double(Lumo::CUndoHistory::kMaxBytes);
+    const double bound = double(Lumo::CSnapshotStack::kMaxBytes);
     std::printf("resident growth over 100 loads: %.1f MiB (goal <= undo bound %.0f MiB: %s)\n",
                 grown / 1048576.0, bound / 1048576.0, grown <= bound ? "met" : "NOT met");
     return true;

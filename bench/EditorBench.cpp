@@ -8,8 +8,8 @@
 
 #include "bench/Median.h"
 #include "lumo/document/Document.h"
-#include "lumo/editor/EditorWindow.h"
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/EditorWindow.h"
+#include "lumo/editor/app/Lumo.h"
 #include "orka/shell/Shell.h"
 #include "program/Builders.h"
 #include "tests/support/EditorContext.h"

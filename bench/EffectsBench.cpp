@@ -17,7 +17,7 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
 #include "lumo/effects/EffectDrawVisual.h"
 #include "lumo/effects/EffectMaze.h"
 #include "lumo/effects/EffectParticle.h"

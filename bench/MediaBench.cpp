@@ -16,10 +16,10 @@
 #include "bench/Median.h"
 #include "orka/media/AudioDecoder.h"
 #include "orka/media/MediaWriter.h"
+#include "orka/media/VideoPlayer.h"
 #include "orka/pyre/FrameClock.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/TextureMap.h"
-#include "orka/pyre/VideoPlayer.h"
 #include "orka/pyre/VideoTexture.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/TempDir.h"
@@ -37,6 +37,7 @@
 
 using namespace Orka::Pyre;
 using namespace Orka::Pyre::Device;
+using namespace Orka::Media;
 
 namespace
 {

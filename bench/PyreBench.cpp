@@ -14,7 +14,7 @@
 
 #include "bench/GlTwin.h"
 #include "bench/Median.h"
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
 #include "orka/pyre/MeshBuffer.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/shell/Shell.h"

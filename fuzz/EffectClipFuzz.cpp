@@ -5,7 +5,7 @@
 // types and encodes again.
 
 #include "lumo/document/Effect.h"
-#include "lumo/editor/EffectClip.h"
+#include "lumo/editor/history/EffectClip.h"
 #include "lumo/effects/EffectCamera.h"
 #include "lumo/effects/EffectClearScreen.h"
 #include "orka/patterns/Builder.h"

@@ -4,7 +4,7 @@
 // with --detect-bpm prints a music file's tempo, with --join joins recorded
 // chunks).
 
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
 #include "orka/media/ChunkJoin.h"
 #include "orka/shell/CommandLine.h"
 #include "orka/system/DebugOutput.h"

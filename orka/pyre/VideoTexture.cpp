@@ -24,7 +24,7 @@ void CVideoTexture::OnRestoreDevice()
     Device::IDevice* device = GetDevice();
     if (m_FileName.empty() || device == nullptr)
         return;
-    auto player = std::make_unique<CVideoPlayer>();
+    auto player = std::make_unique<Media::CVideoPlayer>();
     const std::optional<Orka::TFileIdentity> source = Orka::GetFileIdentity(m_FileName);
     std::string error;
     if (!player->Open(m_FileName, s_PowerOfTwo, error))
@@ -32,7 +32,7 @@ void CVideoTexture::OnRestoreDevice()
         ReportLoadError(m_FileName, error);
         return;
     }
-    const SVideoLayout& layout = player->GetLayout();
+    const Media::SVideoLayout& layout = player->GetLayout();
     m_DeviceTexture =
         device->CreateTexture(layout.textureWidth, layout.textureHeight, Device::EFormat::X8R8G8B8);
     if (m_DeviceTexture == nullptr)

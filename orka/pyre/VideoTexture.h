@@ -8,9 +8,9 @@
 // thread. The video plays once and keeps its last frame. A file that cannot
 // be played is reported once and leaves the texture without a device texture.
 
+#include "orka/media/VideoPlayer.h"
 #include "orka/patterns/RegisteredName.h"
 #include "orka/pyre/Texture.h"
-#include "orka/pyre/VideoPlayer.h"
 #include "orka/system/FileAccess.h"
 
 #include <memory>
@@ -40,14 +40,14 @@ public:
     const Device::TexturePtr& GetDeviceTexture() const override;
 
     // The player (null before the first restore and after a loss).
-    const CVideoPlayer* GetPlayer() const { return m_Player.get(); }
+    const Media::CVideoPlayer* GetPlayer() const { return m_Player.get(); }
 
     // Whether video textures are made in power-of-two sizes; the OpenGL 3.3
     // device takes any size, so this is off unless a caller needs it.
     static void SetPowerOfTwo(bool powerOfTwo) { s_PowerOfTwo = powerOfTwo; }
 
 private:
-    std::unique_ptr<CVideoPlayer> m_Player;
+    std::unique_ptr<Media::CVideoPlayer> m_Player;
     // The identity of the file the player plays.
     std::optional<Orka::TFileIdentity> m_PlayerSource;
     static inline bool s_PowerOfTwo = false;

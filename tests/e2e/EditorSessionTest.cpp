@@ -16,7 +16,7 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/TimedCurve.h"
-#include "lumo/editor/ParameterEditor.h"
+#include "lumo/editor/panels/ParameterEditor.h"
 #include "lumo/effects/EffectClearScreen.h"
 #include "orka/gui/Controls.h"
 #include "orka/gui/SystemCursors.h"

@@ -2,7 +2,7 @@
 // a press appends or starts a drag, a drag moves the selected key.
 
 #include "lumo/document/Curve.h"
-#include "lumo/editor/CurveEditorModel.h"
+#include "lumo/editor/curves/CurveEditorModel.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
-#include "lumo/editor/CurveEditor.h"
-#include "lumo/editor/EditCommands.h"
-#include "lumo/editor/EffectBoxDrag.h"
-#include "lumo/editor/EffectControl.h"
-#include "lumo/editor/GroupEditor.h"
+#include "lumo/editor/curves/CurveEditor.h"
+#include "lumo/editor/history/DocumentCommands.h"
+#include "lumo/editor/timeline/EffectBoxDrag.h"
+#include "lumo/editor/timeline/EffectControl.h"
+#include "lumo/editor/timeline/GroupEditor.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -76,7 +76,7 @@ public:
     using EditorFixture::Main;
     using EditorFixture::Panel;
     CDocument& Document() { return lumo.m_Document; }
-    CEditCommands& Edit() { return *lumo.GetEditCommands(); }
+    CDocumentCommands& Edit() { return *lumo.GetEditCommands(); }
     std::string Bytes() { return SnapshotDocument(Document()); }
     void Press(int key) { Key(key); }
     void Ctrl(int key, bool shift = false)

@@ -3,9 +3,9 @@
 // presses at real places of its layout.
 
 #include "lumo/document/Group.h"
-#include "lumo/editor/EditorWindow.h"
-#include "lumo/editor/GroupEditor.h"
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/EditorWindow.h"
+#include "lumo/editor/app/Lumo.h"
+#include "lumo/editor/timeline/GroupEditor.h"
 #include "orka/gui/Focus.h"
 #include "orka/gui/MessageRouter.h"
 #include "program/Builders.h"

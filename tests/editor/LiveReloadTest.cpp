@@ -3,13 +3,13 @@
 // keeps the last working effect and gives the compiler's message, and a
 // model's meshes follow changes to the model file and to its buffer file.
 
-#include "lumo/editor/LiveReload.h"
+#include "lumo/editor/reload/LiveReload.h"
 
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
 #include "lumo/document/Texture.h"
-#include "lumo/editor/FileWatcher.h"
+#include "lumo/editor/reload/FileWatcher.h"
 #include "lumo/effects/EffectShader.h"
 #include "lumo/modifiers/MeshModifierModel.h"
 #include "lumo/modifiers/TextureModifierFile.h"

@@ -2,9 +2,9 @@
 // [ and ] step the speed, which the transport's clock follows; playback that
 // reaches the loop's out point goes back to its in point.
 
-#include "lumo/editor/LoopAndSpeed.h"
+#include "lumo/editor/transport/LoopAndSpeed.h"
 
-#include "lumo/editor/Transport.h"
+#include "lumo/editor/transport/Transport.h"
 #include "tests/editor/EditorTestSupport.h"
 
 namespace

@@ -4,14 +4,14 @@
 // group-drawing effects play, nested and looped, follow it alike, each on
 // its own clock from where playback first starts it.
 
-#include "lumo/editor/MusicFollow.h"
+#include "lumo/editor/transport/MusicFollow.h"
 
-#include "program/Builders.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/effects/EffectBass.h"
 #include "orka/audio/AudioOutput.h"
 #include "orka/media/MediaWriter.h"
+#include "program/Builders.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 

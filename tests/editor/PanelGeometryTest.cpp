@@ -2,10 +2,10 @@
 // and the time text, the group editor's view, mapping and ruler, and the curve
 // editor's parts.
 
-#include "lumo/editor/CurveEditorModel.h"
-#include "lumo/editor/EffectBoxDrag.h"
-#include "lumo/editor/GroupEditorLayout.h"
-#include "lumo/editor/ThumbnailGrid.h"
+#include "lumo/editor/curves/CurveEditorModel.h"
+#include "lumo/editor/panels/ThumbnailGrid.h"
+#include "lumo/editor/timeline/EffectBoxDrag.h"
+#include "lumo/editor/timeline/GroupEditorLayout.h"
 
 #include <gtest/gtest.h>
 

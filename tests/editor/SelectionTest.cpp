@@ -5,12 +5,12 @@
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/Texture.h"
-#include "lumo/editor/Clipboard.h"
-#include "lumo/editor/EditCommands.h"
-#include "lumo/editor/EffectBoxLabel.h"
-#include "lumo/editor/EffectControl.h"
-#include "lumo/editor/GroupEditor.h"
-#include "lumo/editor/ImageBrowser.h"
+#include "lumo/editor/history/Clipboard.h"
+#include "lumo/editor/history/DocumentCommands.h"
+#include "lumo/editor/panels/ImageBrowser.h"
+#include "lumo/editor/timeline/EffectBoxLabel.h"
+#include "lumo/editor/timeline/EffectControl.h"
+#include "lumo/editor/timeline/GroupEditor.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "tests/editor/EditorTestSupport.h"
 
@@ -44,7 +44,7 @@ protected:
         Edit().GetHistory().Checkpoint(); // the effects are one step
     }
     CDocument& Doc() { return lumo.m_Document; }
-    CEditCommands& Edit() { return *lumo.GetEditCommands(); }
+    CDocumentCommands& Edit() { return *lumo.GetEditCommands(); }
     CGroupEditorPanel& Panel() { return *window->GetGroupEditor()->GetPanel(); }
     CGroup& Main() { return *Doc().FindGroup("main"); }
     IEffect* Named(const std::string& name)

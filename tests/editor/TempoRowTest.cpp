@@ -3,15 +3,15 @@
 // "New Timed" makes and shows a timed-key curve, and a tempo detection runs
 // on a worker thread while the editor polls it.
 
-#include "lumo/editor/TempoRow.h"
+#include "lumo/editor/timeline/TempoRow.h"
 
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/TimedCurve.h"
-#include "lumo/editor/Clipboard.h"
-#include "lumo/editor/CurveEditor.h"
-#include "lumo/editor/EditCommands.h"
-#include "lumo/editor/GroupEditor.h"
+#include "lumo/editor/curves/CurveEditor.h"
+#include "lumo/editor/history/Clipboard.h"
+#include "lumo/editor/history/DocumentCommands.h"
+#include "lumo/editor/timeline/GroupEditor.h"
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/WorkingDirectory.h"
 

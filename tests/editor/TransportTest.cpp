@@ -1,11 +1,11 @@
 // The editor's transport: pause holds the demo time, seek sets it, effects
 // whose window a seek enters start again, and the keys and the ruler drive it.
 
-#include "lumo/editor/Transport.h"
+#include "lumo/editor/transport/Transport.h"
 
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
-#include "lumo/editor/GroupEditor.h"
+#include "lumo/editor/timeline/GroupEditor.h"
 #include "orka/patterns/RegisteredName.h"
 #include "tests/editor/EditorTestSupport.h"
 

@@ -3,8 +3,8 @@
 // mid-play read back the whole sample, its device objects included, to the
 // exact bytes.
 
-#include "lumo/editor/EditCommands.h"
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
+#include "lumo/editor/history/DocumentCommands.h"
 #include "orka/gui/MessageRouter.h"
 #include "program/Builders.h"
 #include "tests/support/Capture.h"

@@ -2,7 +2,7 @@
 // shows the frame due at the new time after a seek (back or ahead, paused or
 // playing) and plays on from there when the demo resumes.
 
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
 #include "orka/pyre/TextureMap.h"
 #include "orka/pyre/VideoTexture.h"
 #include "program/Builders.h"

@@ -6,7 +6,7 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
 #include "lumo/effects/Effect3DShape.h"
 #include "lumo/effects/EffectDrawGroup.h"
 #include "lumo/effects/EffectDrawMesh.h"

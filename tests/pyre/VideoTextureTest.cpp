@@ -7,10 +7,10 @@
 #include "orka/pyre/VideoTexture.h"
 
 #include "orka/media/MediaWriter.h"
+#include "orka/media/VideoFrames.h"
 #include "orka/pyre/FrameClock.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/TextureMap.h"
-#include "orka/pyre/VideoFrames.h"
 #include "tests/device/GlTestContext.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
@@ -27,6 +27,7 @@
 
 using namespace Orka::Pyre;
 using namespace Orka::Pyre::Device;
+using namespace Orka::Media;
 
 namespace
 {

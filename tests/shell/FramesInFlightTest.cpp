@@ -1,7 +1,7 @@
 // A long headless run on the wall clock keeps its memory flat: the driver is
 // never more than a couple of frames behind, however fast frames are asked for.
 
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
 #include "program/Builders.h"
 #include "tests/support/Capture.h"
 #include "tests/support/WorkingDirectory.h"

@@ -4,7 +4,7 @@
 
 #include "orka/shell/Shell.h"
 
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/shell/Clock.h"
 #include "tests/device/GlTestContext.h"

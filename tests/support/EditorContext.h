@@ -3,7 +3,7 @@
 // created and reset as at start-up and message boxes silenced, for the tests
 // and benchmarks that draw whole editor frames. Header-only.
 
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
 #include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
 #include "tests/device/GlTestContext.h"

@@ -3,7 +3,7 @@
 // before some of its frames, ending by itself after a number of frames.
 // Header-only.
 
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
 
 #include <functional>
 #include <map>

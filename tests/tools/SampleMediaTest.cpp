@@ -5,7 +5,7 @@
 #include "tools/sample/SampleMedia.h"
 
 #include "orka/media/AudioDecoder.h"
-#include "orka/pyre/VideoPlayer.h"
+#include "orka/media/VideoPlayer.h"
 #include "tests/support/TempDir.h"
 
 #include <cmath>
@@ -67,7 +67,7 @@ void CheckMusic(const fs::path& file, const std::vector<std::int16_t>& synthesis
 void CheckClip(const fs::path& file)
 {
     SCOPED_TRACE(file.string());
-    Orka::Pyre::CVideoPlayer player;
+    Orka::Media::CVideoPlayer player;
     std::string error;
     ASSERT_TRUE(player.Open(file.string(), false, error)) << error;
     ASSERT_EQ(player.GetVideoWidth(), std::uint32_t(PyreSample::kClipWidth));

@@ -7,7 +7,7 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
-#include "lumo/editor/Lumo.h"
+#include "lumo/editor/app/Lumo.h"
 #include "orka/math/Matrix.h"
 #include "orka/math/Transform.h"
 #include "orka/objects/Archive.h"

@@ -1,0 +1,384 @@
+#include "lumo/editor/app/Lumo.h"
+
+#include "lumo/editor/app/EditorWindow.h"
+#include "lumo/editor/history/DocumentCommands.h"
+#include "lumo/editor/timeline/EffectBoxLabel.h"
+#include "lumo/editor/timeline/EffectControl.h"
+#include "lumo/editor/timeline/GroupEditor.h"
+#include "lumo/editor/transport/MusicFollow.h"
+#include "orka/gui/Controls.h"
+#include "orka/gui/Focus.h"
+#include "orka/pyre/FrameClock.h"
+#include "orka/pyre/ScreenBatch.h"
+#include "orka/pyre/device/Device.h"
+
+namespace Lumo
+{
+namespace
+{
+CLumo* g_Lumo = nullptr;
+}
+
+CLumo* GetLumo()
+{
+    return g_Lumo;
+}
+
+CEditorWindow* GetLumoEditorWindow()
+{
+    return g_Lumo != nullptr ? g_Lumo->GetEditorWindow() : nullptr;
+}
+
+CLumo::CLumo()
+{
+    g_Lumo = this;
+}
+
+CLumo::~CLumo()
+{
+    SetScreenBatch(nullptr);
+    m_Edit.reset();
+    m_Window.reset();
+    if (g_Lumo == this)
+        g_Lumo = nullptr;
+}
+
+void CLumo::OnCreateDevice()
+{
+    BuildControls();
+    LoadDemoDocument();
+}
+
+int CLumo::OnFrameRender(double time)
+{
+    using namespace Orka::Pyre::Device;
+    IDevice* device = GetDevice();
+    if (device == nullptr)
+        return 0;
+
+    // The shell began a scene; the clears happen outside it.
+    device->EndScene();
+    device->SetRenderState(ERenderState::AlphaBlendEnable, 0);
+    device->SetViewport(GetFullViewport());
+    device->Clear(kClearTarget | kClearZBuffer, 0x00000000, 1.0f);
+    device->SetViewport(GetFittedViewport());
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF969696, 1.0f);
+    device->BeginScene();
+
+    ResetMeshFrameResults();
+
+    double length = 0.0;
+    const bool hasMain = GetMainLength(length);
+    if (IsEditing())
+    {
+        // Where the last frame was, or where a seek since then put the clock:
+        // a seek past the loop's out point is not looped back.
+        const double previous = m_Transport.GetDemoTime();
+        m_DemoTime = m_Transport.Advance(time);
+        const double looped = m_LoopAndSpeed.Follow(previous, m_DemoTime);
+        if (looped != m_DemoTime)
+        {
+            SeekDemo(looped);
+            m_DemoTime = m_Transport.Advance(time);
+        }
+        // The editor stays open at the end of the demo: the clock holds there.
+        if (hasMain && length < m_DemoTime)
+        {
+            m_Transport.Seek(length);
+            m_DemoTime = m_Transport.Advance(time);
+            if (!m_Transport.IsPaused())
+                TogglePause();
+        }
+    }
+    else
+    {
+        if (!m_HasOrigin)
+        {
+            m_HasOrigin = true;
+            m_DemoOrigin = time;
+        }
+        m_DemoTime = time - m_DemoOrigin;
+    }
+    m_Document.m_DemoTime = m_DemoTime;
+    // Videos follow the demo time, and so the transport.
+    Orka::Pyre::SetFrameClock({m_DemoTime, GetRunOptions().fps > 0.0});
+
+    if (!IsEditing() && hasMain && length < m_DemoTime)
+    {
+        RequestExit(0);
+        return 0;
+    }
+    if (IsEditing() && m_Edit)
+        m_Edit->BeforeFrame();
+    RunDemo(m_DemoTime);
+    if (IsEditing() && m_Edit)
+        m_Edit->AfterFrame();
+    if (IsEditing())
+    {
+        if (m_Transport.IsPaused())
+            if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+                FollowMusicPause(*main, true, m_DemoTime);
+        SyncTransportControls();
+        DrawControls();
+    }
+    return 0;
+}
+
+double CLumo::GetPlayLength() const
+{
+    double length = 0.0;
+    return GetMainLength(length) ? length : 0.0;
+}
+
+int CLumo::OnFrameUpdate(double time)
+{
+    if (m_Window)
+        m_Window->Update();
+    if (IsEditing())
+        UpdateLiveReload(time);
+    return 0;
+}
+
+void CLumo::UpdateLiveReload(double time)
+{
+    m_LiveReload.Update(time);
+    // A failed reload stays in the title until that file loads again; the
+    // notices come back after a title someone else set.
+    ShowNotice(ENotice::Reload, m_LiveReload.GetProblem());
+}
+
+void CLumo::ShowNotice(ENotice notice, std::string text)
+{
+    m_Notices.Set(notice, std::move(text));
+    RefreshTitle();
+}
+
+void CLumo::RefreshTitle()
+{
+    m_Notices.SetModified(m_Edit && m_Edit->IsModified());
+    const std::string title = m_Notices.Compose(GetWindowTitle());
+    if (title != GetWindowTitle())
+        SetWindowTitle(title);
+}
+
+void CLumo::OnLButtonDown(int id, float x, float y)
+{
+    if (m_Edit && m_Edit->OnButton(id))
+        return;
+    if (m_Window)
+        m_Window->OnLButtonDown(id, x, y);
+    if (id == EditorId::Play && IsEditing())
+        TogglePause();
+}
+
+void CLumo::OnSelect(int id, int index)
+{
+    if (m_Window)
+        m_Window->OnSelect(id, index);
+}
+
+void CLumo::OnTextChanged(int id, std::string text)
+{
+    if (m_Window)
+        m_Window->OnTextChanged(id, text);
+}
+
+void CLumo::OnKeyDown(int key)
+{
+    if (IsEditing() && OnTransportKey(key))
+        return;
+    if (m_Edit && m_Edit->OnKeyDown(key))
+        return;
+    if (m_Window)
+        m_Window->OnKeyDown(key);
+}
+
+void CLumo::OnKeyUp(int key)
+{
+    if (m_Window)
+        m_Window->OnKeyUp(key);
+}
+
+void CLumo::OnBeforeMessage(std::uint32_t message, std::uint64_t wParam)
+{
+    if (m_Edit)
+        m_Edit->BeforeMessage(message, wParam);
+}
+
+void CLumo::OnAfterMessage(std::uint32_t message, std::uint64_t wParam)
+{
+    if (m_Edit)
+        m_Edit->AfterMessage(message, wParam);
+}
+
+void CLumo::OnAppMouseMove(float x, float y)
+{
+    if (!m_Window)
+        return;
+    std::string hover;
+    const CGroupEditorPanel* panel = m_Window->GetGroupEditor()->GetPanel();
+    // The last box under the pointer (drawn on top); its text made once.
+    const CEffectControl* hovered = nullptr;
+    if (m_Window->GetGroupEditor()->IsVisible() && panel->Contains(x, y))
+        for (const Orka::Gui::CControl* child : panel->GetChildren())
+            if (child->Contains(x, y))
+                if (const auto* box = dynamic_cast<const CEffectControl*>(child);
+                    box != nullptr && box->m_Effect != nullptr)
+                    hovered = box;
+    if (hovered != nullptr)
+        hover = EffectHoverText(*hovered->m_Effect);
+    if (hover != m_Notices.Get(ENotice::Hover))
+        ShowNotice(ENotice::Hover, std::move(hover));
+}
+
+bool CLumo::OnCloseRequested()
+{
+    return !m_Edit || !IsEditing() || m_Edit->OnCloseRequested();
+}
+
+bool CLumo::GetMainLength(double& length) const
+{
+    length = kDefaultMainLength;
+    const CGroup* main = m_Document.FindGroup(kMainGroupName);
+    if (main == nullptr)
+        return false;
+    length = main->m_Length;
+    return true;
+}
+
+void CLumo::ResetMeshFrameResults()
+{
+    m_Document.ResetMeshModifiers();
+}
+
+void CLumo::RunDemo(double demoTime)
+{
+    m_Document.RunDemo(demoTime);
+}
+
+void CLumo::LoadDemoDocument()
+{
+    m_Document.LoadDemo("demo.dem");
+    if (m_Edit)
+        m_Edit->Start();
+}
+
+void CLumo::BuildControls()
+{
+    m_Edit.reset();
+    m_Window.reset();
+    m_Window = std::make_unique<CEditorWindow>(*this, m_Document);
+    m_Window->m_OnNotice = [this](const std::string& text) { ShowNotice(ENotice::Command, text); };
+    m_Edit = std::make_unique<CDocumentCommands>(*this, m_Document, *m_Window);
+    m_Edit->m_OnModifiedChanged = [this] { RefreshTitle(); };
+    m_Window->m_OnLoaded = [this] { m_Edit->GetHistory().Loaded(); };
+    m_Window->m_OnSaved = [this] { m_Edit->GetHistory().Saved(); };
+    m_Edit->Start();
+    m_Window->GetGroupEditor()->m_OnSeek = [this](double time)
+    {
+        if (IsEditing())
+            SeekDemo(time);
+    };
+}
+
+// [SECTION] transport
+
+void CLumo::TogglePause()
+{
+    m_Transport.TogglePause();
+    if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+        FollowMusicPause(*main, m_Transport.IsPaused(), m_Transport.GetDemoTime());
+}
+
+void CLumo::SeekDemo(double time)
+{
+    const double from = m_Transport.GetDemoTime();
+    m_Transport.Seek(time);
+    if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+    {
+        EndEffectsForSeek(*main, from, m_Transport.GetDemoTime());
+        FollowMusicSeek(*main, m_Transport.GetDemoTime(), m_Transport.IsPaused());
+    }
+}
+
+bool CLumo::OnTransportKey(int key)
+{
+    constexpr int kKeySpace = 32;
+    constexpr int kKeyHome = 36;
+    constexpr int kKeyLeftBracket = 219;
+    constexpr int kKeyRightBracket = 221;
+    const bool loopOrSpeed =
+        key == 'I' || key == 'O' || key == 'L' || key == kKeyLeftBracket || key == kKeyRightBracket;
+    if (key != kKeySpace && key != kKeyHome && !loopOrSpeed)
+        return false;
+    // Typing into a text box keeps its keys, and Ctrl+O still loads.
+    if (dynamic_cast<Orka::Gui::Controls::CTextBox*>(Orka::Gui::GetFocusControl()) != nullptr)
+        return false;
+    if (loopOrSpeed && m_Window && m_Window->IsControlHeld())
+        return false;
+    switch (key)
+    {
+    case kKeySpace:
+        TogglePause();
+        break;
+    case kKeyHome:
+        SeekDemo(0.0);
+        break;
+    case 'I':
+        m_LoopAndSpeed.SetIn(m_Transport.GetDemoTime());
+        break;
+    case 'O':
+        m_LoopAndSpeed.SetOut(m_Transport.GetDemoTime());
+        break;
+    case 'L':
+        m_LoopAndSpeed.ToggleLooping();
+        break;
+    default:
+        if (key == kKeyLeftBracket)
+            m_LoopAndSpeed.Slower();
+        else
+            m_LoopAndSpeed.Faster();
+        m_Transport.SetSpeed(m_LoopAndSpeed.GetSpeed());
+        if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+            FollowMusicSpeed(*main, m_LoopAndSpeed.GetSpeed());
+        break;
+    }
+    return true;
+}
+
+void CLumo::SyncTransportControls()
+{
+    if (!m_Window)
+        return;
+    // The button offers what a press does: "Pause" while the demo plays.
+    m_Window->SetPlayCaption(m_Transport.IsPaused() ? "Play" : "Pause");
+    CGroupEditorPanel* panel = m_Window->GetGroupEditor()->GetPanel();
+    panel->m_PlayHeadTime = m_DemoTime;
+    panel->m_LoopIn = m_LoopAndSpeed.GetIn();
+    panel->m_LoopOut = m_LoopAndSpeed.GetOut();
+    panel->m_Looping = m_LoopAndSpeed.IsLooping();
+    panel->m_SpeedLabel = m_LoopAndSpeed.GetSpeed() == 1.0 ? "" : m_LoopAndSpeed.SpeedLabel();
+}
+
+void CLumo::DrawControls()
+{
+    using namespace Orka::Pyre::Device;
+    IDevice* device = GetDevice();
+    if (!m_Window || device == nullptr)
+        return;
+    if (!m_Batch)
+        m_Batch = std::make_unique<Orka::Pyre::CScreenBatch>(*device, GetFont());
+    m_Batch->SetFont(GetFont());
+    // The controls lie in the fitted 4:3 area, whatever the demo left set.
+    const TViewport& viewport = GetFittedViewport();
+    device->SetViewport(viewport);
+    m_Batch->Begin({static_cast<std::int32_t>(viewport.X), static_cast<std::int32_t>(viewport.Y),
+                    static_cast<std::int32_t>(viewport.X + viewport.Width),
+                    static_cast<std::int32_t>(viewport.Y + viewport.Height)});
+    SetScreenBatch(m_Batch.get());
+    m_Window->Draw();
+    SetScreenBatch(nullptr);
+    m_Batch->Flush();
+}
+
+} // namespace Lumo

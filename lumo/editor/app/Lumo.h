@@ -1,0 +1,129 @@
+#pragma once
+// The editor application: plays the demo document's group "main" every frame
+// over a grey 4:3 area in a black back buffer, and carries the editor.
+
+#include "lumo/document/Document.h"
+#include "lumo/editor/app/TitleNotices.h"
+#include "lumo/editor/reload/LiveReload.h"
+#include "lumo/editor/transport/LoopAndSpeed.h"
+#include "lumo/editor/transport/Transport.h"
+#include "orka/shell/Application.h"
+
+#include <memory>
+
+namespace Orka::Pyre
+{
+class CScreenBatch;
+}
+
+namespace Lumo
+{
+
+class CDocumentCommands;
+class CEditorWindow;
+
+class CLumo : public Orka::Shell::CApplication
+{
+public:
+    // The length of "main" while the demo document does not say otherwise.
+    static constexpr double kDefaultMainLength = 60.0;
+
+    CLumo();
+    ~CLumo() override;
+
+    // The editor's frame: clears the back buffer to black and the fitted 4:3
+    // area to grey, sets the demo time (0 at the first rendered frame), ends
+    // the run with code 0 once the demo time is past the length of "main",
+    // and otherwise runs the demo at the demo time. With --editor the demo
+    // time comes from the transport instead, and the end of "main" pauses
+    // it there rather than ending the run.
+    int OnFrameRender(double time) override;
+    // Builds the editor's controls and loads "demo.dem".
+    void OnCreateDevice() override;
+    // The length of "main" (the demo ends after it).
+    double GetPlayLength() const override;
+    // Follows a running demo build; with --editor also reloads the files
+    // that changed on disk and shows a failed reload in the window title.
+    int OnFrameUpdate(double time) override;
+
+    // The editor's controls tell the editor window, by control id.
+    void OnLButtonDown(int id, float x, float y) override;
+    void OnSelect(int id, int index) override;
+    void OnTextChanged(int id, std::string text) override;
+    void OnKeyDown(int key) override;
+    void OnKeyUp(int key) override;
+    // Every routed message ends or continues a user action (DocumentCommands.h).
+    void OnBeforeMessage(std::uint32_t message, std::uint64_t wParam) override;
+    void OnAfterMessage(std::uint32_t message, std::uint64_t wParam) override;
+    // Over an effect box, the title shows its name, type, start and end.
+    void OnAppMouseMove(float x, float y) override;
+    // With unsaved changes, asks first (DocumentCommands.h).
+    bool OnCloseRequested() override;
+
+    // The current demo time in seconds, written by every frame.
+    double m_DemoTime = 0.0;
+
+    // The demo document: groups, effects and the named objects they use.
+    CDocument m_Document;
+
+    // Length of the group "main"; false when the document has no such group.
+    bool GetMainLength(double& length) const;
+    // Resets every document mesh's per-frame modifier results.
+    void ResetMeshFrameResults();
+    // Runs the group "main" at the demo time.
+    void RunDemo(double demoTime);
+    // Loads "demo.dem" from the working directory into the document.
+    void LoadDemoDocument();
+    // Builds the editor's controls.
+    void BuildControls();
+    // Draws the editor's controls over the demo (with --editor).
+    void DrawControls();
+    // [SECTION] transport (--editor only; the player ignores these)
+    bool IsEditing() const { return GetRunOptions().editor; }
+    // Pauses or resumes the demo clock, with the music.
+    void TogglePause();
+    // The next frame is at this demo time; effects and music follow.
+    void SeekDemo(double time);
+    const CTransport& GetTransport() const { return m_Transport; }
+    const CLoopAndSpeed& GetLoopAndSpeed() const { return m_LoopAndSpeed; }
+
+    // The editor window; null before the device is created.
+    CEditorWindow* GetEditorWindow() const { return m_Window.get(); }
+    // Undo, clipboard and the other editing commands; null before the controls.
+    CDocumentCommands* GetEditCommands() const { return m_Edit.get(); }
+    // The batch the controls are drawn with (null before the first frame).
+    const Orka::Pyre::CScreenBatch* GetControlsBatch() const { return m_Batch.get(); }
+    Orka::Pyre::CScreenBatch* GetControlsBatch() { return m_Batch.get(); }
+
+    // Shows a notice in the window title (an empty text takes it away).
+    void ShowNotice(ENotice notice, std::string text);
+    // The title again, with "*" in front while there are unsaved changes.
+    void RefreshTitle();
+
+private:
+    // Destroyed before the window and the document they edit.
+    std::unique_ptr<CDocumentCommands> m_Edit;
+    // Destroyed before the document it edits.
+    std::unique_ptr<CEditorWindow> m_Window;
+    // The controls' drawing, collected and drawn at once.
+    std::unique_ptr<Orka::Pyre::CScreenBatch> m_Batch;
+    // Transport: Play/Pause button, Space and Home, ruler presses.
+    void SyncTransportControls();
+    bool OnTransportKey(int key);
+
+    void UpdateLiveReload(double time);
+
+    CTransport m_Transport;
+    CLoopAndSpeed m_LoopAndSpeed;
+    CLiveReload m_LiveReload{m_Document};
+    CTitleNotices m_Notices;
+    bool m_HasOrigin = false;
+    double m_DemoOrigin = 0.0;
+};
+
+// The editor application; null when there is none.
+CLumo* GetLumo();
+// Its editor window; null without an application or before its controls.
+CEditorWindow* GetLumoEditorWindow();
+
+} // namespace Lumo

@@ -1,0 +1,71 @@
+#pragma once
+// The curve editor: in place of the group editor, a list of the document's
+// curves, a name box, "New Curve" and "Delete Curve" buttons and the
+// plotting area (CCurveControl) that shows one curve's points.
+
+#include "lumo/editor/curves/CurveEditorModel.h"
+#include "orka/gui/Controls.h"
+
+namespace Lumo
+{
+
+class CCurve;
+class CDocument;
+class CTimedCurve;
+class CTimedCurvePlot;
+
+// The plotting area: shows one curve (not owned; none at first) as its keys
+// joined by a line strip. Hovering selects a key, a press on it drags it,
+// a press elsewhere appends a key.
+class CCurveControl : public Orka::Gui::CControl
+{
+public:
+    explicit CCurveControl(const Orka::Gui::TRect& placement) : CControl(placement) {}
+
+    void Draw() override;
+    void OnLButtonDown(float x, float y) override;
+    void OnLButtonUp(float x, float y) override;
+    void OnMouseMove(float x, float y) override;
+
+    CCurve* m_Curve = nullptr;
+    CCurvePointEditor m_Points;
+};
+
+// A control that listens to its own children, as a panel does.
+class CCurveEditor : public Orka::Gui::Controls::CPanel
+{
+public:
+    CCurveEditor(const Orka::Gui::TRect& placement, CDocument& document);
+    // Tag 0 ("New Curve"): a curve named by the name box, then the list anew.
+    void OnLButtonDown(int tag, float x, float y) override;
+    using CPanel::OnLButtonDown;
+    // Tag 1 (the list): the curve of the row is shown.
+    void OnSelect(int tag, int index) override;
+
+    // One row per curve of the document, then one per timed-key curve
+    // ("name (timed)").
+    void RefreshCurveList();
+    // The curve shown in the plotting area, or null.
+    CCurve* GetShownCurve() const { return m_Plot->m_Curve; }
+    // The timed-key curve shown instead, or null.
+    CTimedCurve* GetShownTimedCurve() const;
+    // Shows the timed-key curve of that name (selecting its row); false if
+    // there is none.
+    bool ShowTimedCurve(const std::string& name);
+    CTimedCurvePlot* GetTimedPlot() const { return m_TimedPlot; }
+    // Shows no curve (its document is being replaced).
+    void ForgetCurve();
+    // Shows this curve (or none) with its row chosen in the list.
+    void ShowCurve(CCurve* curve);
+
+private:
+    CDocument& m_Document;
+    Orka::Gui::Controls::CList* m_List;
+    CCurveControl* m_Plot;
+    CTimedCurvePlot* m_TimedPlot;
+    Orka::Gui::Controls::CTextBox* m_NameBox;
+    Orka::Gui::Controls::CButton* m_NewCurve;
+    Orka::Gui::Controls::CButton* m_DeleteCurve;
+};
+
+} // namespace Lumo

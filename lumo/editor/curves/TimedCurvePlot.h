@@ -1,0 +1,42 @@
+#pragma once
+// The plotting area of a timed-key curve in the curve editor: the keys at
+// their times, the interpolation drawn between them, the beat grid behind
+// and the play head, with the pointer and keys of CTimedKeyEditor.
+
+#include "lumo/editor/curves/TimedKeyEditor.h"
+#include "orka/gui/Control.h"
+
+namespace Lumo
+{
+
+class CDocument;
+class CTimedCurve;
+
+class CTimedCurvePlot : public Orka::Gui::CControl
+{
+public:
+    CTimedCurvePlot(const Orka::Gui::TRect& placement, CDocument& document)
+        : CControl(placement), m_Document(document)
+    {
+    }
+
+    void Draw() override;
+    void OnLButtonDown(float x, float y) override;
+    void OnLButtonUp(float x, float y) override;
+    void OnMouseMove(float x, float y) override;
+    void OnKeyDown(int key) override;
+    void OnKeyUp(int key) override;
+
+    // Shows a curve (not owned), or none.
+    void SetCurve(CTimedCurve* curve);
+    CTimedCurve* GetCurve() const { return m_Curve; }
+    const CTimedKeyEditor& GetEditor() const { return m_Editor; }
+    STimedPlotView CurrentView() const;
+
+private:
+    CDocument& m_Document;
+    CTimedCurve* m_Curve = nullptr;
+    CTimedKeyEditor m_Editor;
+};
+
+} // namespace Lumo

@@ -1,0 +1,129 @@
+#pragma once
+// The editor's editing commands on top of the control table: undo and redo
+// (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z), copy, paste and duplicate of the
+// selected effect boxes (Ctrl+C, Ctrl+V, Ctrl+D) through the clipboard,
+// Delete on the selection, File > New Demo and File > Exit with the question
+// about unsaved changes, Effects > Create and the Delete buttons of the
+// modifier pages. It also ends every user action for the undo history (see
+// EditHistory.h) and keeps the Ctrl and Shift keys' state for the boxes.
+//
+// Asking about unsaved changes: only the editor with its window asks (a
+// dialog). Without a window (headless runs, tests) nothing is asked and
+// nothing waits: Exit and New Demo go ahead. A window that cannot show the
+// dialog (no message system on the display) asks in its title instead: the
+// same command again, with nothing changed in between, discards.
+
+#include "lumo/editor/history/EditHistory.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Orka::Shell
+{
+class CApplication;
+}
+
+namespace Lumo
+{
+
+class CDocument;
+class CEditorWindow;
+
+class CDocumentCommands
+{
+public:
+    CDocumentCommands(Orka::Shell::CApplication& app, CDocument& document, CEditorWindow& window);
+
+    // The document in hand starts the history and counts as saved.
+    void Start() { m_History.Start(); }
+
+    // Around every routed message: a press starts an action and the release
+    // ends it (press, drag and release are one step); command keys are
+    // actions of their own; typed characters form one step, ended by the
+    // next action, and refresh the unsaved-changes mark as they come.
+    void BeforeMessage(std::uint32_t message, std::uint64_t key);
+    void AfterMessage(std::uint32_t message, std::uint64_t key);
+
+    // Around the demo's run in every editor frame: what the user changed
+    // before it (a drag in progress) joins the action's step, and what the
+    // run changes (a clear-screen effect stores the random colours it drew)
+    // joins the current state without a step and is no unsaved change
+    // (between actions, when the next one starts).
+    void BeforeFrame();
+    void AfterFrame();
+
+    // The editing keys; true when the key was one of them.
+    bool OnKeyDown(int key);
+    // File > New Demo, File > Exit, Effects > Create and the modifier pages'
+    // Delete buttons; true when the control was one of them.
+    bool OnButton(int id);
+    // The window's close button: false keeps the editor open.
+    bool OnCloseRequested();
+
+    // Asks whether to save unsaved changes first (Save / Discard / Cancel):
+    // true to go on (saved, discarded, or nothing to ask), false to stay.
+    bool ConfirmDiscard();
+
+    bool Undo();
+    bool Redo();
+    // Copies the selected effects to the clipboard; false with none selected.
+    bool Copy();
+    // Pastes effects from the clipboard at the play head of the shown group;
+    // text that is not ours or is damaged is refused with a message and
+    // changes nothing.
+    bool Paste();
+    // Copies of the selected effects right after them; the copies become
+    // the selection.
+    bool Duplicate();
+    // Removes every selected effect from the shown group.
+    bool DeleteSelection();
+    // File > New Demo (after ConfirmDiscard).
+    void NewDemo();
+    // Effects > Create: the selected type at the play head on the first free
+    // track, named by the name box (made unique).
+    bool CreateEffectAtPlayHead();
+
+    bool IsControlHeld() const { return m_ControlHeld; }
+    bool IsShiftHeld() const { return m_ShiftHeld; }
+    bool IsModified() const { return m_History.IsModified(); }
+    CEditHistory& GetHistory() { return m_History; }
+
+    // Called when the unsaved-changes mark may have changed.
+    std::function<void()> m_OnModifiedChanged;
+
+private:
+    // An undo (back) or a redo, after ending the action in progress.
+    bool Step(bool back);
+    bool IsTyping() const;
+    // True while the focused control takes the copy, paste, duplicate and
+    // delete keys for itself (a text box, the timed-key plot).
+    bool FocusOwnsEditKeys() const;
+    bool IsCommandKey(std::uint32_t message, std::uint64_t key) const;
+    // Ends what happened since the last action: typed keys are a step,
+    // anything else (playback) joins the current state.
+    void EndPending();
+    void Notify();
+
+    Orka::Shell::CApplication& m_App;
+    CDocument& m_Document;
+    CEditorWindow& m_Window;
+    CEditHistory m_History;
+    bool m_ControlHeld = false;
+    bool m_ShiftHeld = false;
+    bool m_WasModified = false;
+    // The title asked about unsaved changes in this state.
+    bool m_DiscardAsked = false;
+    std::uint64_t m_AskedChange = 0;
+    // Keys were typed into a text box since the last action.
+    bool m_Typed = false;
+    // Between the start and the end of an action (a press and its release,
+    // a command key).
+    bool m_InAction = false;
+    // The action in progress has made its step.
+    bool m_ActionStep = false;
+    // The action was an undo or redo that restored a step.
+    bool m_Restored = false;
+};
+
+} // namespace Lumo

@@ -1,0 +1,48 @@
+#pragma once
+// Live reload for the editor: the image, effect and scene files the demo
+// uses are watched, and a file that changes on disk is read again where it
+// is used: an image updates its texture, an effect file is compiled again
+// (one that no longer compiles keeps the last working effect), a scene file
+// is read again by the meshes and camera effects made from it, and a model
+// file (or a buffer or material library it names) by its meshes. The last
+// failure is kept for the window title until that file loads again.
+
+#include "lumo/editor/reload/FileWatcher.h"
+
+#include <string>
+#include <vector>
+
+namespace Lumo
+{
+
+class CDocument;
+
+class CLiveReload
+{
+public:
+    explicit CLiveReload(CDocument& document) : m_Document(document) {}
+
+    // Once a frame, with the framework time: at most every 0.25 s the used
+    // files are checked and the changed ones reloaded.
+    void Update(double now);
+
+    // Every file the document uses now, each once: images of file texture
+    // modifiers, effect files of shader effects, scene files of scene meshes
+    // and camera effects, the files model meshes were read from.
+    std::vector<std::string> UsedFiles() const;
+    // Reads one file again wherever the document uses it. False, with the
+    // reason, when a use could not load it (that use keeps what it had).
+    bool ReloadFile(const std::string& path, std::string& error);
+
+    // The last failed reload as `file: reason`, on one line; empty once that
+    // file loaded again (or none failed).
+    const std::string& GetProblem() const { return m_Problem; }
+
+private:
+    CDocument& m_Document;
+    CFileWatcher m_Watcher;
+    std::string m_Problem;
+    std::string m_ProblemFile;
+};
+
+} // namespace Lumo

@@ -1,0 +1,112 @@
+#include "lumo/editor/timeline/EffectBoxDrag.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace Lumo
+{
+
+using Orka::Pyre::TRect;
+
+namespace
+{
+constexpr float kEdgeWidth = 0.005f;
+constexpr float kSmallestWidth = 0.01f;
+} // namespace
+
+EBoxDragMode BoxHoverMode(const TRect& box, float x, float y)
+{
+    if (box.left <= x && x <= box.left + kEdgeWidth)
+        return EBoxDragMode::LeftEdge;
+    if (box.right - kEdgeWidth <= x && x <= box.right)
+        return EBoxDragMode::RightEdge;
+    if (box.left <= x && x < box.right && box.top <= y && y < box.bottom)
+        return EBoxDragMode::Whole;
+    return EBoxDragMode::None;
+}
+
+Orka::Gui::ECursor CursorForDragMode(EBoxDragMode mode)
+{
+    switch (mode)
+    {
+    case EBoxDragMode::LeftEdge:
+    case EBoxDragMode::RightEdge:
+        return Orka::Gui::ECursor::SizeWE;
+    case EBoxDragMode::Whole:
+        return Orka::Gui::ECursor::SizeAll;
+    case EBoxDragMode::None:
+        break;
+    }
+    return Orka::Gui::ECursor::Arrow;
+}
+
+TGrabOffsets TakeGrabOffsets(const TRect& box, float x, float y)
+{
+    return {box.left - x, box.right - x, box.top - y, box.bottom - y};
+}
+
+TRect DragBox(const TRect& box, EBoxDragMode mode, const TGrabOffsets& grab, float x, float y)
+{
+    TRect moved = box;
+    switch (mode)
+    {
+    case EBoxDragMode::LeftEdge:
+        if (x < box.right - kSmallestWidth)
+            moved.left = x;
+        break;
+    case EBoxDragMode::RightEdge:
+        if (x > box.left + kSmallestWidth)
+            moved.right = x;
+        break;
+    case EBoxDragMode::Whole:
+        moved = {x + grab.left, x + grab.right, y + grab.top, y + grab.bottom};
+        break;
+    case EBoxDragMode::None:
+        break;
+    }
+    return moved;
+}
+
+TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode)
+{
+    switch (mode)
+    {
+    case EBoxDragMode::Whole:
+        if (times.start < 0.0)
+        {
+            times.end -= times.start;
+            times.start = 0.0;
+        }
+        break;
+    case EBoxDragMode::LeftEdge:
+        times.start = std::max(0.0, std::min(times.start, times.end - kShortestEffect));
+        times.end = std::max(times.end, times.start + kShortestEffect);
+        break;
+    case EBoxDragMode::RightEdge:
+        times.start = std::max(0.0, times.start);
+        times.end = std::max(times.end, times.start + kShortestEffect);
+        break;
+    case EBoxDragMode::None:
+        break;
+    }
+    return times;
+}
+
+std::string ProblemWithTimes(TEffectTimes times)
+{
+    if (times.start < 0.0)
+        return "start " + FormatTimeText(times.start) + " is before 0: times unchanged";
+    if (!(times.end - times.start >= kShortestEffect))
+        return "end " + FormatTimeText(times.end) + " is not after start " +
+               FormatTimeText(times.start) + ": times unchanged";
+    return {};
+}
+
+std::string FormatTimeText(double seconds)
+{
+    std::ostringstream out;
+    out << seconds;
+    return out.str();
+}
+
+} // namespace Lumo
