@@ -12,6 +12,8 @@
 namespace Orka::Shell
 {
 
+class CFrameLoop;
+
 class CApplication : public Orka::Pyre::CPyre, public Orka::Gui::CInputTarget
 {
 public:
@@ -63,6 +65,9 @@ public:
     const std::string& GetWindowTitle() const { return m_WindowTitle; }
 
 private:
+    // Run's frame loop resets the exit request and fixes the recording's fps.
+    friend class CFrameLoop;
+
     SRunOptions m_RunOptions;
     std::string m_WindowTitle = "Pyre 2005 Window";
     bool m_ExitRequested = false;

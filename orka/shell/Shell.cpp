@@ -187,13 +187,83 @@ bool IsAltEnter(const SDL_Event& e)
 
 } // namespace
 
-int CApplication::Run(bool fullScreen)
+// One run of the frame loop, in the order CApplication::Run takes it: set-up,
+// the replay up to a range's first frame, one iteration after the other,
+// tear-down. The members are declared in the order the run makes them, so
+// that they go in the reverse order (the device before the window).
+class CFrameLoop
+{
+public:
+    CFrameLoop(CApplication& app, bool fullScreen) : m_App(app), m_FullScreen(fullScreen) {}
+
+    // Opens the window, the device, the frame sinks and the clock and starts
+    // the device; 0, or the exit code when something cannot be opened.
+    int SetUp();
+    // Renders the frames before a range as a whole run would, without showing
+    // or writing them; false when the run ends there.
+    bool ReplayToRangeStart();
+    // Reads the window's events, then renders, writes and shows one frame;
+    // false when the run ends.
+    bool RunIteration();
+    // Finishes the output, reports the run and releases the device; the exit
+    // code.
+    int TearDown();
+
+private:
+    int OpenWindowAndDevice();
+    int OpenSinks(std::vector<std::unique_ptr<IFrameSink>>& sinks);
+    void StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks);
+    // False when the window asks to end the run.
+    bool ReadEvents();
+    // The back buffer and the title follow the window.
+    void FollowWindow();
+    // One frame of the application at the clock's time (frame 0 starts the
+    // demo's clock); its time.
+    double RenderFrame();
+    void ResetDevice(std::uint32_t width, std::uint32_t height);
+
+    CApplication& m_App;
+    const bool m_FullScreen;
+    TGLWindowOptions m_WindowOptions;
+    std::unique_ptr<CGLWindow> m_Window;
+    std::unique_ptr<Orka::Pyre::Device::IDevice> m_Device;
+    std::uint32_t m_BackBufferWidth = 0, m_BackBufferHeight = 0;
+    Orka::Media::CVideoRecorder* m_Recorder = nullptr;
+    std::uint64_t m_Frames = 0;
+    std::optional<CMusicStartGuard> m_Music;
+    std::unique_ptr<IClock> m_Clock;
+    bool m_FixedStep = false;
+    std::unique_ptr<CDialogBoxes> m_Dialogs;
+    bool m_WritesFrames = false;
+    std::optional<CFramePipeline> m_Pipeline;
+    std::optional<CStopSignal> m_StopSignal;
+    std::optional<CProgress> m_Progress;
+    std::uint64_t m_RangeFirst = 0;
+    double m_FirstTime = 0.0;
+    std::optional<CSdlInput> m_Input;
+    std::string m_ShownTitle;
+    bool m_IsFullScreen = false;
+    int m_Result = 0;
+    int m_StoppedBy = 0;
+};
+
+int CFrameLoop::SetUp()
+{
+    m_App.m_ExitRequested = false;
+    m_App.m_ExitCode = 0;
+    if (const int failed = OpenWindowAndDevice(); failed != 0)
+        return failed;
+    std::vector<std::unique_ptr<IFrameSink>> sinks;
+    if (const int failed = OpenSinks(sinks); failed != 0)
+        return failed;
+    StartRun(std::move(sinks));
+    return 0;
+}
+
+int CFrameLoop::OpenWindowAndDevice()
 {
     using namespace Orka::Pyre::Device;
-    const SRunOptions& options = m_RunOptions;
-    m_ExitRequested = false;
-    m_ExitCode = 0;
-
+    const SRunOptions& options = m_App.m_RunOptions;
     // Without a display variable there is nothing to probe; with one, SDL must
     // also find a real driver behind it.
     const bool displaySet =
@@ -205,32 +275,39 @@ int CApplication::Run(bool fullScreen)
         return 3;
     }
 
-    TGLWindowOptions windowOptions;
-    windowOptions.Title = m_WindowTitle;
+    const bool fullScreen = m_FullScreen;
+    TGLWindowOptions& windowOptions = m_WindowOptions;
+    windowOptions.Title = m_App.m_WindowTitle;
     windowOptions.Width = options.width != 0 ? options.width : (fullScreen ? 1024 : 640);
     windowOptions.Height = options.height != 0 ? options.height : (fullScreen ? 768 : 480);
     windowOptions.FullScreen = fullScreen && !options.headless;
     windowOptions.HideCursor = fullScreen && !options.editor;
     windowOptions.Headless = options.headless;
     windowOptions.Resizable = !fullScreen;
-    CGLWindow window(windowOptions);
-    if (!window.IsOpen())
+    m_Window = std::make_unique<CGLWindow>(windowOptions);
+    if (!m_Window->IsOpen())
     {
-        PrintLine("pyre: cannot open the window: " + window.GetError());
+        PrintLine("pyre: cannot open the window: " + m_Window->GetError());
         return 1;
     }
 
     TGlDeviceOptions deviceOptions;
-    deviceOptions.BackBufferWidth = window.GetDrawableWidth();
-    deviceOptions.BackBufferHeight = window.GetDrawableHeight();
-    std::unique_ptr<IDevice> device = CreateGlDevice(deviceOptions);
-    if (!device)
+    deviceOptions.BackBufferWidth = m_Window->GetDrawableWidth();
+    deviceOptions.BackBufferHeight = m_Window->GetDrawableHeight();
+    m_BackBufferWidth = deviceOptions.BackBufferWidth;
+    m_BackBufferHeight = deviceOptions.BackBufferHeight;
+    m_Device = CreateGlDevice(deviceOptions);
+    if (!m_Device)
     {
         PrintLine("pyre: cannot create the graphics device (OpenGL 3.3 core is needed)");
         return 1;
     }
+    return 0;
+}
 
-    std::vector<std::unique_ptr<IFrameSink>> sinks;
+int CFrameLoop::OpenSinks(std::vector<std::unique_ptr<IFrameSink>>& sinks)
+{
+    const SRunOptions& options = m_App.m_RunOptions;
     if (!options.pngDirectory.empty())
     {
         auto writer = std::make_unique<CFrameWriter>(options.pngDirectory);
@@ -244,17 +321,15 @@ int CApplication::Run(bool fullScreen)
     }
     // Recording needs the fixed-step clock: frame k is at k / fps in the video.
     if (!options.recordPath.empty() && options.fps <= 0.0)
-        m_RunOptions.fps = 30.0;
-    const double fps = options.fps;
-    Orka::Media::CVideoRecorder* recorder = nullptr;
+        m_App.m_RunOptions.fps = 30.0;
     if (!options.recordPath.empty())
     {
         auto video = std::make_unique<Orka::Output::CRecordingSink>();
         Orka::Media::TRecordOptions record;
         record.Path = options.recordPath;
-        record.Width = deviceOptions.BackBufferWidth;
-        record.Height = deviceOptions.BackBufferHeight;
-        record.Fps = fps;
+        record.Width = m_BackBufferWidth;
+        record.Height = m_BackBufferHeight;
+        record.Fps = options.fps;
         record.Crf = options.crf;
         // A range is one chunk of a longer video: its frames only, from 0, and
         // no sound (the join adds the music once for the whole demo).
@@ -270,229 +345,262 @@ int CApplication::Run(bool fullScreen)
             PrintLine("pyre: " + error);
             return 1;
         }
-        recorder = &video->Recorder();
+        m_Recorder = &video->Recorder();
         sinks.push_back(std::move(video));
     }
+    return 0;
+}
+
+void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
+{
+    const SRunOptions& options = m_App.m_RunOptions;
+    const double fps = options.fps;
     // The music the demo starts goes into the recording from the frame it
     // starts in.
-    std::uint64_t frames = 0;
-    CMusicStartGuard music(recorder ? Orka::Audio::MusicStartListener(
-                                          [recorder, &frames](const std::string& file, double at)
-                                          { recorder->AddMusic(file, at, frames); })
-                                    : Orka::Audio::MusicStartListener());
+    m_Music.emplace(m_Recorder
+                        ? Orka::Audio::MusicStartListener(
+                              [recorder = m_Recorder, this](const std::string& file, double at)
+                              { recorder->AddMusic(file, at, m_Frames); })
+                        : Orka::Audio::MusicStartListener());
 
-    std::unique_ptr<IClock> clock;
     if (fps > 0.0)
-        clock = std::make_unique<CFixedStepClock>(fps);
+        m_Clock = std::make_unique<CFixedStepClock>(fps);
     else
-        clock = std::make_unique<CWallClock>();
+        m_Clock = std::make_unique<CWallClock>();
 
     // What the demo loads plays from demo time 0 (video textures), on the
     // run's clock.
-    const bool fixedStep = fps > 0.0;
-    Orka::Pyre::SetFrameClock({0.0, fixedStep});
-    SetDevice(device.get());
-    ShellDeviceCreated(*this);
-    ShellDeviceReset(*this);
+    m_FixedStep = fps > 0.0;
+    Orka::Pyre::SetFrameClock({0.0, m_FixedStep});
+    m_App.SetDevice(m_Device.get());
+    ShellDeviceCreated(m_App);
+    ShellDeviceReset(m_App);
     // From the first frame on, message boxes are dialogs over the window. What
     // start-up reports (a missing "demo.dem", for one) goes to standard error
     // instead, so that a player started without its demo still shows its
     // first frame rather than wait on a dialog nobody may be there to close.
-    std::unique_ptr<CDialogBoxes> dialogs;
-    if (!window.IsHeadless())
-        dialogs = std::make_unique<CDialogBoxes>(window.GetSdlWindow());
+    if (!m_Window->IsHeadless())
+        m_Dialogs = std::make_unique<CDialogBoxes>(m_Window->GetSdlWindow());
 
-    auto resetDevice = [&](std::uint32_t width, std::uint32_t height)
-    {
-        ShellDeviceLost(*this);
-        device->ResetBackBuffer(width, height);
-        ShellDeviceReset(*this);
-    };
-
-    const bool writesFrames = !sinks.empty();
-    std::optional<CFramePipeline> pipeline;
-    if (writesFrames)
-        pipeline.emplace(*device, std::move(sinks));
-    CStopSignal stopSignal;
-    CProgress progress(window.IsHeadless());
-    const std::uint64_t rangeFirst = options.rangeEnd != 0 ? options.rangeFirst : 0;
-    const std::uint64_t wholeRun = ExpectedFrames(fps, options.frames, GetPlayLength());
-    if (recorder)
-        recorder->SetDemoFrames(ExpectedFrames(fps, 0, GetPlayLength()));
+    m_WritesFrames = !sinks.empty();
+    if (m_WritesFrames)
+        m_Pipeline.emplace(*m_Device, std::move(sinks));
+    m_StopSignal.emplace();
+    m_Progress.emplace(m_Window->IsHeadless());
+    m_RangeFirst = options.rangeEnd != 0 ? options.rangeFirst : 0;
+    const double playLength = m_App.GetPlayLength();
+    const std::uint64_t wholeRun = ExpectedFrames(fps, options.frames, playLength);
+    if (m_Recorder)
+        m_Recorder->SetDemoFrames(ExpectedFrames(fps, 0, playLength));
     if (options.rangeEnd != 0)
     {
         const std::uint64_t end =
             wholeRun != 0 ? std::min(wholeRun, options.rangeEnd) : options.rangeEnd;
-        progress.SetExpected(end > rangeFirst ? end - rangeFirst : 0, 0.0);
+        m_Progress->SetExpected(end > m_RangeFirst ? end - m_RangeFirst : 0, 0.0);
     }
     else
-        progress.SetExpected(wholeRun, GetPlayLength());
-    double firstTime = 0.0;
-    // One frame of the application at the clock's time (frame 0 starts the
-    // demo's clock); its time.
-    const auto renderFrame = [&]
-    {
-        const double time = clock->Now();
-        if (frames == 0)
-            firstTime = time;
-        Orka::Pyre::SetFrameClock({time - firstTime, fixedStep});
-        ShellFrameRender(*this, *device, time);
-        return time;
-    };
-    CSdlInput input;
-    std::string shownTitle = m_WindowTitle;
-    bool running = true;
-    bool isFullScreen = windowOptions.FullScreen;
-    int result = 0;
-    int stoppedBy = 0;
-    if (options.countFrames)
-    {
-        std::printf("%llu\n",
-                    static_cast<unsigned long long>(ExpectedFrames(fps, 0, GetPlayLength())));
-        std::fflush(stdout);
-        running = false;
-    }
+        m_Progress->SetExpected(wholeRun, playLength);
+    m_Input.emplace();
+    m_ShownTitle = m_App.m_WindowTitle;
+    m_IsFullScreen = m_WindowOptions.FullScreen;
+}
+
+double CFrameLoop::RenderFrame()
+{
+    const double time = m_Clock->Now();
+    if (m_Frames == 0)
+        m_FirstTime = time;
+    Orka::Pyre::SetFrameClock({time - m_FirstTime, m_FixedStep});
+    ShellFrameRender(m_App, *m_Device, time);
+    return time;
+}
+
+void CFrameLoop::ResetDevice(std::uint32_t width, std::uint32_t height)
+{
+    ShellDeviceLost(m_App);
+    m_Device->ResetBackBuffer(width, height);
+    ShellDeviceReset(m_App);
+}
+
+bool CFrameLoop::ReplayToRangeStart()
+{
+    if (m_RangeFirst == 0)
+        return true;
     // The frames before a range run as in a whole run (effects, modifiers,
     // random numbers, music starts and render-target textures in the same
     // order) but leave the back buffer alone and are neither shown nor written.
-    if (rangeFirst > 0 && running)
+    m_Device->SetBackBufferDrawsSkipped(true);
+    while (m_Frames < m_RangeFirst)
     {
-        device->SetBackBufferDrawsSkipped(true);
-        while (frames < rangeFirst)
-        {
-            renderFrame();
-            if (m_ExitRequested)
-                break;
-            device->FinishFrame(2);
-            ++frames;
-            clock->Advance();
-            stoppedBy = CStopSignal::Received();
-            if (stoppedBy != 0)
-                break;
-        }
-        device->SetBackBufferDrawsSkipped(false);
-        if (m_ExitRequested && frames < rangeFirst)
-        {
-            progress.Done(
-                fmt::format("pyre: --range starts at frame {}, after the demo's last frame ({})",
-                            rangeFirst, frames == 0 ? 0 : frames - 1));
-            m_ExitRequested = false;
-            result = 2;
-        }
-        if (result != 0 || stoppedBy != 0)
-            running = false;
+        RenderFrame();
+        if (m_App.m_ExitRequested)
+            break;
+        m_Device->FinishFrame(2);
+        ++m_Frames;
+        m_Clock->Advance();
+        m_StoppedBy = CStopSignal::Received();
+        if (m_StoppedBy != 0)
+            break;
     }
-    while (running)
+    m_Device->SetBackBufferDrawsSkipped(false);
+    if (m_App.m_ExitRequested && m_Frames < m_RangeFirst)
     {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
+        m_Progress->Done(
+            fmt::format("pyre: --range starts at frame {}, after the demo's last frame ({})",
+                        m_RangeFirst, m_Frames == 0 ? 0 : m_Frames - 1));
+        m_App.m_ExitRequested = false;
+        m_Result = 2;
+    }
+    return m_Result == 0 && m_StoppedBy == 0;
+}
+
+bool CFrameLoop::ReadEvents()
+{
+    const SRunOptions& options = m_App.m_RunOptions;
+    CGLWindow& window = *m_Window;
+    bool running = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        if (event.type == SDL_QUIT)
         {
-            if (event.type == SDL_QUIT)
-            {
-                if (OnCloseRequested())
-                    running = false;
-            }
-            else if (event.type == SDL_WINDOWEVENT &&
-                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            {
-                // The back buffer follows below, once the events are read.
-            }
-            else if (IsAltEnter(event) && !window.IsHeadless())
-            {
-                isFullScreen = !isFullScreen;
-                window.SetFullScreen(isFullScreen);
-                window.SetCursorVisible(!isFullScreen || options.editor);
-                resetDevice(window.GetDrawableWidth(), window.GetDrawableHeight());
-            }
-            // The editor keeps Escape for itself: quitting would drop unsaved work.
-            else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE &&
-                     !options.editor)
+            if (m_App.OnCloseRequested())
                 running = false;
-            else
-            {
-                int windowW = 0, windowH = 0;
-                if (!window.IsHeadless())
-                    SDL_GetWindowSize(window.GetSdlWindow(), &windowW, &windowH);
-                if (windowW > 0 && windowH > 0)
-                    input.SetPixelScale(float(window.GetDrawableWidth()) / float(windowW),
-                                        float(window.GetDrawableHeight()) / float(windowH));
-                input.Route(*this, event);
-            }
         }
-        // The back buffer has the window's size after every resize and
-        // full-screen switch, also when no event told of the change.
-        if (!window.IsHeadless())
+        else if (event.type == SDL_WINDOWEVENT &&
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         {
-            const std::uint32_t w = window.GetDrawableWidth();
-            const std::uint32_t h = window.GetDrawableHeight();
-            const TSurfaceDesc current = device->GetBackBufferDesc();
-            if (w != 0 && h != 0 && (w != current.Width || h != current.Height))
-                resetDevice(w, h);
+            // The back buffer follows once the events are read.
         }
-        if (m_WindowTitle != shownTitle)
+        else if (IsAltEnter(event) && !window.IsHeadless())
         {
-            shownTitle = m_WindowTitle;
-            window.SetTitle(shownTitle);
+            m_IsFullScreen = !m_IsFullScreen;
+            window.SetFullScreen(m_IsFullScreen);
+            window.SetCursorVisible(!m_IsFullScreen || options.editor);
+            ResetDevice(window.GetDrawableWidth(), window.GetDrawableHeight());
         }
-        if (!running)
-            break;
-
-        const double time = renderFrame();
-        if (m_ExitRequested)
-            break;
-        if (pipeline && !pipeline->Capture(frames, time))
+        // The editor keeps Escape for itself: quitting would drop unsaved work.
+        else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE &&
+                 !options.editor)
+            running = false;
+        else
         {
-            result = 1;
-            break;
+            int windowW = 0, windowH = 0;
+            if (!window.IsHeadless())
+                SDL_GetWindowSize(window.GetSdlWindow(), &windowW, &windowH);
+            if (windowW > 0 && windowH > 0)
+                m_Input->SetPixelScale(float(window.GetDrawableWidth()) / float(windowW),
+                                       float(window.GetDrawableHeight()) / float(windowH));
+            m_Input->Route(m_App, event);
         }
-        window.SwapBuffers();
-        // Nothing else throttles a headless run: keep the driver at most two
-        // frames behind, so memory stays flat and a rendered frame is drawn.
-        device->FinishFrame(2);
-        ++frames;
-        progress.Frame(frames - rangeFirst, time - firstTime);
-        clock->Advance();
-        if (options.frames != 0 && frames >= options.frames)
-            break;
-        if (options.rangeEnd != 0 && frames >= options.rangeEnd)
-            break;
-        // A stop request ends the run here, between frames, with the output
-        // finished as far as it got.
-        stoppedBy = CStopSignal::Received();
-        if (stoppedBy != 0)
-            break;
     }
+    return running;
+}
 
+void CFrameLoop::FollowWindow()
+{
+    // The back buffer has the window's size after every resize and
+    // full-screen switch, also when no event told of the change.
+    if (!m_Window->IsHeadless())
+    {
+        const std::uint32_t w = m_Window->GetDrawableWidth();
+        const std::uint32_t h = m_Window->GetDrawableHeight();
+        const Orka::Pyre::Device::TSurfaceDesc current = m_Device->GetBackBufferDesc();
+        if (w != 0 && h != 0 && (w != current.Width || h != current.Height))
+            ResetDevice(w, h);
+    }
+    if (m_App.m_WindowTitle != m_ShownTitle)
+    {
+        m_ShownTitle = m_App.m_WindowTitle;
+        m_Window->SetTitle(m_ShownTitle);
+    }
+}
+
+bool CFrameLoop::RunIteration()
+{
+    const SRunOptions& options = m_App.m_RunOptions;
+    const bool running = ReadEvents();
+    FollowWindow();
+    if (!running)
+        return false;
+
+    const double time = RenderFrame();
+    if (m_App.m_ExitRequested)
+        return false;
+    if (m_Pipeline && !m_Pipeline->Capture(m_Frames, time))
+    {
+        m_Result = 1;
+        return false;
+    }
+    m_Window->SwapBuffers();
+    // Nothing else throttles a headless run: keep the driver at most two
+    // frames behind, so memory stays flat and a rendered frame is drawn.
+    m_Device->FinishFrame(2);
+    ++m_Frames;
+    m_Progress->Frame(m_Frames - m_RangeFirst, time - m_FirstTime);
+    m_Clock->Advance();
+    if (options.frames != 0 && m_Frames >= options.frames)
+        return false;
+    if (options.rangeEnd != 0 && m_Frames >= options.rangeEnd)
+        return false;
+    // A stop request ends the run here, between frames, with the output
+    // finished as far as it got.
+    m_StoppedBy = CStopSignal::Received();
+    return m_StoppedBy == 0;
+}
+
+int CFrameLoop::TearDown()
+{
+    const SRunOptions& options = m_App.m_RunOptions;
+    CProgress& progress = *m_Progress;
     // Frames of the range (or the run) rendered; none when a stop came
     // before the range began.
-    const std::uint64_t rendered = frames > rangeFirst ? frames - rangeFirst : 0;
-    if (pipeline && !pipeline->Finish(result == 0))
+    const std::uint64_t rendered = m_Frames > m_RangeFirst ? m_Frames - m_RangeFirst : 0;
+    if (m_Pipeline && !m_Pipeline->Finish(m_Result == 0))
     {
-        progress.Done("pyre: " + pipeline->GetError());
-        result = 1;
+        progress.Done("pyre: " + m_Pipeline->GetError());
+        m_Result = 1;
     }
-    else if (stoppedBy != 0)
+    else if (m_StoppedBy != 0)
         progress.Done(fmt::format("pyre: stopped by {} after {} frames",
-                                  CStopSignal::Name(stoppedBy), rendered));
-    if (pipeline && result == 0)
-        for (const std::string& line : pipeline->Summaries())
+                                  CStopSignal::Name(m_StoppedBy), rendered));
+    if (m_Pipeline && m_Result == 0)
+        for (const std::string& line : m_Pipeline->Summaries())
             progress.Done("pyre: " + line);
-    else if (!writesFrames && window.IsHeadless() && !options.countFrames && result == 0)
+    else if (!m_WritesFrames && m_Window->IsHeadless() && !options.countFrames && m_Result == 0)
         progress.Done(fmt::format(
             "pyre: {} frames rendered headless; none written (use --png DIR or --record FILE)",
             rendered));
-    music.Restore(); // the recorder goes with the pipeline
-    pipeline.reset();
+    m_Music->Restore(); // the recorder goes with the pipeline
+    m_Pipeline.reset();
 
-    ShellDeviceLost(*this);
-    ShellDeviceDestroyed(*this);
-    SetDevice(nullptr);
-    device.reset();
-    if (result != 0)
-        return result;
-    if (stoppedBy != 0)
-        return 128 + stoppedBy;
-    return m_ExitRequested ? m_ExitCode : 0;
+    ShellDeviceLost(m_App);
+    ShellDeviceDestroyed(m_App);
+    m_App.SetDevice(nullptr);
+    m_Device.reset();
+    if (m_Result != 0)
+        return m_Result;
+    if (m_StoppedBy != 0)
+        return 128 + m_StoppedBy;
+    return m_App.m_ExitRequested ? m_App.m_ExitCode : 0;
+}
+
+int CApplication::Run(bool fullScreen)
+{
+    CFrameLoop loop(*this, fullScreen);
+    if (const int failed = loop.SetUp(); failed != 0)
+        return failed;
+    if (m_RunOptions.countFrames)
+    {
+        std::printf("%llu\n", static_cast<unsigned long long>(
+                                  ExpectedFrames(m_RunOptions.fps, 0, GetPlayLength())));
+        std::fflush(stdout);
+    }
+    else if (loop.ReplayToRangeStart())
+        while (loop.RunIteration())
+        {
+        }
+    return loop.TearDown();
 }
 
 } // namespace Orka::Shell
