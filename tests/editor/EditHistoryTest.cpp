@@ -354,6 +354,32 @@ TEST_F(EditHistory, ExitAndNewDemoAskAboutUnsavedChanges)
     }
 }
 
+TEST_F(EditHistory, LoadAsksAboutUnsavedChangesAsExitDoes)
+{
+    // The load box's file ("demo.dem") holds an empty demo.
+    ASSERT_TRUE(Document().SaveDemo(dir / "demo.dem"));
+    CreateAt(0.4f, 1);
+    const std::string unsaved = Bytes();
+    const float loadRow = 0.0916667f + 0.015f;
+    {
+        CAnswer cancel(2);
+        Ctrl('O');
+        lumo.OnLButtonDown(EditorId::FileTab, 0, 0);
+        Click(0.06f, loadRow); // Load Demo
+        EXPECT_EQ(cancel.Asked(), 2);
+        EXPECT_EQ(Bytes(), unsaved) << "cancelled: nothing loaded";
+        EXPECT_TRUE(Edit().IsModified());
+        EXPECT_EQ(lumo.GetWindowTitle().rfind("*", 0), 0u) << lumo.GetWindowTitle();
+    }
+    {
+        CAnswer discard(1);
+        Ctrl('O');
+        EXPECT_EQ(discard.Asked(), 1);
+        EXPECT_TRUE(Main().m_Effects.empty()) << "discarded: the file is loaded";
+        EXPECT_FALSE(Edit().IsModified());
+    }
+}
+
 TEST_F(EditHistory, ChoosingABoundParameterRowKeepsItsBinding)
 {
     IEffect* effect = CreateAt(0.4f, 1);

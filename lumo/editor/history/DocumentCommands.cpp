@@ -218,6 +218,9 @@ bool CDocumentCommands::OnKeyDown(int key)
         case 'Y':
             Redo();
             return true;
+        case 'O':
+            // Declined, the key is taken here; otherwise the window loads.
+            return !ConfirmDiscard();
         case 'C':
             if (FocusOwnsEditKeys())
                 return false;
@@ -255,6 +258,10 @@ bool CDocumentCommands::OnButton(int id)
         if (ConfirmDiscard())
             NewDemo();
         return true;
+    case Id::LoadDemo:
+        // Declined, the press ends here and the File panel stays open;
+        // otherwise the window loads.
+        return !ConfirmDiscard();
     case Id::CreateEffect:
         CreateEffectAtPlayHead();
         return true;

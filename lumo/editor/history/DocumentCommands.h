@@ -2,14 +2,15 @@
 // The editor's editing commands on top of the control table: undo and redo
 // (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z), copy, paste and duplicate of the
 // selected effect boxes (Ctrl+C, Ctrl+V, Ctrl+D) through the clipboard,
-// Delete on the selection, File > New Demo and File > Exit with the question
-// about unsaved changes, Effects > Create and the Delete buttons of the
-// modifier pages. It also ends every user action for the undo history (see
-// EditHistory.h) and keeps the Ctrl and Shift keys' state for the boxes.
+// Delete on the selection, the question about unsaved changes before File >
+// New Demo, File > Exit and loading (File > Load Demo, Ctrl+O), Effects >
+// Create and the Delete buttons of the modifier pages. It also ends every
+// user action for the undo history (see EditHistory.h) and keeps the Ctrl
+// and Shift keys' state for the boxes.
 //
 // Asking about unsaved changes: only the editor with its window asks (a
 // dialog). Without a window (headless runs, tests) nothing is asked and
-// nothing waits: Exit and New Demo go ahead. A window that cannot show the
+// nothing waits: Exit, New Demo and loading go ahead. A window that cannot show the
 // dialog (no message system on the display) asks in its title instead: the
 // same command again, with nothing changed in between, discards.
 
@@ -53,10 +54,12 @@ public:
     void BeforeFrame();
     void AfterFrame();
 
-    // The editing keys; true when the key was one of them.
+    // The editing keys; true when the key was one of them. Ctrl+O asks
+    // first and is true only when declined (the window loads).
     bool OnKeyDown(int key);
     // File > New Demo, File > Exit, Effects > Create and the modifier pages'
-    // Delete buttons; true when the control was one of them.
+    // Delete buttons; true when the control was one of them. File > Load
+    // Demo asks first and is true only when declined (the window loads).
     bool OnButton(int id);
     // The window's close button: false keeps the editor open.
     bool OnCloseRequested();
