@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <fmt/format.h>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace Lumo
 {
@@ -54,6 +56,45 @@ std::string Trim(const std::string& text)
         return {};
     const auto last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
+}
+
+constexpr const char* kPartPrefix = ".moonquarry-";
+// rar adds ".rar" to a name without an extension: the part keeps ".bin".
+constexpr const char* kPartSuffix = ".part.bin";
+
+bool IsPartName(const std::string& name)
+{
+    const std::string prefix = kPartPrefix, suffix = kPartSuffix;
+    return name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) &&
+           name.ends_with(suffix);
+}
+
+void RemoveStaleParts(const fs::path& folder)
+{
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (IsPartName(it->path().filename().string()) && it->is_regular_file(ec) &&
+            !it->is_symlink(ec))
+            stale.push_back(it->path());
+    for (const fs::path& path : stale)
+        fs::remove(path, ec);
+}
+
+// A name in folder that no file has. The archiver must create it: an
+// existing file would be taken for an archive to add to.
+fs::path FreshPartName(const fs::path& folder)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const fs::path candidate =
+            folder / fmt::format("{}{}-{:08x}{}", kPartPrefix, ::getpid(), random(), kPartSuffix);
+        std::error_code ec;
+        if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found)
+            return candidate;
+    }
+    return {};
 }
 
 } // namespace
@@ -114,14 +155,42 @@ bool FindArchiver(SArchiver& archiver)
     return false;
 }
 
-std::vector<std::string> ArchiverArguments(const SArchiver& archiver)
+std::vector<std::string> ArchiverArguments(const SArchiver& archiver, const std::string& archive)
 {
     const std::string program = archiver.program.filename().string();
+    // The previous archives stay in the folder until the new one is made:
+    // they are left out (at the top level only, where they are).
     if (archiver.kind == SArchiver::EKind::Rar)
-        return {program, "a", "-r", "-m5", "-hp", kArchiveName, "*.*"};
+        return {program,
+                "a",
+                "-r",
+                "-m5",
+                "-hp",
+                std::string("-x") + kArchiveName,
+                std::string("-x") + kOldArchiveName,
+                archive,
+                "*.*"};
     // 7z format (the name does not say it), highest compression, encrypted
     // headers; -p without a value asks for the password.
-    return {program, "a", "-t7z", "-r", "-mx=9", "-mhe=on", "-p", kArchiveName, "*"};
+    return {program,
+            "a",
+            "-t7z",
+            "-r",
+            "-mx=9",
+            "-mhe=on",
+            "-p",
+            std::string("-xr-!") + kArchiveName,
+            std::string("-xr-!") + kOldArchiveName,
+            archive,
+            "*"};
+}
+
+std::string BuildingTitle(const SArchiver& archiver)
+{
+    if (archiver.kind == SArchiver::EKind::Rar)
+        return CDemoPackager::kBuildingTitle;
+    return fmt::format("Building Demo with {} [This may take a while]...",
+                       archiver.program.filename().string());
 }
 
 fs::path SettingsFilePath()
@@ -204,30 +273,47 @@ std::string CDemoPackager::Start()
     if (!ReadArchivePassword(password, error))
         return failed(error);
 
-    m_Archive = folder / kArchiveName;
-    fs::remove(m_Archive, ec);
-    fs::remove(folder / kOldArchiveName, ec);
+    // The archiver writes a fresh name beside the archive, renamed over it
+    // once it succeeds: a failed, killed or disk-full build leaves the
+    // previous archive as it was. A part left by a build that never ended
+    // (the editor killed) is removed, so it is not packed.
+    RemoveStaleParts(folder);
+    m_Folder = folder;
+    m_Part = FreshPartName(folder);
+    if (m_Part.empty())
+        return failed("no free temporary name in " + folder.string());
 
     Orka::SProcessSpec spec;
     spec.program = archiver.program.string();
-    spec.arguments = ArchiverArguments(archiver);
+    spec.arguments = ArchiverArguments(archiver, m_Part.filename().string());
     spec.directory = folder.string();
     spec.environment = Orka::EnvironmentWithout({kArchivePasswordVariable});
     // Asked for once, and once more to confirm.
     spec.input = password + "\n" + password + "\n";
     if (!m_Archiver.Start(spec, error))
         return failed(error);
-    return kBuildingTitle;
+    return BuildingTitle(archiver);
 }
 
-std::string CDemoPackager::Outcome(int exitCode) const
+std::string CDemoPackager::Outcome(int exitCode)
 {
-    if (exitCode != 0)
-        return fmt::format("Demo build failed: the archiver exited with code {}", exitCode);
     std::error_code ec;
-    if (!fs::is_regular_file(m_Archive, ec))
-        return "Demo build failed: the archiver made no " + m_Archive.filename().string();
-    return kBuiltTitle;
+    const fs::path part = std::exchange(m_Part, {});
+    std::string title;
+    if (exitCode != 0)
+        title = fmt::format("Demo build failed: the archiver exited with code {}", exitCode);
+    else if (!fs::is_regular_file(part, ec))
+        title = std::string("Demo build failed: the archiver made no ") + kArchiveName;
+    else if (fs::rename(part, m_Folder / kArchiveName, ec); ec)
+        title = fmt::format("Demo build failed: cannot rename {} to {}: {}",
+                            part.filename().string(), kArchiveName, ec.message());
+    else
+    {
+        fs::remove(m_Folder / kOldArchiveName, ec);
+        return kBuiltTitle;
+    }
+    fs::remove(part, ec);
+    return title;
 }
 
 bool CDemoPackager::Poll(std::string& title)

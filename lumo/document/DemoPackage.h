@@ -46,9 +46,11 @@ struct SArchiver
 // rar in the working directory, then rar, 7zz, 7z and 7za on the PATH; false
 // when there is none.
 bool FindArchiver(SArchiver& archiver);
-// The argument vector that packs every file of the current folder into
-// "moonquarry.bin", asking for the password on standard input.
-std::vector<std::string> ArchiverArguments(const SArchiver& archiver);
+// The argument vector that packs every file of the current folder but the
+// previous archives into archive, asking for the password on standard input.
+std::vector<std::string> ArchiverArguments(const SArchiver& archiver, const std::string& archive);
+// The title shown while the archiver works; it names the archiver used.
+std::string BuildingTitle(const SArchiver& archiver);
 // The ArchivePassword setting; false with the reason when it is not set or
 // its file may not be used.
 bool ReadArchivePassword(std::string& password, std::string& error);
@@ -65,22 +67,24 @@ public:
     static constexpr const char* kBuildingTitle = "Building Demo.rar [This may take a while]...";
     static constexpr const char* kBuiltTitle = "Demo built!";
 
-    // Deletes the previous archives and starts the archiver in "demo".
-    // Returns the title to show: the building title, or one that says why
-    // the build failed or was refused (a build already running).
+    // Starts the archiver in "demo", writing a temporary name beside the
+    // archive. Returns the title to show: the building title, or one that
+    // says why the build failed or was refused (a build already running).
     std::string Start();
     // While a build runs: true once it has ended, with the title that says
-    // how ("Demo built!" only for exit code 0 and an archive that exists).
+    // how ("Demo built!" only for exit code 0 and an archive that exists;
+    // only then does it replace the previous archives).
     bool Poll(std::string& title);
     bool IsRunning() const { return m_Archiver.IsRunning(); }
     // Blocks until a running build ends; its title.
     std::string Wait();
 
 private:
-    std::string Outcome(int exitCode) const;
+    std::string Outcome(int exitCode);
 
     Orka::CChildProcess m_Archiver;
-    std::filesystem::path m_Archive;
+    std::filesystem::path m_Folder;
+    std::filesystem::path m_Part;
 };
 
 } // namespace Lumo

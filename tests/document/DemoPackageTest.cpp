@@ -82,7 +82,8 @@ protected:
 
     // An archiver stand-in on a PATH of its own: it records its arguments,
     // working directory, standard input and environment, makes the archive
-    // when asked to and exits with the code given.
+    // it is given (the argument before the last) when asked to and exits
+    // with the code given.
     void InstallStandIn(const std::string& name, int exitCode, bool makeArchive)
     {
         const fs::path record = m_Dir / "record";
@@ -92,7 +93,8 @@ protected:
                << "printf '%s\\n' \"$@\" > '" << (record / "args").string() << "'\n"
                << "cat > '" << (record / "stdin").string() << "'\n"
                << "env > '" << (record / "env").string() << "'\n"
-               << (makeArchive ? "echo archive > moonquarry.bin\n" : "") << "exit " << exitCode
+               << "for a; do archive=$last; last=$a; done\n"
+               << (makeArchive ? "echo new archive > \"$archive\"\n" : "") << "exit " << exitCode
                << "\n";
         WriteText(m_Dir / "bin" / name, script.str(), fs::perms::owner_all);
     }
@@ -130,7 +132,11 @@ TEST_F(DemoPackage, RarGetsThePartsCommandLineAndThePasswordOnlyOnItsInput)
     CEnvironmentVariable path("PATH", StandInPath());
     CEnvironmentVariable password(kArchivePasswordVariable, kPassword);
     EXPECT_EQ(Build(), (std::vector<std::string>{CDemoPackager::kBuildingTitle, "Demo built!"}));
-    EXPECT_EQ(Recorded("args"), "a\n-r\n-m5\n-hp\nmoonquarry.bin\n*.*\n");
+    EXPECT_EQ(
+        Recorded("args").rfind("a\n-r\n-m5\n-hp\n-xmoonquarry.bin\n-xdemo.zip\n.moonquarry-", 0),
+        0u)
+        << Recorded("args");
+    EXPECT_TRUE(Recorded("args").ends_with(".part.bin\n*.*\n")) << Recorded("args");
     EXPECT_EQ(fs::path(Recorded("cwd").substr(0, Recorded("cwd").size() - 1)),
               fs::canonical(m_Dir / "work" / "demo"));
     EXPECT_EQ(Recorded("stdin"), std::string(kPassword) + "\n" + kPassword + "\n");
@@ -147,8 +153,13 @@ TEST_F(DemoPackage, SevenZipStandsInWithEquivalentSwitchesAndTheSettingsFile)
     WriteText(m_Dir / "config" / "pyre" / "settings",
               std::string("# pyre\nArchivePassword = ") + kPassword + "\n",
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(Build().back(), "Demo built!");
-    EXPECT_EQ(Recorded("args"), "a\n-t7z\n-r\n-mx=9\n-mhe=on\n-p\nmoonquarry.bin\n*\n");
+    EXPECT_EQ(Build(), (std::vector<std::string>{
+                           "Building Demo with 7zz [This may take a while]...", "Demo built!"}));
+    EXPECT_EQ(Recorded("args").rfind(
+                  "a\n-t7z\n-r\n-mx=9\n-mhe=on\n-p\n-xr-!moonquarry.bin\n-xr-!demo.zip\n", 0),
+              0u)
+        << Recorded("args");
+    EXPECT_TRUE(Recorded("args").ends_with(".part.bin\n*\n")) << Recorded("args");
     EXPECT_EQ(Recorded("stdin"), std::string(kPassword) + "\n" + kPassword + "\n");
 }
 
@@ -169,12 +180,63 @@ TEST_F(DemoPackage, FailuresAreReportedTruthfullyInTheTitle)
 
     // A second build while one runs is refused.
     WriteText(m_Dir / "bin" / "7zz", "#!/bin/sh\ncat >/dev/null\nsleep 1\n", fs::perms::owner_all);
-    EXPECT_EQ(m_Packager.Start(), CDemoPackager::kBuildingTitle);
+    EXPECT_NE(m_Packager.Start().find("[This may take a while]"), std::string::npos);
     EXPECT_EQ(m_Packager.Start(), "Demo build refused: a build is still running");
     EXPECT_EQ(m_Packager.Wait(), "Demo build failed: the archiver made no moonquarry.bin");
 
     fs::remove_all(m_Dir / "work" / "demo");
     EXPECT_EQ(Build().back().rfind("Demo build failed: no \"demo\" folder", 0), 0u);
+}
+
+// The archiver writes a name of its own beside the archive: the previous
+// archives stay until a build succeeds, whatever ends a failed one.
+TEST_F(DemoPackage, APreviousArchiveStaysUntilABuildSucceeds)
+{
+    CEnvironmentVariable path("PATH", StandInPath());
+    CEnvironmentVariable password(kArchivePasswordVariable, kPassword);
+    const fs::path demo = m_Dir / "work" / "demo";
+    std::ofstream(demo / "moonquarry.bin") << "previous archive";
+    std::ofstream(demo / "demo.zip") << "older archive";
+    // A part left by a build the editor never saw end.
+    std::ofstream(demo / ".moonquarry-1-0.part.bin") << "stale part";
+    const auto leftovers = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(demo))
+            if (entry.path().filename().string().starts_with(".moonquarry-"))
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+
+    const struct
+    {
+        const char* script; // after the stand-in's recording lines
+        const char* title;
+    } failures[] = {
+        {"echo half > \"$archive\"; exit 2", "Demo build failed: the archiver exited with code 2"},
+        {"echo half > \"$archive\"; kill -9 $$",
+         "Demo build failed: the archiver exited with code 137"},
+        {"exit 0", "Demo build failed: the archiver made no moonquarry.bin"},
+    };
+    for (const auto& f : failures)
+    {
+        SCOPED_TRACE(f.script);
+        WriteText(m_Dir / "bin" / "7zz",
+                  std::string("#!/bin/sh\ncat >/dev/null\nfor a; do archive=$last; last=$a; "
+                              "done\n") +
+                      f.script + "\n",
+                  fs::perms::owner_all);
+        EXPECT_EQ(Build().back(), f.title);
+        EXPECT_EQ(ReadText(demo / "moonquarry.bin"), "previous archive");
+        EXPECT_EQ(ReadText(demo / "demo.zip"), "older archive");
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+
+    InstallStandIn("7zz", 0, true);
+    EXPECT_EQ(Build().back(), "Demo built!");
+    EXPECT_EQ(ReadText(demo / "moonquarry.bin"), "new archive\n");
+    EXPECT_FALSE(fs::exists(demo / "demo.zip"));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 TEST_F(DemoPackage, ThePasswordMustBeSetAndItsFileKeptPrivate)
@@ -244,11 +306,12 @@ TEST_F(DemoPackage, RealSevenZipMakesAnArchiveListedOnlyWithThePassword)
     // Build twice: the second archive does not contain the first.
     EXPECT_EQ(Build().back(), "Demo built!");
 
-    const auto list = [&](const std::string& pw)
+    const auto list = [&](const std::string& pw, const char* command = "l")
     {
         Orka::SProcessSpec spec;
         spec.program = archiver.program.string();
-        spec.arguments = {"7zz", "l", "-slt", "-p" + pw, "moonquarry.bin"};
+        spec.arguments = {"7zz", command, "-p" + pw, "-o" + (m_Dir / "unpacked").string(),
+                          "moonquarry.bin"};
         spec.directory = (m_Dir / "work" / "demo").string();
         spec.environment = {std::string("PATH=") + (systemPath ? systemPath : "")};
         Orka::CChildProcess child;
@@ -258,4 +321,7 @@ TEST_F(DemoPackage, RealSevenZipMakesAnArchiveListedOnlyWithThePassword)
     };
     EXPECT_EQ(list(kPassword), 0);
     EXPECT_NE(list("wrong"), 0) << "names are encrypted too: nothing lists without the password";
+    EXPECT_EQ(list(kPassword, "x"), 0);
+    EXPECT_TRUE(fs::exists(m_Dir / "unpacked" / "music" / "track.ogg"));
+    EXPECT_FALSE(fs::exists(m_Dir / "unpacked" / "moonquarry.bin"));
 }
