@@ -8,6 +8,13 @@
 // its creator) -> Update every frame while its group time is in its window
 // (OnStart once, then Run with the local time) -> Delete (OnLostDevice,
 // OnDestroy, then destruction).
+//
+// Music: an effect that plays music says so with PlaysMusic and then names
+// the audio file it plays (GetMusicFile: the editor draws its waveform and
+// detects its tempo from it) and hands out the stream it plays it through
+// (GetMusicStream): the editor pauses, seeks and speeds the stream to follow
+// the demo clock, the music's time 0 at the effect's start. Files an effect
+// reads (and reads again on a change) are named through CModifier.
 
 #include "lumo/document/Modifier.h"
 #include "lumo/document/Texture.h"
@@ -18,6 +25,11 @@
 
 #include <cstdint>
 #include <string>
+
+namespace Orka::Audio
+{
+class CMusicStream;
+}
 
 namespace Lumo
 {
@@ -53,6 +65,16 @@ public:
     // With stop: OnEnd if running (and no longer running). Otherwise OnStart
     // the first time, then Run(time - start).
     void Update(double time, bool stop);
+
+    // Music (see the header comment). None here: PlaysMusic false, no file,
+    // no stream. For one that plays music the stream is never null.
+    virtual bool PlaysMusic() const { return false; }
+    virtual std::string GetMusicFile() const { return {}; }
+    virtual Orka::Audio::CMusicStream* GetMusicStream() { return nullptr; }
+    // The next frame a music effect runs it puts its music at its local time
+    // again, as at the start of playback (the editor asks for it after a seek
+    // that reached music whose stream is not open yet).
+    virtual void RepositionMusic() {}
 
     std::string m_Name;
     // Writing either moves the window: cached group schedules notice it.

@@ -32,6 +32,19 @@ Orka::Math::TMatrix CEffect3DShape::DefaultView()
     return Orka::Math::MatrixLookAtLH({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
 }
 
+std::vector<std::string> CEffect3DShape::GetFiles() const
+{
+    return {GetValue<std::string>("filename")};
+}
+
+bool CEffect3DShape::ReloadFile(const std::string& path, std::string&)
+{
+    // One that has not started loads the file when it starts.
+    if (m_Running && GetValue<std::string>("filename") == path)
+        OnStart();
+    return true;
+}
+
 void CEffect3DShape::OnStart()
 {
     // A new load replaces the whole previous scene, camera included.

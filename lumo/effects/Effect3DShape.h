@@ -11,6 +11,7 @@
 #include "orka/patterns/RegisteredName.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace Lumo
@@ -27,6 +28,10 @@ public:
     // writes "Error, file doens't exist\n" and leaves no camera.
     void OnStart() override;
     void Run(double t) override;
+
+    // Files: the scene "filename"; a running effect loads it again at once.
+    std::vector<std::string> GetFiles() const override;
+    bool ReloadFile(const std::string& path, std::string& error) override;
 
     // No device resources.
     void OnRestoreDevice() override {}

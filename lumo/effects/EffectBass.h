@@ -40,6 +40,13 @@ public:
     // The stream the effect plays (for the editor's transport).
     Orka::Audio::CMusicStream& GetStream() { return m_Stream; }
 
+    // Music: "FileName", played through GetStream; repositioning clears the
+    // one-time seek.
+    bool PlaysMusic() const override { return true; }
+    std::string GetMusicFile() const override { return GetValue<std::string>("FileName"); }
+    Orka::Audio::CMusicStream* GetMusicStream() override { return &m_Stream; }
+    void RepositionMusic() override { ClearPositioned(); }
+
     // Whether some music effect has done the one-time seek; clearing it lets
     // the next music effect that runs seek again (a fresh playback).
     static bool IsPositioned() { return s_Positioned; }

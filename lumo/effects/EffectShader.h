@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Orka::Pyre::Device
 {
@@ -57,6 +58,10 @@ public:
     // longer compiles keeps the effect compiled before, and error holds the
     // compiler's message.
     bool ReloadFromDisk(std::string& error);
+
+    // Files: the compiled effect file, compiled again by ReloadFromDisk.
+    std::vector<std::string> GetFiles() const override { return {m_FileName}; }
+    bool ReloadFile(const std::string& path, std::string& error) override;
 
     // The compiled effect (null when there is none) and its file name.
     Orka::Pyre::Device::IShaderEffect* GetCompiledEffect() const { return m_Effect.get(); }

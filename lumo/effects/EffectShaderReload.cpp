@@ -24,4 +24,14 @@ bool CEffectShader::ReloadFromDisk(std::string& error)
     return true;
 }
 
+bool CEffectShader::ReloadFile(const std::string& path, std::string& error)
+{
+    // Without a device or a file nothing compiles, and nothing is reported.
+    std::string reason;
+    if (path != m_FileName || ReloadFromDisk(reason) || reason.empty())
+        return true;
+    error = reason;
+    return false;
+}
+
 } // namespace Lumo

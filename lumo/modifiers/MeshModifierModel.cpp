@@ -16,6 +16,14 @@ CMeshModifierModel::CMeshModifierModel()
     Add<std::string>("object", "");
 }
 
+bool CMeshModifierModel::ReloadFile(const std::string& path, std::string&)
+{
+    for (const std::string& source : m_Sources)
+        if (source == path)
+            m_LastFilename.clear();
+    return true;
+}
+
 Orka::Pyre::CMeshBuffer* CMeshModifierModel::Compute(Orka::Pyre::CMeshBuffer*)
 {
     const std::string filename = GetValue<std::string>("filename");

@@ -29,6 +29,11 @@ public:
     // output filled from the object.
     Orka::Pyre::CMeshBuffer* Compute(Orka::Pyre::CMeshBuffer* input) override;
 
+    // Files: those of the last load; a change to any of them makes the next
+    // computation read the model again.
+    std::vector<std::string> GetFiles() const override { return m_Sources; }
+    bool ReloadFile(const std::string& path, std::string& error) override;
+
     // The names of the last load (empty before the first); clearing the file
     // name makes the next computation read the model again.
     std::string m_LastFilename;

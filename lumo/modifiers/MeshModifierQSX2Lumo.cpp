@@ -16,6 +16,13 @@ CMeshModifierQSX2Lumo::CMeshModifierQSX2Lumo()
     Add<std::string>("object", "Cylinder01");
 }
 
+bool CMeshModifierQSX2Lumo::ReloadFile(const std::string& path, std::string&)
+{
+    if (m_LastFilename == path)
+        m_LastFilename.clear();
+    return true;
+}
+
 Orka::Pyre::CMeshBuffer* CMeshModifierQSX2Lumo::Compute(Orka::Pyre::CMeshBuffer*)
 {
     const std::string filename = GetValue<std::string>("filename");

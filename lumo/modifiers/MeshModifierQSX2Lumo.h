@@ -8,6 +8,7 @@
 #include "orka/patterns/RegisteredName.h"
 
 #include <string>
+#include <vector>
 
 namespace Lumo
 {
@@ -23,6 +24,10 @@ public:
     // file cannot be opened; the shared empty buffer when the scene has no
     // model of that name; otherwise the output filled from the model.
     Orka::Pyre::CMeshBuffer* Compute(Orka::Pyre::CMeshBuffer* input) override;
+
+    // Files: the scene of the last load, read again at the next computation.
+    std::vector<std::string> GetFiles() const override { return {m_LastFilename}; }
+    bool ReloadFile(const std::string& path, std::string& error) override;
 
     // The names of the last load (empty before the first).
     std::string m_LastFilename;

@@ -14,6 +14,7 @@
 #include "orka/patterns/RegisteredName.h"
 
 #include <string>
+#include <vector>
 
 namespace Lumo
 {
@@ -33,6 +34,10 @@ public:
     // it gave.
     const std::string& GetLoadedName() const { return m_LoadedName; }
     Orka::Pyre::CTexture* GetLoadedTexture() const { return m_Texture; }
+
+    // Files: the image of the last load. Live reload reads it again through
+    // the texture map, which updates the shared texture in place.
+    std::vector<std::string> GetFiles() const override { return {m_LoadedName}; }
 
 private:
     std::string m_LoadedName;

@@ -1,7 +1,9 @@
 // Live reload: the watcher reports a changed file once, a changed image
 // replaces its texture's picture, an effect file that no longer compiles
 // keeps the last working effect and gives the compiler's message, and a
-// model's meshes follow changes to the model file and to its buffer file.
+// model's meshes follow changes to the model file and to its buffer file,
+// and an effect type the editor does not know is watched through the files
+// it names.
 
 #include "lumo/editor/reload/LiveReload.h"
 
@@ -15,6 +17,7 @@
 #include "lumo/modifiers/TextureModifierFile.h"
 #include "orka/models/GltfBuilder.h"
 #include "orka/output/FrameWriter.h"
+#include "orka/patterns/RegisteredName.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/Texture.h"
 #include "tests/device/GlTestContext.h"
@@ -176,6 +179,59 @@ TEST_F(LiveReload, ABrokenEffectFileKeepsTheLastWorkingEffectAndSaysWhy)
     reload.Update(1.0);
     EXPECT_NE(effect.GetCompiledEffect(), nullptr);
     EXPECT_TRUE(reload.GetProblem().empty());
+}
+
+// An effect that reads one text file, and fails to reload one that says "bad".
+class CTextEffect : public Lumo::CEffect<CTextEffect>
+{
+public:
+    ORKA_REGISTERED_NAME("PyreTest::CTextEffect");
+    std::vector<std::string> GetFiles() const override { return {m_File}; }
+    bool ReloadFile(const std::string& path, std::string& error) override
+    {
+        if (path != m_File)
+            return true;
+        std::ifstream in(path);
+        std::string text;
+        std::getline(in, text);
+        if (text == "bad")
+        {
+            error = "bad\ntext";
+            return false;
+        }
+        m_Text = text;
+        return true;
+    }
+    std::string m_File;
+    std::string m_Text;
+};
+
+TEST(LiveReloadEffect, AnEffectTypeIsWatchedThroughTheFilesItNames)
+{
+    PyreTest::CTempDir dir("pyre-reload-effect");
+    const std::string file = (dir / "words.txt").string();
+    WriteText(file, "one");
+    Lumo::CDocument document;
+    std::unique_ptr<Lumo::IEffect, Lumo::SEffectDeleter> owner(new CTextEffect);
+    auto& effect = static_cast<CTextEffect&>(*owner);
+    effect.m_File = file;
+    document.FindGroup("main")->AddEffect(&effect);
+
+    Lumo::CLiveReload reload(document);
+    EXPECT_EQ(reload.UsedFiles(), std::vector<std::string>{file});
+    reload.Update(0.0);
+    WriteText(file, "two");
+    Touch(file, 1);
+    reload.Update(0.5);
+    EXPECT_EQ(effect.m_Text, "two");
+    EXPECT_TRUE(reload.GetProblem().empty());
+
+    WriteText(file, "bad");
+    Touch(file, 2);
+    reload.Update(1.0);
+    EXPECT_EQ(effect.m_Text, "two");
+    EXPECT_EQ(reload.GetProblem(), file + ": bad text");
+    document.FindGroup("main")->RemoveEffect(&effect);
 }
 
 } // namespace

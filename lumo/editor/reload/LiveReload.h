@@ -1,11 +1,11 @@
 #pragma once
-// Live reload for the editor: the image, effect and scene files the demo
-// uses are watched, and a file that changes on disk is read again where it
-// is used: an image updates its texture, an effect file is compiled again
-// (one that no longer compiles keeps the last working effect), a scene file
-// is read again by the meshes and camera effects made from it, and a model
-// file (or a buffer or material library it names) by its meshes. The last
-// failure is kept for the window title until that file loads again.
+// Live reload for the editor: the files the demo's effects and modifiers
+// read (CModifier::GetFiles) are watched, and a file that changes on disk is
+// read again where it is used: every texture the engine made from it, and
+// every effect and modifier through CModifier::ReloadFile (an effect file is
+// compiled again, and one that no longer compiles keeps the last working
+// effect; scene and model meshes and camera effects read their files again).
+// The last failure is kept for the window title until that file loads again.
 
 #include "lumo/editor/reload/FileWatcher.h"
 
@@ -26,9 +26,8 @@ public:
     // files are checked and the changed ones reloaded.
     void Update(double now);
 
-    // Every file the document uses now, each once: images of file texture
-    // modifiers, effect files of shader effects, scene files of scene meshes
-    // and camera effects, the files model meshes were read from.
+    // Every file the document's effects and modifiers read now, each once, in
+    // byte order.
     std::vector<std::string> UsedFiles() const;
     // Reads one file again wherever the document uses it. False, with the
     // reason, when a use could not load it (that use keeps what it had).

@@ -4,7 +4,6 @@
 #include "lumo/document/Group.h"
 #include "lumo/editor/app/EditorWindow.h"
 #include "lumo/editor/app/Lumo.h"
-#include "lumo/effects/EffectBass.h"
 #include "orka/audio/TempoDetector.h"
 #include "orka/pyre/Pyre.h"
 
@@ -65,8 +64,8 @@ std::string DemoMusicFile(const CDocument& document)
     if (main == nullptr)
         return {};
     for (const IEffect* effect : main->m_Effects)
-        if (const auto* bass = dynamic_cast<const CEffectBass*>(effect))
-            return bass->GetValue<std::string>("FileName");
+        if (effect != nullptr && effect->PlaysMusic())
+            return effect->GetMusicFile();
     return {};
 }
 

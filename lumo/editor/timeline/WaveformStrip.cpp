@@ -1,8 +1,8 @@
 #include "lumo/editor/timeline/WaveformStrip.h"
 
+#include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/editor/timeline/GroupEditor.h"
-#include "lumo/effects/EffectBass.h"
 #include "orka/pyre/Pyre.h"
 
 #include <algorithm>
@@ -56,14 +56,17 @@ const Orka::Audio::SWaveform* CWaveformStrip::Get() const
     return m_Ready ? &m_Waveform : nullptr;
 }
 
-const CEffectBass* CWaveformStrip::FindMusic(const CGroup& group)
+const IEffect* CWaveformStrip::FindMusic(const CGroup& group)
 {
     if (&group == m_MusicGroup && group.GetListGeneration() == m_MusicGeneration)
         return m_Music;
     m_Music = nullptr;
     for (const IEffect* effect : group.m_Effects)
-        if ((m_Music = dynamic_cast<const CEffectBass*>(effect)) != nullptr)
+        if (effect != nullptr && effect->PlaysMusic())
+        {
+            m_Music = effect;
             break;
+        }
     m_MusicGroup = &group;
     m_MusicGeneration = group.GetListGeneration();
     return m_Music;
@@ -74,10 +77,10 @@ void CWaveformStrip::Draw(Orka::Pyre::CPyre& pyre, const CGroupEditorPanel& pane
     const CGroup* group = panel.GetGroup();
     if (group == nullptr)
         return;
-    const CEffectBass* music = FindMusic(*group);
+    const IEffect* music = FindMusic(*group);
     if (music == nullptr)
         return;
-    Request(music->GetValue<std::string>("FileName"));
+    Request(music->GetMusicFile());
     const Orka::Audio::SWaveform* waveform = Get();
     if (waveform == nullptr || waveform->peaks.empty())
         return;

@@ -18,8 +18,8 @@ class CPyre;
 namespace Lumo
 {
 
-class CEffectBass;
 class CGroup;
+class IEffect;
 class CGroupEditorPanel;
 
 class CWaveformStrip
@@ -41,7 +41,7 @@ public:
     void Draw(Orka::Pyre::CPyre& pyre, const CGroupEditorPanel& panel);
     // The group's first music effect (null for none), looked up again only
     // when the group's list of effects changed.
-    const CEffectBass* FindMusic(const CGroup& group);
+    const IEffect* FindMusic(const CGroup& group);
 
 private:
     struct SResult
@@ -54,7 +54,7 @@ private:
 
     const CGroup* m_MusicGroup = nullptr;
     std::uint64_t m_MusicGeneration = 0;
-    const CEffectBass* m_Music = nullptr;
+    const IEffect* m_Music = nullptr;
     std::string m_Path;
     std::future<SResult> m_Pending;
     Orka::Audio::SWaveform m_Waveform;

@@ -2,8 +2,8 @@
 
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
-#include "lumo/effects/EffectBass.h"
 #include "lumo/effects/EffectDrawGroup.h"
+#include "orka/audio/MusicStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,9 +43,9 @@ public:
                 continue;
             const double start = offset + effect->m_Start;
             const bool active = effect->m_Start <= groupTime && groupTime <= effect->m_End;
-            if (auto* bass = dynamic_cast<CEffectBass*>(effect))
+            if (effect->PlaysMusic())
             {
-                SMusic& music = m_Music[bass];
+                SMusic& music = m_Music[effect];
                 music.firstStart = std::min(music.firstStart, start);
                 music.activeNow = music.activeNow || active;
                 continue;
@@ -74,28 +74,28 @@ public:
 
     // Every music effect of the walk and of the document's groups (one that
     // no longer lies on the way may still be playing).
-    std::vector<CEffectBass*> AllMusic() const
+    std::vector<IEffect*> AllMusic() const
     {
         std::vector<IEffect*> effects = m_All;
         if (const CDocument* document = GetDocument())
             for (const auto& group : document->GetDemo().GetGroups())
                 effects.insert(effects.end(), group->m_Effects.begin(), group->m_Effects.end());
-        std::vector<CEffectBass*> music;
+        std::vector<IEffect*> music;
         for (IEffect* effect : effects)
-            if (auto* bass = dynamic_cast<CEffectBass*>(effect))
-                if (std::find(music.begin(), music.end(), bass) == music.end())
-                    music.push_back(bass);
+            if (effect->PlaysMusic())
+                if (std::find(music.begin(), music.end(), effect) == music.end())
+                    music.push_back(effect);
         return music;
     }
 
-    const SMusic* Find(CEffectBass* bass) const
+    const SMusic* Find(IEffect* effect) const
     {
-        const auto it = m_Music.find(bass);
+        const auto it = m_Music.find(effect);
         return it != m_Music.end() ? &it->second : nullptr;
     }
 
 private:
-    std::map<CEffectBass*, SMusic> m_Music;
+    std::map<IEffect*, SMusic> m_Music;
     std::vector<IEffect*> m_All;
     std::vector<const CEffectDrawGroup*> m_Path;
 };
@@ -117,17 +117,17 @@ void FollowMusicPause(CGroup& main, bool paused, double demoTime)
         FollowMusicSeek(main, demoTime, false);
         return;
     }
-    for (CEffectBass* bass : Walk(main, demoTime).AllMusic())
-        bass->GetStream().Pause();
+    for (IEffect* music : Walk(main, demoTime).AllMusic())
+        music->GetMusicStream()->Pause();
 }
 
 void FollowMusicSeek(CGroup& main, double demoTime, bool paused)
 {
     const CMusicWalk walk = Walk(main, demoTime);
-    for (CEffectBass* bass : walk.AllMusic())
+    for (IEffect* effect : walk.AllMusic())
     {
-        Orka::Audio::CMusicStream& stream = bass->GetStream();
-        const SMusic* music = walk.Find(bass);
+        Orka::Audio::CMusicStream& stream = *effect->GetMusicStream();
+        const SMusic* music = walk.Find(effect);
         if (music == nullptr || music->firstStart > demoTime)
         {
             // Silent until its effect starts it again, from its beginning.
@@ -138,12 +138,12 @@ void FollowMusicSeek(CGroup& main, double demoTime, bool paused)
         if (!stream.IsOpen())
         {
             // Never started: its first run opens the stream and positions it.
-            CEffectBass::ClearPositioned();
+            effect->RepositionMusic();
             continue;
         }
         stream.SetPositionSeconds(demoTime - music->firstStart);
         // An effect the seek (re)enters plays its stream itself when it starts.
-        const bool startsNextFrame = !bass->m_Running && music->activeNow;
+        const bool startsNextFrame = !effect->m_Running && music->activeNow;
         if (paused || startsNextFrame)
             stream.Pause();
         else
@@ -153,8 +153,8 @@ void FollowMusicSeek(CGroup& main, double demoTime, bool paused)
 
 void FollowMusicSpeed(CGroup& main, double speed)
 {
-    for (CEffectBass* bass : Walk(main, 0.0).AllMusic())
-        bass->GetStream().SetRate(speed);
+    for (IEffect* music : Walk(main, 0.0).AllMusic())
+        music->GetMusicStream()->SetRate(speed);
 }
 
 } // namespace Lumo
