@@ -329,3 +329,61 @@ TEST_F(Panels, DragsKeepStartsAtZeroAndBoxesALength)
     EXPECT_EQ(effect->m_Start, 0.0);
     EXPECT_NEAR(effect->m_End, kShortestEffect, 1e-9);
 }
+
+TEST_F(Panels, DragsStopAtTheGroupsEnd)
+{
+    // A 30 s group: the panel's right edge is 30 s in the full view.
+    Main().m_Length = 30.0;
+    IEffect* effect = CreateAt(0.5f, 1);
+    ASSERT_NE(effect, nullptr);
+    effect->m_Start = 20.0;
+    effect->m_End = 25.0;
+    Panel().Layout();
+    CEffectControl* box = Box(0);
+    const float y = TrackMiddle(1);
+    const auto drag = [&](float from, float to)
+    {
+        box->OnMouseMove(from, y);
+        Press(from, y);
+        box->OnMouseMove(to, y);
+        Release();
+    };
+    // The whole box far past the end stops there with its length.
+    const float middle = (box->m_Placement.left + box->m_Placement.right) / 2;
+    drag(middle, middle + 0.4f);
+    EXPECT_NEAR(effect->m_Start, 25.0, 1e-4);
+    EXPECT_NEAR(effect->m_End, 30.0, 1e-4);
+    EXPECT_LE(box->m_Placement.right, kPanel.right + 1e-5f) << "still in view";
+
+    // Its right edge too.
+    effect->m_End = 27.0;
+    Panel().Layout();
+    drag(box->m_Placement.right - 0.002f, 1.2f);
+    EXPECT_NEAR(effect->m_End, 30.0, 1e-4);
+
+    // A selection moves by what keeps its last effect inside the group.
+    IEffect* other = CreateAt(0.35f, 3);
+    ASSERT_NE(other, nullptr);
+    other->m_Start = 2.0;
+    other->m_End = 4.0;
+    effect->m_Start = 20.0;
+    effect->m_End = 26.0;
+    Panel().Rebuild();
+    Panel().m_Selection.SelectOnly(effect);
+    Panel().m_Selection.Add(other);
+    CEffectControl* first = nullptr;
+    for (auto* child : Panel().GetChildren())
+        if (auto* b = dynamic_cast<CEffectControl*>(child); b && b->m_Effect == other)
+            first = b;
+    ASSERT_NE(first, nullptr);
+    box = first;
+    const float y3 = TrackMiddle(3);
+    const float x3 = (box->m_Placement.left + box->m_Placement.right) / 2;
+    box->OnMouseMove(x3, y3);
+    Press(x3, y3);
+    box->OnMouseMove(x3 + Panel().XOf(10.0) - Panel().XOf(0.0), y3);
+    Release();
+    EXPECT_NEAR(effect->m_End, 30.0, 1e-3);
+    EXPECT_NEAR(other->m_Start, 6.0, 1e-3);
+    EXPECT_NEAR(other->m_End, 8.0, 1e-3);
+}

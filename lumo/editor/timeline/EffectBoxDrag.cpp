@@ -67,24 +67,34 @@ TRect DragBox(const TRect& box, EBoxDragMode mode, const TGrabOffsets& grab, flo
     return moved;
 }
 
-TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode)
+TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode, double groupLength)
 {
     switch (mode)
     {
     case EBoxDragMode::Whole:
+    {
+        // Back inside the group's end, as far as the start allows, then
+        // after 0: a box past the end could be neither seen nor reached.
+        const double past = std::min(times.end - groupLength, times.start);
+        if (past > 0.0)
+        {
+            times.start -= past;
+            times.end -= past;
+        }
         if (times.start < 0.0)
         {
             times.end -= times.start;
             times.start = 0.0;
         }
         break;
+    }
     case EBoxDragMode::LeftEdge:
         times.start = std::max(0.0, std::min(times.start, times.end - kShortestEffect));
         times.end = std::max(times.end, times.start + kShortestEffect);
         break;
     case EBoxDragMode::RightEdge:
         times.start = std::max(0.0, times.start);
-        times.end = std::max(times.end, times.start + kShortestEffect);
+        times.end = std::max(std::min(times.end, groupLength), times.start + kShortestEffect);
         break;
     case EBoxDragMode::None:
         break;

@@ -52,10 +52,12 @@ struct TEffectTimes
 };
 // The shortest window an effect keeps, in seconds.
 inline constexpr double kShortestEffect = 0.01;
-// The times a drag gave, made possible: a start is 0 or later (a whole box
-// stops there with its length kept) and an end stays kShortestEffect after
-// the start (a dragged edge stops there).
-TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode);
+// The times a drag gave, made possible within a group of groupLength
+// seconds: a start is 0 or later and an end no later than the group's end
+// (a whole box stops at either with its length kept, a box longer than the
+// group starts at 0), and an end stays kShortestEffect after the start (a
+// dragged edge stops there).
+TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode, double groupLength);
 // Why typed times are impossible, on one line; empty when they are possible.
 std::string ProblemWithTimes(TEffectTimes times);
 

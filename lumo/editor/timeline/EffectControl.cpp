@@ -14,6 +14,7 @@
 #include "orka/shell/Application.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Lumo
 {
@@ -75,7 +76,7 @@ void CEffectControl::OnMouseMove(float x, float y)
     TEffectTimes times = {m_Panel->TimeAt(m_Placement.left), m_Panel->TimeAt(m_Placement.right)};
     if (const CDocument* document = GetDocument())
         times = SnapDraggedTimes(document->GetTempo(), times, m_DragMode);
-    times = KeepDraggedTimesPossible(times, m_DragMode);
+    times = KeepDraggedTimesPossible(times, m_DragMode, m_Panel->GetLength());
     m_Effect->m_Start = times.start;
     m_Effect->m_End = times.end;
     if (m_DragMode == EBoxDragMode::Whole)
@@ -95,18 +96,25 @@ void CEffectControl::OnMouseMove(float x, float y)
 void CEffectControl::MoveSelection()
 {
     // The pressed box moved by (dt, dtrack); the others follow by as much as
-    // keeps every one of them after 0 s and on tracks 0 to 7.
+    // keeps every one of them after 0 s, before the group's end (one past it
+    // already moves no later) and on tracks 0 to 7.
     const auto self = std::find_if(m_Origins.begin(), m_Origins.end(),
                                    [&](const SOrigin& o) { return o.effect == m_Effect; });
     if (m_Origins.size() < 2 || self == m_Origins.end())
         return;
+    const double length = m_Panel->GetLength();
     double dt = m_Effect->m_Start - self->start;
     int dtrack = m_Effect->m_Layer - self->track;
+    double earliest = -std::numeric_limits<double>::max();
+    double latest = std::numeric_limits<double>::max();
     for (const SOrigin& o : m_Origins)
     {
-        dt = std::max(dt, -o.start);
+        earliest = std::max(earliest, -o.start);
+        latest = std::min(latest, std::max(0.0, length - o.end));
         dtrack = std::clamp(dtrack, -o.track, kLayerCount - 1 - o.track);
     }
+    // After 0 s comes first when a selection spans more than the group.
+    dt = std::max(std::min(dt, latest), earliest);
     for (const SOrigin& o : m_Origins)
     {
         o.effect->m_Start = o.start + dt;

@@ -6,9 +6,9 @@
 // (Ctrl+press adds or removes it; a press on a selected box keeps the
 // selection, and a release without a drag then selects it alone); dragging
 // the body of a selected box moves the whole selection, kept within the
-// tracks and after 0 s; a right click shows its parameters; Delete removes
-// the selected effects (this one at least) from the group. The effect is not
-// owned.
+// tracks, after 0 s and before the group's end; a right click shows its
+// parameters; Delete removes the selected effects (this one at least) from
+// the group. The effect is not owned.
 
 #include "lumo/editor/timeline/EffectBoxDrag.h"
 #include "orka/gui/Control.h"
