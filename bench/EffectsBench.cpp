@@ -26,7 +26,7 @@
 #include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
 #include "program/Builders.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/EditorContext.h"
 #include "tests/support/TestMeshes.h"
 

@@ -21,7 +21,7 @@
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/TextureMap.h"
 #include "orka/pyre/VideoTexture.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "lumo/modifiers/MeshModifierTwist.h"
 #include "orka/pyre/MeshBuffer.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

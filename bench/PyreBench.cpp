@@ -19,7 +19,7 @@
 #include "orka/pyre/Pyre.h"
 #include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/EditorContext.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "orka/pyre/device/EffectFile.h"
 
-#include "GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // compare with a small tolerance. Every test runs on both ways of mapping depth
 // and y (glClipControl, and the vertex-stage fallback).
 
-#include "GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "orka/math/Transform.h"
 #include "tests/support/Capture.h"
 

@@ -24,7 +24,7 @@
 #include "orka/patterns/VariableDescription.h"
 #include "program/Builders.h"
 #include "tests/e2e/XClient.h"
-#include "tests/shell/AppTestSupport.h"
+#include "tests/support/OutputReadBack.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 

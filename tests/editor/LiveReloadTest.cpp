@@ -20,7 +20,7 @@
 #include "orka/patterns/RegisteredName.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/Texture.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 

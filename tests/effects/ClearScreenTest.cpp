@@ -7,7 +7,7 @@
 #include "lumo/effects/EffectClearScreen.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
 
 #include <cstdlib>

@@ -18,7 +18,7 @@
 #include "orka/pyre/Pyre.h"
 #include "orka/shell/Shell.h"
 #include "program/Builders.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
 #include "tests/support/Projection.h"
 #include "tests/support/TempDir.h"

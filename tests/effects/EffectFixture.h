@@ -6,7 +6,7 @@
 #include "lumo/document/Document.h"
 #include "orka/pyre/Pyre.h"
 #include "program/Builders.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
 
 #include <gtest/gtest.h>

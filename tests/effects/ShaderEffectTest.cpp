@@ -7,7 +7,7 @@
 #include "lumo/modifiers/TextureModifierEmptyTexture.h"
 #include "orka/math/Transform.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/gui/GuiTestSupport.h"
 
 #include <SDL2/SDL.h>

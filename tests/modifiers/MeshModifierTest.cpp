@@ -14,7 +14,7 @@
 #include "orka/objects/SceneBuilder.h"
 #include "orka/objects/SceneFile.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 

@@ -11,7 +11,7 @@
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/TextureMap.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 
 #include <array>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include "orka/math/Transform.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "orka/pyre/MeshBuffer.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/TextureMap.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // FARM_JOINED, FARM_WHOLE, FARM_FRAMES and FARM_FPS.
 
 #include "orka/media/AudioDecoder.h"
-#include "tests/shell/AppTestSupport.h"
+#include "tests/support/OutputReadBack.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // missing chunk is refused.
 
 #include "orka/media/AudioDecoder.h"
-#include "tests/shell/AppTestSupport.h"
-#include "tests/shell/PlayerProcess.h"
+#include "tests/support/OutputReadBack.h"
+#include "tests/support/PlayerProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // after the current frame with 130 or 143, every PNG written is complete and
 // the video holds exactly the frames written and plays.
 
-#include "tests/shell/AppTestSupport.h"
+#include "tests/support/OutputReadBack.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkingDirectory.h"
 

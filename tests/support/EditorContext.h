@@ -6,7 +6,7 @@
 #include "lumo/editor/app/Lumo.h"
 #include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
-#include "tests/device/GlTestContext.h"
+#include "tests/support/GlTestContext.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tests/shell/PlayerProcess.h"
+#include "tests/support/PlayerProcess.h"
 
 #include "tests/support/WorkingDirectory.h"
 

@@ -6,7 +6,7 @@
 #include "orka/media/AudioDecoder.h"
 #include "orka/media/MediaWriter.h"
 #include "orka/shell/Application.h"
-#include "tests/shell/AppTestSupport.h"
+#include "tests/support/OutputReadBack.h"
 #include "tests/support/TempDir.h"
 
 extern "C"

@@ -1,4 +1,4 @@
-#include "tests/shell/AppTestSupport.h"
+#include "tests/support/OutputReadBack.h"
 
 #include "orka/media/MediaInput.h"
 

@@ -5,8 +5,8 @@
 // time and memory limits, and every refusal is one line naming the file.
 
 #include "orka/media/MediaWriter.h"
-#include "tests/shell/AppTestSupport.h"
-#include "tests/shell/PlayerProcess.h"
+#include "tests/support/OutputReadBack.h"
+#include "tests/support/PlayerProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkingDirectory.h"
 

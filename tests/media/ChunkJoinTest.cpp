@@ -9,7 +9,7 @@
 #include "orka/media/ChunkInfo.h"
 #include "orka/media/MediaWriter.h"
 #include "orka/media/VideoRecorder.h"
-#include "tests/shell/AppTestSupport.h"
+#include "tests/support/OutputReadBack.h"
 #include "tests/support/TempDir.h"
 
 #include <cmath>
