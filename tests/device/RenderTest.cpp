@@ -2,9 +2,10 @@
 // compare with a small tolerance. Every test runs on both ways of mapping depth
 // and y (glClipControl, and the vertex-stage fallback).
 
-#include "tests/support/GlTestContext.h"
 #include "orka/math/Transform.h"
 #include "tests/support/Capture.h"
+#include "tests/support/ColorNear.h"
+#include "tests/support/GlTestContext.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 using namespace Orka::Pyre::Device;
 using namespace Orka::Math;
+using PyreTest::ColorNear;
 
 namespace
 {
@@ -22,21 +24,6 @@ namespace
 int Channel(Color c, int shift)
 {
     return int((c >> shift) & 0xFF);
-}
-
-::testing::AssertionResult ColorNear(Color actual, Color expected, int tolerance = 3)
-{
-    for (int shift : {16, 8, 0})
-    {
-        if (std::abs(Channel(actual, shift) - Channel(expected, shift)) > tolerance)
-        {
-            char text[96];
-            std::snprintf(text, sizeof(text), "got 0x%08X, expected 0x%08X (rgb only)", actual,
-                          expected);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // The quad the engine draws for a pixel rectangle: edges shifted by half a pixel.

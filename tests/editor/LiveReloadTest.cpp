@@ -20,8 +20,8 @@
 #include "orka/patterns/RegisteredName.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/Texture.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/GlEngine.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -83,9 +83,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl.Ok()) << gl.Error();
-        pyre = std::make_unique<Orka::Pyre::CPyre>();
-        pyre->SetDevice(gl.Device());
-        pyre->OnRestoreDevice();
+        pyre = PyreTest::StartEngine(gl);
     }
     void TearDown() override
     {

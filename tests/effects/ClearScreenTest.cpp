@@ -7,8 +7,9 @@
 #include "lumo/effects/EffectClearScreen.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/ColorNear.h"
+#include "tests/support/GlEngine.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -16,9 +17,13 @@
 
 using namespace Lumo;
 using namespace Orka::Pyre::Device;
+using PyreTest::ColorNear;
 
 namespace
 {
+
+// The colours are compared with their alpha.
+constexpr PyreTest::EAlpha kArgb = PyreTest::EAlpha::Compared;
 
 // The colours of the C library's generator when nothing seeded it: the
 // first draws are 103, 198, 105, then 115, 81, 255.
@@ -29,18 +34,6 @@ constexpr Color kSecondUnseededColor = 0xFF7351FF;
 void RestartUnseededSequence()
 {
     std::srand(1);
-}
-
-bool Near(Color a, Color b, int tolerance = 2)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-    {
-        const int ca = static_cast<int>((a >> shift) & 0xFF);
-        const int cb = static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(ca - cb) > tolerance)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -91,9 +84,7 @@ protected:
     {
         if (!gl.Ok())
             return;
-        pyre = std::make_unique<Orka::Pyre::CPyre>();
-        pyre->SetDevice(gl.Device());
-        pyre->OnRestoreDevice();
+        pyre = PyreTest::StartEngine(gl);
     }
     ~CClearScreenRender() override
     {
@@ -127,16 +118,19 @@ TEST_F(CClearScreenRender, ClearsTheFittedAreaToTheUnseededColour)
     BeginFrame();
     doc.RunDemo(0.0);
     TImage frame = gl.Device()->ReadPixels();
-    EXPECT_TRUE(Near(frame.At(32, 30), kFirstUnseededColor)) << std::hex << frame.At(32, 30);
-    EXPECT_TRUE(Near(frame.At(0, 8), kFirstUnseededColor));
-    EXPECT_TRUE(Near(frame.At(63, 55), kFirstUnseededColor));
-    EXPECT_TRUE(Near(frame.At(32, 4), 0xFF000000)); // outside the 4:3 area
-    EXPECT_TRUE(Near(frame.At(32, 60), 0xFF000000));
+    EXPECT_TRUE(ColorNear(frame.At(32, 30), kFirstUnseededColor, 2, kArgb))
+        << std::hex << frame.At(32, 30);
+    EXPECT_TRUE(ColorNear(frame.At(0, 8), kFirstUnseededColor, 2, kArgb));
+    EXPECT_TRUE(ColorNear(frame.At(63, 55), kFirstUnseededColor, 2, kArgb));
+    // Outside the 4:3 area:
+    EXPECT_TRUE(ColorNear(frame.At(32, 4), 0xFF000000, 2, kArgb));
+    EXPECT_TRUE(ColorNear(frame.At(32, 60), 0xFF000000, 2, kArgb));
 
     BeginFrame();
     doc.RunDemo(1.0 / 30.0);
     frame = gl.Device()->ReadPixels();
-    EXPECT_TRUE(Near(frame.At(32, 30), kSecondUnseededColor)) << std::hex << frame.At(32, 30);
+    EXPECT_TRUE(ColorNear(frame.At(32, 30), kSecondUnseededColor, 2, kArgb))
+        << std::hex << frame.At(32, 30);
 }
 
 TEST_F(CClearScreenRender, BoundChannelsOverrideTheRandomValues)
@@ -158,7 +152,7 @@ TEST_F(CClearScreenRender, BoundChannelsOverrideTheRandomValues)
     BeginFrame();
     doc.RunDemo(0.0);
     const TImage frame = gl.Device()->ReadPixels();
-    EXPECT_TRUE(Near(frame.At(32, 30), 0xFF0A141E)) << std::hex << frame.At(32, 30);
+    EXPECT_TRUE(ColorNear(frame.At(32, 30), 0xFF0A141E, 2, kArgb)) << std::hex << frame.At(32, 30);
     // The random values were still stored, but not used.
     EXPECT_EQ(effect->GetVariables<int>()[0].m_Value, 103);
     EXPECT_EQ(effect->GetValue<int>("R"), 10);

@@ -18,8 +18,8 @@
 #include "orka/pyre/Pyre.h"
 #include "orka/shell/Shell.h"
 #include "program/Builders.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/GlEngine.h"
 #include "tests/support/Projection.h"
 #include "tests/support/TempDir.h"
 
@@ -93,9 +93,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl.Ok()) << gl.Error();
-        pyre = std::make_unique<Orka::Pyre::CPyre>();
-        pyre->SetDevice(gl.Device());
-        pyre->OnRestoreDevice();
+        pyre = PyreTest::StartEngine(gl);
         RunLog().clear();
     }
     void TearDown() override

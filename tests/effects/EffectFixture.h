@@ -6,8 +6,9 @@
 #include "lumo/document/Document.h"
 #include "orka/pyre/Pyre.h"
 #include "program/Builders.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/ColorNear.h"
+#include "tests/support/GlEngine.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,9 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl.Ok()) << gl.Error();
-        pyre = std::make_unique<Orka::Pyre::CPyre>();
-        pyre->SetDevice(gl.Device());
-        pyre->OnRestoreDevice();
+        pyre = PyreTest::StartEngine(gl);
     }
     void TearDown() override
     {
@@ -59,17 +58,5 @@ protected:
     CMessageCapture messages;
     std::unique_ptr<Lumo::CDocument> doc = std::make_unique<Lumo::CDocument>();
 };
-
-// True when every channel of a and b (0xAARRGGBB, alpha ignored) is within tolerance.
-inline bool NearRgb(std::uint32_t a, std::uint32_t b, int tolerance = 2)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
-}
 
 } // namespace PyreTest

@@ -18,7 +18,7 @@
 using namespace Lumo;
 using namespace Orka::Pyre::Device;
 using Orka::Pyre::TRect;
-using PyreTest::NearRgb;
+using PyreTest::ColorNear;
 
 namespace
 {
@@ -85,9 +85,9 @@ TEST_F(ImageEffects, DrawVisualFadesWithABlendFactorSeenInThePixel)
         const TImage frame = Dev().ReadPixels();
         const int k = int(c.factor & 0xFF);
         const int inside = std::min(255, (255 + 0x40) * k / 255);
-        EXPECT_TRUE(NearRgb(frame.At(32, 24), MakeColor(255, inside, inside, inside)))
+        EXPECT_TRUE(ColorNear(frame.At(32, 24), MakeColor(255, inside, inside, inside), 2))
             << std::hex << frame.At(32, 24);
-        EXPECT_TRUE(NearRgb(frame.At(4, 4), 0xFF404040)) << std::hex << frame.At(4, 4);
+        EXPECT_TRUE(ColorNear(frame.At(4, 4), 0xFF404040, 2)) << std::hex << frame.At(4, 4);
     }
     EXPECT_EQ(CEffectDrawVisual::FadeFactor(0.5, 0.0f, 2.0f, false), 0xBFBFBFBFu);
 }
@@ -101,7 +101,7 @@ TEST_F(ImageEffects, DrawVisualWithoutFadeKeepsTheCurrentBlendState)
     Dev().SetRenderState(ERenderState::AlphaBlendEnable, 0);
     visual->Run(0.5);
     EXPECT_EQ(Dev().GetRenderState(ERenderState::AlphaBlendEnable), 0u);
-    EXPECT_TRUE(NearRgb(Dev().ReadPixels().At(32, 24), 0xFFFF0000));
+    EXPECT_TRUE(ColorNear(Dev().ReadPixels().At(32, 24), 0xFFFF0000, 2));
 }
 
 TEST_F(ImageEffects, FlickerPicksRectanglesAndTexturesUnderAKnownRandomSequence)
@@ -198,9 +198,9 @@ TEST_F(ImageEffects, ParallaxQuadsWrapEveryScreenWidthAndCoverTheScreen)
     Clear(0xFF000000);
     parallax->Run(2.25); // copies at (-0.75, 0.25) and (0.25, 1.25)
     TImage frame = Dev().ReadPixels();
-    EXPECT_TRUE(NearRgb(frame.At(4, 24), 0xFF0000FF)) << std::hex << frame.At(4, 24);
-    EXPECT_TRUE(NearRgb(frame.At(32, 24), 0xFFFF0000)) << std::hex << frame.At(32, 24);
-    EXPECT_TRUE(NearRgb(frame.At(60, 24), 0xFF0000FF)) << std::hex << frame.At(60, 24);
+    EXPECT_TRUE(ColorNear(frame.At(4, 24), 0xFF0000FF, 2)) << std::hex << frame.At(4, 24);
+    EXPECT_TRUE(ColorNear(frame.At(32, 24), 0xFFFF0000, 2)) << std::hex << frame.At(32, 24);
+    EXPECT_TRUE(ColorNear(frame.At(60, 24), 0xFF0000FF, 2)) << std::hex << frame.At(60, 24);
 
     // Scrolling left: no column is left uncovered.
     parallax->SetValue("speed", -0.5f);
@@ -235,7 +235,7 @@ TEST_F(ImageEffects, TiledTransitionDrawsTheBoundTextureIntoEachQuarter)
             // The texel's centre within the tile (32 x 24 pixels).
             const std::uint32_t x = (tile % 2) * 32 + (texel % 2) * 16 + 8;
             const std::uint32_t y = (tile / 2) * 24 + (texel / 2) * 12 + 6;
-            EXPECT_TRUE(NearRgb(frame.At(x, y), 0xFF000000 | texels[texel], 24))
+            EXPECT_TRUE(ColorNear(frame.At(x, y), 0xFF000000 | texels[texel], 24))
                 << "tile " << tile << " texel " << texel << ": " << std::hex << frame.At(x, y);
         }
 }

@@ -114,7 +114,7 @@ TEST_F(MeshCopies, SmallHelixPlacesFourCopiesThroughTheMeshDrawing)
         EXPECT_NEAR(table[i].x, std::sin(angles[i]), 1e-5f);
         EXPECT_NEAR(table[i].y, heights[i], 1e-5f);
         EXPECT_NEAR(table[i].z, 1.1f * std::cos(angles[i]), 1e-5f);
-        EXPECT_TRUE(PyreTest::NearRgb(PixelAt(frame, table[i]), 0xFFFFFFFF))
+        EXPECT_TRUE(PyreTest::ColorNear(PixelAt(frame, table[i]), 0xFFFFFFFF, 2))
             << std::hex << PixelAt(frame, table[i]);
     }
     EXPECT_EQ(PixelAt(frame, {0.0f, -1.0f, 0.0f}) & 0xFFFFFF, 0u); // between the copies
@@ -280,10 +280,10 @@ TEST_F(MeshCopies, MazeDrawsAMeshCopyPerFloorAndWallCell)
             const std::int32_t cell = grid[std::size_t(r * CEffectMaze::kSize + c)];
             SCOPED_TRACE(::testing::Message() << "cell " << r << "," << c << " = " << cell);
             if (cell == CEffectMaze::kFloor)
-                EXPECT_TRUE(PyreTest::NearRgb(PixelAt(frame, {float(r - 10), -0.5f, float(c - 10)}),
-                                              0xFF0000FF, 8));
+                EXPECT_TRUE(PyreTest::ColorNear(
+                    PixelAt(frame, {float(r - 10), -0.5f, float(c - 10)}), 0xFF0000FF, 8));
             else
-                EXPECT_TRUE(PyreTest::NearRgb(
+                EXPECT_TRUE(PyreTest::ColorNear(
                     PixelAt(frame, {float(r - 10), 0.5f, float(c - 10.2)}), 0xFFFF0000, 8));
             ++checked;
         }

@@ -7,8 +7,8 @@
 #include "lumo/modifiers/TextureModifierEmptyTexture.h"
 #include "orka/math/Transform.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/GlEngine.h"
 
 #include <cmath>
 #include <filesystem>
@@ -33,9 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl.Ok()) << gl.Error();
-        pyre = std::make_unique<CPyre>();
-        pyre->SetDevice(gl.Device());
-        pyre->OnRestoreDevice();
+        pyre = PyreTest::StartEngine(gl);
     }
     void TearDown() override
     {

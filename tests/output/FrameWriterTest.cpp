@@ -1,4 +1,5 @@
 #include "orka/output/FrameWriter.h"
+
 #include "tests/support/OutputReadBack.h"
 #include "tests/support/TempDir.h"
 

@@ -4,7 +4,8 @@
 
 #include "orka/math/Transform.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/support/GlTestContext.h"
+#include "tests/support/ColorNear.h"
+#include "tests/support/GlEngine.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -12,24 +13,13 @@
 
 using namespace Orka::Pyre;
 using namespace Orka::Pyre::Device;
+using PyreTest::ColorNear;
 
 namespace
 {
 
 constexpr Color kBlack = 0xFF000000;
 constexpr Color kWhite = 0xFFFFFFFF;
-
-bool Near(Color a, Color b, int tolerance = 3)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const int ca = static_cast<int>((a >> shift) & 0xFF);
-        const int cb = static_cast<int>((b >> shift) & 0xFF);
-        if (std::abs(ca - cb) > tolerance)
-            return false;
-    }
-    return true;
-}
 
 // An engine over a fresh offscreen context of the given back-buffer size.
 class CEngineFixture
@@ -39,9 +29,7 @@ public:
     {
         if (!gl.Ok())
             return;
-        pyre = std::make_unique<CPyre>();
-        pyre->SetDevice(gl.Device());
-        pyre->OnRestoreDevice();
+        pyre = PyreTest::StartEngine(gl);
     }
     ~CEngineFixture()
     {
@@ -74,7 +62,7 @@ public:
         {
             const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
             const Color want = in ? inside : outside;
-            if (!Near(img.At(x, y), want))
+            if (!ColorNear(img.At(x, y), want))
                 return ::testing::AssertionFailure()
                        << "pixel " << x << "," << y << " is " << std::hex << img.At(x, y)
                        << ", wanted " << want;
@@ -133,9 +121,9 @@ TEST(EngineRender, QuadAndLineMapFractionsOfTheCurrentViewport)
     const TImage img = f.Dev().ReadPixels();
     int lit = 0;
     for (std::uint32_t x = 0; x < 64; ++x)
-        lit += Near(img.At(x, 24), kWhite) ? 1 : 0;
+        lit += ColorNear(img.At(x, 24), kWhite) ? 1 : 0;
     EXPECT_GE(lit, 60);
-    EXPECT_TRUE(Near(img.At(10, 10), kBlack));
+    EXPECT_TRUE(ColorNear(img.At(10, 10), kBlack));
 }
 
 TEST(EngineRender, ScissorClipsToFractionsOfTheFittedViewport)

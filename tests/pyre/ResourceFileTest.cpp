@@ -9,8 +9,8 @@
 #include "orka/pyre/PyreResource.h"
 #include "orka/pyre/TextureMap.h"
 #include "orka/system/FileAccess.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/support/GlTestContext.h"
+#include "tests/support/GlEngine.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -28,8 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl.Ok()) << gl.Error();
-        pyre.SetDevice(gl.Device());
-        pyre.OnRestoreDevice();
+        PyreTest::StartEngine(pyre, gl);
         SetFocusControlGlobal(nullptr);
     }
     void TearDown() override

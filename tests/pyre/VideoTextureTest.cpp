@@ -11,8 +11,8 @@
 #include "orka/pyre/FrameClock.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/TextureMap.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/GlEngine.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -91,9 +91,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(gl.Ok()) << gl.Error();
-        pyre = std::make_unique<CPyre>();
-        pyre->SetDevice(gl.Device());
-        pyre->OnRestoreDevice();
+        pyre = PyreTest::StartEngine(gl);
         std::string error;
         ASSERT_TRUE(Orka::Media::WriteVideoFile(m_Clip, ClipWidth, ClipHeight, ClipFps, ClipFrames,
                                                 DrawClipFrame, error))

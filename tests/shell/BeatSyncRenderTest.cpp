@@ -5,8 +5,8 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/TimedCurve.h"
 #include "program/Builders.h"
-#include "tests/support/PlayerProcess.h"
 #include "tests/support/Capture.h"
+#include "tests/support/PlayerProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkingDirectory.h"
 

@@ -7,9 +7,9 @@
 #include "lumo/editor/app/Lumo.h"
 #include "orka/pyre/PyreResource.h"
 #include "orka/shell/Clock.h"
+#include "tests/support/Capture.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/OutputReadBack.h"
-#include "tests/support/Capture.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>

@@ -4,8 +4,8 @@
 // than real time the frames are rendered, in each container a demo may use.
 
 #include "program/Builders.h"
-#include "tests/support/OutputReadBack.h"
 #include "tests/support/Capture.h"
+#include "tests/support/OutputReadBack.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VideoDemo.h"
 
