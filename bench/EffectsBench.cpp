@@ -26,8 +26,8 @@
 #include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
 #include "program/Builders.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/EditorContext.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/TestMeshes.h"
 
 #include <algorithm>

@@ -19,8 +19,8 @@
 #include "orka/pyre/Pyre.h"
 #include "orka/shell/Shell.h"
 #include "orka/system/MessageBox.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/EditorContext.h"
+#include "tests/support/GlTestContext.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

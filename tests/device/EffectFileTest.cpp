@@ -1,7 +1,7 @@
 #include "orka/pyre/device/EffectFile.h"
 
-#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/GlTestContext.h"
 
 #include <filesystem>
 #include <fstream>

@@ -24,8 +24,8 @@
 #include "orka/patterns/VariableDescription.h"
 #include "program/Builders.h"
 #include "tests/e2e/XClient.h"
-#include "tests/support/OutputReadBack.h"
 #include "tests/support/Capture.h"
+#include "tests/support/OutputReadBack.h"
 #include "tests/support/TempDir.h"
 
 #include <SDL2/SDL.h>

@@ -1,9 +1,10 @@
 // The undo history's steps and bounds, and effects as clipboard text: what
 // decodes, and the text that is refused whole.
 
+#include "lumo/editor/history/SnapshotStack.h"
+
 #include "lumo/document/Effect.h"
 #include "lumo/editor/history/EffectClip.h"
-#include "lumo/editor/history/SnapshotStack.h"
 #include "program/Builders.h"
 #include "tests/support/Capture.h"
 

@@ -5,8 +5,8 @@
 
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/support/GlTestContext.h"
 
 #include <SDL2/SDL.h>
 #include <cstring>

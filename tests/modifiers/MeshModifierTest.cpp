@@ -14,8 +14,8 @@
 #include "orka/objects/SceneBuilder.h"
 #include "orka/objects/SceneFile.h"
 #include "orka/pyre/Pyre.h"
-#include "tests/support/GlTestContext.h"
 #include "tests/support/Capture.h"
+#include "tests/support/GlTestContext.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
