@@ -21,6 +21,7 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/LumoMesh.h"
 #include "lumo/document/TimedCurve.h"
+#include "lumo/document/WorkFolder.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
@@ -178,8 +179,20 @@ bool CDocument::SaveDemo(const std::filesystem::path& path)
     std::string bytes;
     CArchiveWriter buffer(bytes);
     std::string error = "the document could not be written", warning;
-    const bool saved =
-        WriteDemo(buffer) && Orka::WriteFileAtomically(path.string(), bytes, error, &warning);
+    if (!WriteDemo(buffer))
+    {
+        ShowMessage("error", fmt::format("{}: {}", path.string(), error));
+        return false;
+    }
+    // The file this save replaces stays as an earlier version (the editor's
+    // saves keep some); a version that cannot be written does not stop the save.
+    std::string versionError;
+    const bool versionKept = KeepEarlierVersion(path, bytes, m_KeptVersions, versionError);
+    const bool saved = Orka::WriteFileAtomically(path.string(), bytes, error, &warning);
+    if (saved && !versionKept)
+        warning +=
+            (warning.empty() ? "" : "; ") + ("the replaced file could not be kept in " +
+                                             VersionsFolder(path).string() + ": " + versionError);
     if (!saved)
         ShowMessage("error", fmt::format("{}: {}", path.string(), error));
     else if (!warning.empty())

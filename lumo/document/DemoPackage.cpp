@@ -159,7 +159,9 @@ std::vector<std::string> ArchiverArguments(const SArchiver& archiver, const std:
 {
     const std::string program = archiver.program.filename().string();
     // The previous archives stay in the folder until the new one is made:
-    // they are left out (at the top level only, where they are).
+    // they are left out (at the top level only, where they are). So is the
+    // editor's own work (".pyre/" folders: autosaves, earlier versions), at
+    // any depth.
     if (archiver.kind == SArchiver::EKind::Rar)
         return {program,
                 "a",
@@ -168,6 +170,10 @@ std::vector<std::string> ArchiverArguments(const SArchiver& archiver, const std:
                 "-hp",
                 std::string("-x") + kArchiveName,
                 std::string("-x") + kOldArchiveName,
+                "-x.pyre",
+                "-x.pyre/*",
+                "-x*/.pyre",
+                "-x*/.pyre/*",
                 archive,
                 "*.*"};
     // 7z format (the name does not say it), highest compression, encrypted
@@ -181,6 +187,7 @@ std::vector<std::string> ArchiverArguments(const SArchiver& archiver, const std:
             "-p",
             std::string("-xr-!") + kArchiveName,
             std::string("-xr-!") + kOldArchiveName,
+            "-xr!.pyre",
             archive,
             "*"};
 }

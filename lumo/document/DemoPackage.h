@@ -3,7 +3,8 @@
 // encrypted archive "demo/moonquarry.bin" with an external archiver — rar
 // when it is in the working directory or on the PATH, else 7-Zip (7zz, 7z or
 // 7za) with the same meaning: add, recurse into folders, highest compression,
-// encrypt the contents and the file names.
+// encrypt the contents and the file names. The editor's own work (".pyre/"
+// folders, WorkFolder.h) is left out.
 //
 // The password is the ArchivePassword setting: the environment variable
 // PYRE_ARCHIVE_PASSWORD, else the line "ArchivePassword=..." of the user's

@@ -163,6 +163,8 @@ public:
     // save keeps the previous file and is reported with a message giving the
     // system's reason. False on failure. A save whose folder could not be
     // flushed afterwards is a save, with a warning message.
+    // With m_KeptVersions above 0, the file replaced is kept first as an
+    // earlier version (WorkFolder.h), the newest that many.
     bool SaveDemo(const std::filesystem::path& path);
     // Reads the file into a new content and, only when the whole file was
     // read, replaces the content in hand by it (the old one is freed);
@@ -196,6 +198,9 @@ public:
 
     // The demo time in seconds; curves and modifiers read it (GetDemoTime).
     double m_DemoTime = 0.0;
+    // How many files replaced by SaveDemo stay as earlier versions (the
+    // editor keeps some; 0 keeps none).
+    std::size_t m_KeptVersions = 0;
 
 private:
     IDocumentEditor& Editor() { return m_Editor ? *m_Editor : m_NoEditor; }

@@ -85,6 +85,14 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
                    "--fps 30 unless given and --headless unless a window is asked for");
     app.add_option("--crf", line.run.crf, "quality of the recorded video, 0-51 (lower is better)")
         ->check(CLI::Range(0, 51));
+    app.add_option("--autosave", line.run.autosaveSeconds,
+                   "with --editor: write unsaved changes into .pyre/autosave/ beside the demo "
+                   "file every N seconds (default 60; 0 turns autosave off)")
+        ->check(CLI::Range(0.0, 86400.0));
+    app.add_option("--versions", line.run.keptVersions,
+                   "with --editor: how many earlier versions of the demo file every save keeps "
+                   "in .pyre/versions/ (default 20; 0 keeps none)")
+        ->check(CLI::Range(0, 100000));
     app.add_option("-C", line.directory, "change to DIR before anything else");
     app.add_option("--import", line.imports,
                    "add the import of a model (.gltf, .glb, .obj) or scene (.qsx) file to "

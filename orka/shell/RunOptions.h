@@ -2,6 +2,7 @@
 // How the shell runs: window or offscreen context, back-buffer size, clock,
 // frame limit and frame output. Filled from the command line.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,10 @@ struct SRunOptions
     bool countFrames = false;
     // Quality of the recorded video (lower is better); negative: the default.
     int crf = -1;
+    // The editor's autosave interval in seconds; 0 turns autosave off.
+    double autosaveSeconds = 60.0;
+    // How many earlier versions of a demo file the editor's saves keep.
+    std::size_t keptVersions = 20;
 };
 
 } // namespace Orka::Shell

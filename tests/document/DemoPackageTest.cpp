@@ -133,7 +133,9 @@ TEST_F(DemoPackage, RarGetsThePartsCommandLineAndThePasswordOnlyOnItsInput)
     CEnvironmentVariable password(kArchivePasswordVariable, kPassword);
     EXPECT_EQ(Build(), (std::vector<std::string>{CDemoPackager::kBuildingTitle, "Demo built!"}));
     EXPECT_EQ(
-        Recorded("args").rfind("a\n-r\n-m5\n-hp\n-xmoonquarry.bin\n-xdemo.zip\n.moonquarry-", 0),
+        Recorded("args").rfind("a\n-r\n-m5\n-hp\n-xmoonquarry.bin\n-xdemo.zip\n-x.pyre\n-x.pyre/"
+                               "*\n-x*/.pyre\n-x*/.pyre/*\n.moonquarry-",
+                               0),
         0u)
         << Recorded("args");
     EXPECT_TRUE(Recorded("args").ends_with(".part.bin\n*.*\n")) << Recorded("args");
@@ -155,9 +157,10 @@ TEST_F(DemoPackage, SevenZipStandsInWithEquivalentSwitchesAndTheSettingsFile)
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Build(), (std::vector<std::string>{
                            "Building Demo with 7zz [This may take a while]...", "Demo built!"}));
-    EXPECT_EQ(Recorded("args").rfind(
-                  "a\n-t7z\n-r\n-mx=9\n-mhe=on\n-p\n-xr-!moonquarry.bin\n-xr-!demo.zip\n", 0),
-              0u)
+    EXPECT_EQ(
+        Recorded("args").rfind(
+            "a\n-t7z\n-r\n-mx=9\n-mhe=on\n-p\n-xr-!moonquarry.bin\n-xr-!demo.zip\n-xr!.pyre\n", 0),
+        0u)
         << Recorded("args");
     EXPECT_TRUE(Recorded("args").ends_with(".part.bin\n*\n")) << Recorded("args");
     EXPECT_EQ(Recorded("stdin"), std::string(kPassword) + "\n" + kPassword + "\n");
@@ -302,6 +305,14 @@ TEST_F(DemoPackage, RealSevenZipMakesAnArchiveListedOnlyWithThePassword)
     SArchiver archiver;
     if (!FindArchiver(archiver) || archiver.kind != SArchiver::EKind::SevenZip)
         GTEST_SKIP() << "7-Zip is not installed (scripts/setup.sh installs it)";
+    // The editor's own work is not distributed.
+    const fs::path demo = m_Dir / "work" / "demo";
+    fs::create_directories(demo / ".pyre" / "autosave");
+    fs::create_directories(demo / "music" / ".pyre");
+    WriteText(demo / ".pyre" / "autosave" / "demo.20270101T000000.000Z.dem", "work",
+              fs::perms::owner_read | fs::perms::owner_write);
+    WriteText(demo / "music" / ".pyre" / "x", "work",
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Build().back(), "Demo built!");
     // Build twice: the second archive does not contain the first.
     EXPECT_EQ(Build().back(), "Demo built!");
@@ -324,4 +335,6 @@ TEST_F(DemoPackage, RealSevenZipMakesAnArchiveListedOnlyWithThePassword)
     EXPECT_EQ(list(kPassword, "x"), 0);
     EXPECT_TRUE(fs::exists(m_Dir / "unpacked" / "music" / "track.ogg"));
     EXPECT_FALSE(fs::exists(m_Dir / "unpacked" / "moonquarry.bin"));
+    for (const auto& entry : fs::recursive_directory_iterator(m_Dir / "unpacked"))
+        EXPECT_NE(entry.path().filename(), ".pyre") << entry.path();
 }
