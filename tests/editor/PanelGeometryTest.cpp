@@ -8,6 +8,7 @@
 #include "lumo/editor/timeline/GroupEditorLayout.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -137,6 +138,44 @@ TEST(GroupEditorLayoutTest, TimeAndTrackMapping)
     EXPECT_EQ(Lumo::ClampTrack(4), 4);
     ExpectRect(Lumo::EffectBoxPlace(0.0, 30.0, 2, panel, {}, 60.0), 0.315f, 0.65f, 0.765f + 2 * row,
                0.765f + 3 * row);
+}
+
+TEST(GroupEditorLayoutTest, OverlappingBoxesOfATrackShareItsRowInSlices)
+{
+    using Lane = Lumo::TBoxLane;
+    const struct
+    {
+        const char* what;
+        std::vector<Lumo::TEffectSpan> spans;
+        std::vector<Lane> lanes;
+    } cases[] = {
+        {"apart", {{0, 1, 2}, {2, 3, 2}}, {{0, 1}, {0, 1}}},
+        {"touching", {{0, 1, 2}, {1, 2, 2}}, {{0, 1}, {0, 1}}},
+        {"other tracks", {{0, 4, 1}, {1, 2, 2}}, {{0, 1}, {0, 1}}},
+        {"one covers the other", {{0, 4, 3}, {1, 2, 3}}, {{0, 2}, {1, 2}}},
+        {"same window", {{1, 2, 3}, {1, 2, 3}}, {{0, 2}, {1, 2}}},
+        // A overlaps B and B overlaps C: A's slice is free again for C; D
+        // after them has the row to itself.
+        {"a chain",
+         {{0, 2, 0}, {1, 3, 0}, {2.5, 4, 0}, {5, 6, 0}},
+         {{0, 2}, {1, 2}, {0, 2}, {0, 1}}},
+        {"listed late, starts early", {{3, 5, 4}, {0, 4, 4}}, {{1, 2}, {0, 2}}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<Lane> lanes = Lumo::AssignLanes(c.spans);
+        ASSERT_EQ(lanes.size(), c.lanes.size()) << c.what;
+        for (std::size_t i = 0; i < lanes.size(); ++i)
+        {
+            EXPECT_EQ(lanes[i].lane, c.lanes[i].lane) << c.what << ", box " << i;
+            EXPECT_EQ(lanes[i].lanes, c.lanes[i].lanes) << c.what << ", box " << i;
+        }
+    }
+    // The second slice of two is the lower half of the track's row.
+    const TRect panel{0.315f, 0.985f, 0.765f, 0.93f};
+    const float row = (0.93f - 0.765f) / 8;
+    ExpectRect(Lumo::EffectBoxPlace(0.0, 30.0, 2, panel, {}, 60.0, {1, 2}), 0.315f, 0.65f,
+               0.765f + 2.5f * row, 0.765f + 3 * row);
 }
 
 TEST(GroupEditorLayoutTest, OnlyBoxesWhollyBesideThePanelAreLeftUndrawn)

@@ -387,3 +387,47 @@ TEST_F(Panels, DragsStopAtTheGroupsEnd)
     EXPECT_NEAR(other->m_Start, 6.0, 1e-3);
     EXPECT_NEAR(other->m_End, 8.0, 1e-3);
 }
+
+TEST_F(Panels, OverlappingBoxesOfATrackStayVisibleAndCanEachBePicked)
+{
+    // B lies wholly inside A on track 2; C touches A's end on track 2.
+    IEffect* a = lumo.m_Document.CreateEffect("Lumo::CEffectClearScreen", "A", "main", 10, 20, 2);
+    IEffect* b = lumo.m_Document.CreateEffect("Lumo::CEffectClearScreen", "B", "main", 12, 14, 2);
+    IEffect* c = lumo.m_Document.CreateEffect("Lumo::CEffectClearScreen", "C", "main", 20, 22, 2);
+    ASSERT_TRUE(a && b && c);
+    Panel().Rebuild();
+    const auto boxOf = [&](const IEffect* e) -> CEffectControl&
+    {
+        for (auto* child : Panel().GetChildren())
+            if (auto* box = dynamic_cast<CEffectControl*>(child); box && box->m_Effect == e)
+                return *box;
+        throw std::runtime_error("no box");
+    };
+    const auto pick = [&](const IEffect* e)
+    {
+        const auto& p = boxOf(e).m_Placement;
+        Click((p.left + p.right) / 2, (p.top + p.bottom) / 2);
+        return Panel().m_Selection.GetEffects();
+    };
+    EXPECT_EQ(pick(a), std::vector<IEffect*>{a});
+    EXPECT_EQ(pick(b), std::vector<IEffect*>{b});
+    const auto& pa = boxOf(a).m_Placement;
+    const auto& pb = boxOf(b).m_Placement;
+    EXPECT_LE(pa.bottom, pb.top + 1e-6f) << "one above the other in track 2's row";
+    EXPECT_GE(pa.top, TrackMiddle(2) - kRow / 2 - 1e-6f);
+    EXPECT_LE(pb.bottom, TrackMiddle(2) + kRow / 2 + 1e-6f);
+    EXPECT_NEAR(boxOf(c).m_Placement.bottom - boxOf(c).m_Placement.top, kRow, 1e-5f)
+        << "a box that overlaps nothing keeps the whole row";
+
+    // C's left edge dragged over A: both stay visible, in slices.
+    CEffectControl& boxC = boxOf(c);
+    const float y = (boxC.m_Placement.top + boxC.m_Placement.bottom) / 2;
+    boxC.OnMouseMove(boxC.m_Placement.left + 0.002f, y);
+    Press(boxC.m_Placement.left + 0.002f, y);
+    boxC.OnMouseMove(Panel().XOf(15.0), y);
+    Release();
+    ASSERT_LT(c->m_Start, 20.0);
+    EXPECT_LT(boxOf(c).m_Placement.bottom - boxOf(c).m_Placement.top, kRow * 0.9f);
+    EXPECT_EQ(pick(c), std::vector<IEffect*>{c});
+    EXPECT_EQ(pick(a), std::vector<IEffect*>{a});
+}

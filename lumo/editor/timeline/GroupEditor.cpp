@@ -117,26 +117,30 @@ void CGroupEditorPanel::Rebuild()
             m_Selection.Remove(effect);
     for (IEffect* effect : m_Group->m_Effects)
     {
-        auto* box = new CEffectControl(EffectBoxPlace(
-            effect->m_Start, effect->m_End, effect->m_Layer, m_Placement, GetView(), GetLength()));
+        auto* box = new CEffectControl({});
         box->m_TypeName = effect->GetTypeName();
         box->m_Effect = effect;
         box->m_Panel = this;
         AddChild(box);
     }
+    Layout();
 }
 
 void CGroupEditorPanel::Layout()
 {
+    std::vector<CEffectControl*> boxes;
+    std::vector<TEffectSpan> spans;
     for (CControl* child : m_Children)
-    {
-        auto* box = dynamic_cast<CEffectControl*>(child);
-        if (box == nullptr || box->m_Effect == nullptr)
-            continue;
-        const IEffect& effect = *box->m_Effect;
-        box->m_Placement = EffectBoxPlace(effect.m_Start, effect.m_End, effect.m_Layer, m_Placement,
-                                          GetView(), GetLength());
-    }
+        if (auto* box = dynamic_cast<CEffectControl*>(child); box && box->m_Effect)
+        {
+            boxes.push_back(box);
+            spans.push_back({box->m_Effect->m_Start, box->m_Effect->m_End, box->m_Effect->m_Layer});
+        }
+    // Boxes that overlap on a track share its row, so none hides another.
+    const std::vector<TBoxLane> lanes = AssignLanes(spans);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->m_Placement = EffectBoxPlace(spans[i].start, spans[i].end, spans[i].track,
+                                               m_Placement, GetView(), GetLength(), lanes[i]);
 }
 
 void CGroupEditorPanel::OnLButtonDown(float x, float y)

@@ -64,7 +64,8 @@ public:
     CGroup* GetGroup() const { return m_Group; }
     // Makes the boxes anew from the shown group's effects.
     void Rebuild();
-    // Places every box from its effect's times and track.
+    // Places every box from its effect's times and track; boxes that overlap
+    // on a track share its row in slices (AssignLanes).
     void Layout();
 
     // Background, ruler, tracks and play head, then the boxes.

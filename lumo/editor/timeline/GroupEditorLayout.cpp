@@ -92,13 +92,61 @@ int ClampTrack(int track)
     return std::clamp(track, 0, kTrackCount - 1);
 }
 
+std::vector<TBoxLane> AssignLanes(const std::vector<TEffectSpan>& spans)
+{
+    std::vector<TBoxLane> lanes(spans.size());
+    std::vector<std::size_t> order(spans.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b)
+                     {
+                         return spans[a].track != spans[b].track ? spans[a].track < spans[b].track
+                                                                 : spans[a].start < spans[b].start;
+                     });
+    // One run of boxes that overlap each other, directly or through others:
+    // the end of each slice, the run's end and where the run begins.
+    std::vector<double> sliceEnds;
+    double runEnd = 0.0;
+    std::size_t runBegin = 0;
+    const auto endRun = [&](std::size_t end)
+    {
+        for (std::size_t k = runBegin; k < end; ++k)
+            lanes[order[k]].lanes = static_cast<int>(sliceEnds.size());
+        sliceEnds.clear();
+        runBegin = end;
+    };
+    for (std::size_t k = 0; k < order.size(); ++k)
+    {
+        const TEffectSpan& span = spans[order[k]];
+        if (k > 0 && (span.track != spans[order[k - 1]].track || span.start >= runEnd))
+            endRun(k);
+        if (sliceEnds.empty())
+            runEnd = span.end;
+        runEnd = std::max(runEnd, span.end);
+        std::size_t slice = 0;
+        while (slice < sliceEnds.size() && sliceEnds[slice] > span.start)
+            ++slice;
+        if (slice == sliceEnds.size())
+            sliceEnds.push_back(span.end);
+        else
+            sliceEnds[slice] = span.end;
+        lanes[order[k]].lane = static_cast<int>(slice);
+    }
+    endRun(order.size());
+    return lanes;
+}
+
 TRect EffectBoxPlace(double start, double end, int track, const TRect& panel, TGroupView view,
-                     double length)
+                     double length, TBoxLane lane)
 {
     const float row = (panel.bottom - panel.top) / kTrackCount;
+    const float top = panel.top + row * static_cast<float>(track);
+    const float slice = row / static_cast<float>(std::max(1, lane.lanes));
     return {XOfTime(start, panel, view, length), XOfTime(end, panel, view, length),
-            panel.top + row * static_cast<float>(track),
-            panel.top + row * static_cast<float>(track + 1)};
+            top + slice * static_cast<float>(lane.lane),
+            lane.lane + 1 >= lane.lanes ? top + row
+                                        : top + slice * static_cast<float>(lane.lane + 1)};
 }
 
 bool BoxOutsidePanel(const TRect& box, const TRect& panel, float viewportPixels)

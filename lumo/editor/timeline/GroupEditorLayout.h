@@ -7,6 +7,7 @@
 #include "orka/pyre/Rect.h"
 
 #include <string>
+#include <vector>
 
 namespace Lumo
 {
@@ -54,9 +55,32 @@ inline constexpr int kTrackCount = 8;
 int TrackAtY(float y, const Orka::Pyre::TRect& panel);
 // The track limited to the ones shown.
 int ClampTrack(int track);
-// The place of an effect box: its window across, its track's row down.
+// Where a box sits down its track's row: in slice `lane` of `lanes` equal
+// slices (0 of 1 is the whole row).
+struct TBoxLane
+{
+    int lane = 0;
+    int lanes = 1;
+};
+// An effect's window and track, as the boxes are laid out.
+struct TEffectSpan
+{
+    double start = 0.0;
+    double end = 0.0;
+    int track = 0;
+};
+// The slice of every span, in the order given, so that boxes on one track
+// never cover each other: the boxes of a track whose windows overlap (also
+// through others) share its row in as many slices as most of them overlap
+// at once, each box in the first slice free at its start (earlier starts
+// first); a box that overlaps nothing keeps the whole row. Windows that
+// only touch do not overlap.
+std::vector<TBoxLane> AssignLanes(const std::vector<TEffectSpan>& spans);
+// The place of an effect box: its window across, its track's row (or its
+// slice of the row) down.
 Orka::Pyre::TRect EffectBoxPlace(double start, double end, int track,
-                                 const Orka::Pyre::TRect& panel, TGroupView view, double length);
+                                 const Orka::Pyre::TRect& panel, TGroupView view, double length,
+                                 TBoxLane lane = {});
 // A box that lies more than two pixels left or right of the panel (width
 // pixels across the viewport): none of it can show.
 bool BoxOutsidePanel(const Orka::Pyre::TRect& box, const Orka::Pyre::TRect& panel,
