@@ -556,7 +556,9 @@ int CFrameLoop::TearDown()
     // Frames of the range (or the run) rendered; none when a stop came
     // before the range began.
     const std::uint64_t rendered = m_Frames > m_RangeFirst ? m_Frames - m_RangeFirst : 0;
-    if (m_Pipeline && !m_Pipeline->Finish(m_Result == 0))
+    // A run that ends with a failure leaves no half-written output.
+    const bool failed = m_Result != 0 || (m_App.m_ExitRequested && m_App.m_ExitCode != 0);
+    if (m_Pipeline && !m_Pipeline->Finish(!failed))
     {
         progress.Done("pyre: " + m_Pipeline->GetError());
         m_Result = 1;
@@ -564,10 +566,13 @@ int CFrameLoop::TearDown()
     else if (m_StoppedBy != 0)
         progress.Done(fmt::format("pyre: stopped by {} after {} frames",
                                   CStopSignal::Name(m_StoppedBy), rendered));
-    if (m_Pipeline && m_Result == 0)
+    if (failed)
+    {
+    }
+    else if (m_Pipeline)
         for (const std::string& line : m_Pipeline->Summaries())
             progress.Done("pyre: " + line);
-    else if (!m_WritesFrames && m_Window->IsHeadless() && !options.countFrames && m_Result == 0)
+    else if (!m_WritesFrames && m_Window->IsHeadless() && !options.countFrames)
         progress.Done(fmt::format(
             "pyre: {} frames rendered headless; none written (use --png DIR or --record FILE)",
             rendered));
@@ -590,7 +595,12 @@ int CApplication::Run(bool fullScreen)
     CFrameLoop loop(*this, fullScreen);
     if (const int failed = loop.SetUp(); failed != 0)
         return failed;
-    if (m_RunOptions.countFrames)
+    // An exit asked for while the application was set up (its files cannot
+    // be read) ends the run before the first frame.
+    if (m_ExitRequested)
+    {
+    }
+    else if (m_RunOptions.countFrames)
     {
         std::printf("%llu\n", static_cast<unsigned long long>(
                                   ExpectedFrames(m_RunOptions.fps, 0, GetPlayLength())));

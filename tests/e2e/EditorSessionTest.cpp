@@ -26,6 +26,7 @@
 #include "tests/e2e/XClient.h"
 #include "tests/support/Capture.h"
 #include "tests/support/OutputReadBack.h"
+#include "tests/support/NewDemo.h"
 #include "tests/support/TempDir.h"
 
 #include <SDL2/SDL.h>
@@ -673,6 +674,7 @@ TEST(Player, KeepsItsDisplayFromTheCheckToTheWindow)
     // server would reset in between and, on a loaded machine, refuse the
     // window ("x11 not available").
     PyreTest::CTempDir dir("pyre-bare");
+    ASSERT_TRUE(PyreTest::WriteNewDemo(dir.Path()));
     std::string error;
     CXServer display;
     ASSERT_TRUE(display.Start(error, CXServer::EReset::WhenTheLastClientLeaves)) << error;

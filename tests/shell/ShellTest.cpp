@@ -10,7 +10,9 @@
 #include "tests/support/Capture.h"
 #include "tests/support/GlTestContext.h"
 #include "tests/support/OutputReadBack.h"
+#include "tests/support/NewDemo.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WorkingDirectory.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -105,6 +107,9 @@ TEST(Shell, DeviceEventsReachResourcesEngineAndApplicationInOrder)
 
 TEST(EditorFrame, BlackBackBufferAndGreyFittedArea)
 {
+    PyreTest::CTempDir dir("pyre-frame");
+    ASSERT_TRUE(PyreTest::WriteNewDemo(dir.Path()));
+    PyreTest::CInDirectory in(dir.Path());
     struct Case
     {
         std::uint32_t w, h;
@@ -144,6 +149,9 @@ TEST(EditorFrame, BlackBackBufferAndGreyFittedArea)
 
 TEST(EditorFrame, DemoClockStartsAtTheFirstFrameAndEndsAfterMain)
 {
+    PyreTest::CTempDir dir("pyre-frame");
+    ASSERT_TRUE(PyreTest::WriteNewDemo(dir.Path()));
+    PyreTest::CInDirectory in(dir.Path());
     PyreTest::CGlTestContext gl(32, 24);
     ASSERT_TRUE(gl.Ok()) << gl.Error();
     PyreTest::CMessageCapture messages;
@@ -187,7 +195,8 @@ TEST(EditorFrame, DemoClockStartsAtTheFirstFrameAndEndsAfterMain)
 class HeadlessRun : public ::testing::Test
 {
 protected:
-    // Start-up messages (no "demo.dem" here) are not part of these tests.
+    void SetUp() override { ASSERT_TRUE(PyreTest::WriteNewDemo(m_Dir.Path())); }
+
     PyreTest::CMessageCapture m_Messages;
 
     static int Run(const SRunOptions& options)
@@ -198,6 +207,7 @@ protected:
     }
 
     PyreTest::CTempDir m_Dir{"pyre-run"};
+    PyreTest::CInDirectory m_In{m_Dir.Path()};
 };
 
 TEST_F(HeadlessRun, WritesEveryFrameOfTheWholeBackBuffer)
@@ -243,6 +253,56 @@ TEST_F(HeadlessRun, EndsWithZeroAfterTheLengthOfMain)
     ASSERT_EQ(Run(options), 0);
     EXPECT_TRUE(fs::exists(m_Dir / "end/frame-00060.png"));
     EXPECT_FALSE(fs::exists(m_Dir / "end/frame-00061.png"));
+}
+
+// A player without its demo has nothing to play: it stops before the first
+// frame with the refusal and a non-zero code, so that a farm job fails. The
+// editor starts empty instead, as a new demo is made.
+TEST_F(HeadlessRun, APlayerWithoutItsDemoStopsTheEditorStartsEmpty)
+{
+    const struct
+    {
+        const char* name;
+        const char* bytes; // null: no demo.dem
+        std::size_t size;
+        const char* refusal;
+    } demos[] = {
+        {"missing", nullptr, 0, "demo.dem: "},
+        {"empty", "", 0, "demo.dem: "},
+        {"damaged", "\x07\0\0\0CGro", 8, "demo.dem: "},
+    };
+    for (const auto& demo : demos)
+    {
+        SCOPED_TRACE(demo.name);
+        fs::remove(m_Dir / "demo.dem");
+        if (demo.bytes != nullptr)
+        {
+            std::FILE* f = std::fopen((m_Dir / "demo.dem").c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(demo.bytes, 1, demo.size, f);
+            std::fclose(f);
+        }
+        SRunOptions options;
+        options.headless = true;
+        options.fps = 30;
+        options.frames = 2;
+        options.width = 32;
+        options.height = 24;
+        options.pngDirectory = (m_Dir / demo.name).string();
+        options.recordPath = (m_Dir / (std::string(demo.name) + ".mp4")).string();
+        const std::size_t before = m_Messages.Messages().size();
+        EXPECT_EQ(Run(options), Lumo::CLumo::kNoDemoExitCode);
+        ASSERT_GT(m_Messages.Messages().size(), before);
+        EXPECT_EQ(m_Messages.Messages()[before].text.rfind(demo.refusal, 0), 0u)
+            << m_Messages.Messages()[before].text;
+        EXPECT_FALSE(fs::exists(m_Dir / demo.name / "frame-00000.png"));
+        EXPECT_FALSE(fs::exists(options.recordPath)) << "no half-written recording";
+
+        options.editor = true;
+        options.recordPath.clear();
+        EXPECT_EQ(Run(options), 0);
+        EXPECT_TRUE(fs::exists(m_Dir / demo.name / "frame-00001.png"));
+    }
 }
 
 TEST_F(HeadlessRun, AFrameFolderThatCannotBeMadeFailsTheRun)

@@ -258,7 +258,11 @@ void CLumo::RunDemo(double demoTime)
 
 void CLumo::LoadDemoDocument()
 {
-    m_Document.LoadDemo("demo.dem");
+    // The player has nothing to play without its demo: the refusal (already
+    // reported) ends the run before its first frame, so that a farm job
+    // fails. The editor starts empty instead; that is how a demo is begun.
+    if (m_Document.LoadDemo("demo.dem") != ELoadResult::Complete && !IsEditing())
+        RequestExit(kNoDemoExitCode);
     if (m_Edit)
         m_Edit->Start();
 }

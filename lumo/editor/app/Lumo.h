@@ -27,6 +27,8 @@ class CLumo : public Orka::Shell::CApplication
 public:
     // The length of "main" while the demo document does not say otherwise.
     static constexpr double kDefaultMainLength = 60.0;
+    // The player's exit code when "demo.dem" is missing or refused.
+    static constexpr int kNoDemoExitCode = 1;
 
     CLumo();
     ~CLumo() override;
