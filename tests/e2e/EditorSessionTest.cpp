@@ -25,8 +25,8 @@
 #include "program/Builders.h"
 #include "tests/e2e/XClient.h"
 #include "tests/support/Capture.h"
-#include "tests/support/OutputReadBack.h"
 #include "tests/support/NewDemo.h"
+#include "tests/support/OutputReadBack.h"
 #include "tests/support/TempDir.h"
 
 #include <SDL2/SDL.h>

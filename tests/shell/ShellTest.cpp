@@ -9,8 +9,8 @@
 #include "orka/shell/Clock.h"
 #include "tests/support/Capture.h"
 #include "tests/support/GlTestContext.h"
-#include "tests/support/OutputReadBack.h"
 #include "tests/support/NewDemo.h"
+#include "tests/support/OutputReadBack.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkingDirectory.h"
 
