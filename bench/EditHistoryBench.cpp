@@ -20,6 +20,7 @@
 #include "lumo/editor/app/Lumo.h"
 #include "lumo/editor/history/DocumentCommands.h"
 #include "lumo/editor/timeline/GroupEditor.h"
+#include "orka/gui/Keys.h"
 #include "orka/gui/MessageRouter.h"
 #include "orka/system/DebugOutput.h"
 #include "program/Builders.h"
@@ -54,10 +55,10 @@ void Key(Lumo::CLumo& lumo, int key, bool down)
 
 void CtrlKey(Lumo::CLumo& lumo, int key)
 {
-    Key(lumo, 17, true);
+    Key(lumo, Orka::Gui::Key::Control, true);
     Key(lumo, key, true);
     Key(lumo, key, false);
-    Key(lumo, 17, false);
+    Key(lumo, Orka::Gui::Key::Control, false);
 }
 
 bool UndoRedo(Lumo::CLumo& lumo)

@@ -1,10 +1,11 @@
 #pragma once
 // What the message router delivers to besides the controls: the handler's
 // key notifications, the application's own mouse operations, the keyboard
-// focus and the last pointer position. The shell's application is one; the
-// GUI toolkit knows it only through this interface.
+// focus, the last pointer position and the modifier keys held. The shell's
+// application is one; the GUI toolkit knows it only through this interface.
 
 #include "orka/gui/Handler.h"
+#include "orka/gui/ModifierKeys.h"
 
 #include <cstdint>
 
@@ -34,6 +35,8 @@ public:
     // The last pointer position, in fractions of the fitted viewport.
     float m_MouseX = 0.0f;
     float m_MouseY = 0.0f;
+    // Ctrl, Shift and Alt, as the routed key messages left them.
+    CModifierKeys m_ModifierKeys;
 };
 
 } // namespace Orka::Gui

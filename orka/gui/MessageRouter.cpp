@@ -48,6 +48,8 @@ bool RouteMessage(CInputTarget& app, std::uint32_t message, std::uint64_t wParam
     const int key = static_cast<int>(wParam);
     const float x = app.m_MouseX;
     const float y = app.m_MouseY;
+    if (message == kWmKeyDown || message == kWmKeyUp)
+        app.m_ModifierKeys.Follow(key, message == kWmKeyDown);
     app.OnBeforeMessage(message, wParam);
     switch (message)
     {

@@ -31,7 +31,8 @@ inline std::uint32_t PackMousePosition(int x, int y)
     return (static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF);
 }
 
-// Routes one message. Mouse moves map lParam to fractions of the fitted
+// Routes one message. A key message first updates the application's
+// modifier keys (ModifierKeys.h). Mouse moves map lParam to fractions of the fitted
 // viewport and store them as the application's last pointer position, and
 // ask for the arrow cursor before the controls hear of them (Cursor.h);
 // button messages use that stored position. Other messages are ignored.

@@ -1,5 +1,6 @@
 #include "orka/gui/SdlInput.h"
 
+#include "orka/gui/Keys.h"
 #include "orka/gui/MessageRouter.h"
 
 #include <SDL2/SDL.h>
@@ -15,91 +16,91 @@ int VirtualKeyFromSdl(std::int32_t sdlKey)
     if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9)
         return '0' + (sdlKey - SDLK_0);
     if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12)
-        return 112 + (sdlKey - SDLK_F1);
+        return Key::F1 + (sdlKey - SDLK_F1);
     if (sdlKey >= SDLK_KP_1 && sdlKey <= SDLK_KP_9)
-        return 97 + (sdlKey - SDLK_KP_1);
+        return Key::Numpad0 + 1 + (sdlKey - SDLK_KP_1);
     switch (sdlKey)
     {
     case SDLK_BACKSPACE:
-        return 8;
+        return Key::Backspace;
     case SDLK_TAB:
-        return 9;
+        return Key::Tab;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        return 13;
+        return Key::Enter;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
-        return 16;
+        return Key::Shift;
     case SDLK_LCTRL:
     case SDLK_RCTRL:
-        return 17;
+        return Key::Control;
     case SDLK_LALT:
     case SDLK_RALT:
-        return 18;
+        return Key::Alt;
     case SDLK_PAUSE:
-        return 19;
+        return Key::Pause;
     case SDLK_CAPSLOCK:
-        return 20;
+        return Key::CapsLock;
     case SDLK_ESCAPE:
-        return 27;
+        return Key::Escape;
     case SDLK_SPACE:
-        return 32;
+        return Key::Space;
     case SDLK_PAGEUP:
-        return 33;
+        return Key::PageUp;
     case SDLK_PAGEDOWN:
-        return 34;
+        return Key::PageDown;
     case SDLK_END:
-        return 35;
+        return Key::End;
     case SDLK_HOME:
-        return 36;
+        return Key::Home;
     case SDLK_LEFT:
-        return 37;
+        return Key::Left;
     case SDLK_UP:
-        return 38;
+        return Key::Up;
     case SDLK_RIGHT:
-        return 39;
+        return Key::Right;
     case SDLK_DOWN:
-        return 40;
+        return Key::Down;
     case SDLK_INSERT:
-        return 45;
+        return Key::Insert;
     case SDLK_DELETE:
-        return 46;
+        return Key::Delete;
     case SDLK_KP_0:
-        return 96;
+        return Key::Numpad0;
     case SDLK_KP_MULTIPLY:
-        return 106;
+        return Key::NumpadMultiply;
     case SDLK_KP_PLUS:
-        return 107;
+        return Key::NumpadPlus;
     case SDLK_KP_MINUS:
-        return 109;
+        return Key::NumpadMinus;
     case SDLK_KP_PERIOD:
-        return 110;
+        return Key::NumpadPeriod;
     case SDLK_KP_DIVIDE:
-        return 111;
+        return Key::NumpadDivide;
     case SDLK_SEMICOLON:
-        return 186;
+        return Key::Semicolon;
     case SDLK_EQUALS:
-        return 187;
+        return Key::Equals;
     case SDLK_COMMA:
-        return 188;
+        return Key::Comma;
     case SDLK_MINUS:
-        return 189;
+        return Key::Minus;
     case SDLK_PERIOD:
-        return 190;
+        return Key::Period;
     case SDLK_SLASH:
-        return 191;
+        return Key::Slash;
     case SDLK_BACKQUOTE:
-        return 192;
+        return Key::Backquote;
     case SDLK_LEFTBRACKET:
-        return 219;
+        return Key::LeftBracket;
     case SDLK_BACKSLASH:
-        return 220;
+        return Key::Backslash;
     case SDLK_RIGHTBRACKET:
-        return 221;
+        return Key::RightBracket;
     case SDLK_QUOTE:
-        return 222;
+        return Key::Quote;
     default:
-        return 0;
+        return Key::None;
     }
 }
 
@@ -118,12 +119,12 @@ std::vector<SWindowMessage> CSdlInput::Translate(const SDL_Event& event)
     case SDL_KEYUP:
     {
         const int key = VirtualKeyFromSdl(event.key.keysym.sym);
-        if (key == 0)
+        if (key == Key::None)
             break;
         out.push_back({event.type == SDL_KEYDOWN ? kWmKeyDown : kWmKeyUp,
                        static_cast<std::uint64_t>(key), 0});
-        if (event.type == SDL_KEYDOWN && key == 8)
-            out.push_back({kWmChar, 8, 0});
+        if (event.type == SDL_KEYDOWN && key == Key::Backspace)
+            out.push_back({kWmChar, '\b', 0});
         break;
     }
     case SDL_TEXTINPUT:

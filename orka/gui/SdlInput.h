@@ -1,11 +1,10 @@
 #pragma once
 // Turns SDL input events into the window messages the router takes: key
-// presses into virtual-key numbers (Delete 46, backspace 8, letters their
-// capitals), typed text into one character message per UTF-8 byte (a text
-// box appends the bytes, so it stays UTF-8), and the pointer into packed
-// back-buffer pixel positions. Backspace also types character 8, as on the
-// original platform; Enter and Tab type nothing, so they never end up in a
-// file name.
+// presses into the key numbers of Keys.h (letters their capitals), typed
+// text into one character message per UTF-8 byte (a text box appends the
+// bytes, so it stays UTF-8), and the pointer into packed back-buffer pixel
+// positions. Backspace also types character 8, as on the original platform;
+// Enter and Tab type nothing, so they never end up in a file name.
 
 #include "orka/gui/SystemCursors.h"
 
@@ -28,7 +27,7 @@ struct SWindowMessage
     friend bool operator==(const SWindowMessage&, const SWindowMessage&) = default;
 };
 
-// The virtual-key number of an SDL key code; 0 for a key without one.
+// The key number (Keys.h) of an SDL key code; Key::None for a key without one.
 int VirtualKeyFromSdl(std::int32_t sdlKey);
 
 class CSdlInput

@@ -9,6 +9,8 @@
 #include "lumo/editor/timeline/BeatRuler.h"
 #include "lumo/editor/timeline/BeatSnap.h"
 #include "lumo/editor/timeline/WaveformStrip.h"
+#include "orka/gui/Keys.h"
+#include "orka/gui/ModifierKeys.h"
 #include "program/Builders.h"
 #include "tests/support/WorkingDirectory.h"
 
@@ -30,20 +32,13 @@ STempo Tempo(float bpm, int subdivision = 1)
     return t;
 }
 
-// Alt released at the end of a test, whatever happened in it.
-struct SAltReleased
-{
-    ~SAltReleased() { SetSnapSuspended(false); }
-};
-
 const Orka::Pyre::TRect kPlot{0.4f, 0.8f, 0.7f, 1.0f};
-constexpr int kKeyControl = 17;
-constexpr int kKeyDelete = 46;
+namespace Key = Orka::Gui::Key;
 } // namespace
 
 TEST(BeatSnap, DraggedBoxesSnapUnlessAltIsHeld)
 {
-    SAltReleased release;
+    Orka::Gui::CModifierKeys keys;
     const STempo tempo = Tempo(120); // beats every 0.5 s
     struct Case
     {
@@ -59,20 +54,20 @@ TEST(BeatSnap, DraggedBoxesSnapUnlessAltIsHeld)
     };
     for (const Case& c : cases)
     {
-        const TEffectTimes snapped = SnapDraggedTimes(tempo, c.in, c.mode);
+        const TEffectTimes snapped = SnapDraggedTimes(tempo, c.in, c.mode, keys);
         EXPECT_NEAR(snapped.start, c.out.start, 1e-12);
         EXPECT_NEAR(snapped.end, c.out.end, 1e-12);
         // No BPM, or Alt held: as dragged.
-        const TEffectTimes free = SnapDraggedTimes(STempo{}, c.in, c.mode);
+        const TEffectTimes free = SnapDraggedTimes(STempo{}, c.in, c.mode, keys);
         EXPECT_EQ(free.start, c.in.start);
-        SetSnapSuspended(true);
-        const TEffectTimes alt = SnapDraggedTimes(tempo, c.in, c.mode);
+        keys.Follow(Key::Alt, true);
+        const TEffectTimes alt = SnapDraggedTimes(tempo, c.in, c.mode, keys);
         EXPECT_EQ(alt.start, c.in.start);
         EXPECT_EQ(alt.end, c.in.end);
-        EXPECT_EQ(SnapTime(tempo, 1.13), 1.13);
-        SetSnapSuspended(false);
+        EXPECT_EQ(SnapTime(tempo, 1.13, keys), 1.13);
+        keys.Follow(Key::Alt, false);
     }
-    EXPECT_NEAR(SnapTime(Tempo(140, 3), 0.5), 4.0 / 7.0, 1e-12); // the seek on the ruler
+    EXPECT_NEAR(SnapTime(Tempo(140, 3), 0.5, keys), 4.0 / 7.0, 1e-12); // the seek on the ruler
 }
 
 TEST(BeatRuler, BarsBeatsAndTheGridAsTheViewAllows)
@@ -106,10 +101,10 @@ TEST(BeatRuler, BarsBeatsAndTheGridAsTheViewAllows)
 
 TEST(TimedKeyEditor, AddDragKindDeleteCopyPaste)
 {
-    SAltReleased release;
+    Orka::Gui::CModifierKeys keys;
     const STempo tempo = Tempo(120); // the plot's keys are in beats
     CTimedCurve curve;
-    CTimedKeyEditor editor;
+    CTimedKeyEditor editor(keys);
     // 10 s of demo: 20 beats across 0.4; values -1..1 over 0.3 down.
     const STimedPlotView view = TimedPlotView(curve, tempo, 10.0);
     EXPECT_EQ(view.to, 20.0);
@@ -128,20 +123,20 @@ TEST(TimedKeyEditor, AddDragKindDeleteCopyPaste)
     editor.OnMove(curve, kPlot, tempo, TimedKeyX(kPlot, view, 8.2), TimedKeyY(kPlot, view, -0.5f));
     EXPECT_DOUBLE_EQ(curve.GetKeys()[0].time, 8.0);
     EXPECT_NEAR(curve.GetKeys()[0].value.x, -0.5f, 1e-5f);
-    SetSnapSuspended(true);
+    keys.Follow(Key::Alt, true);
     editor.OnMove(curve, kPlot, tempo, TimedKeyX(kPlot, view, 8.2), TimedKeyY(kPlot, view, -0.5f));
     EXPECT_NEAR(curve.GetKeys()[0].time, 8.2, 1e-4);
-    SetSnapSuspended(false);
+    keys.Follow(Key::Alt, false);
     editor.OnRelease();
 
     // K cycles the kind; Ctrl+C copies; Ctrl+V pastes at the play head (3 s
     // = beat 6), on the grid.
     editor.OnKeyDown(curve, 'K', tempo, 0.0);
     EXPECT_EQ(curve.GetKeys()[0].kind, ETimedKind::Smooth);
-    editor.OnKeyDown(curve, kKeyControl, tempo, 0.0);
+    keys.Follow(Key::Control, true);
     editor.OnKeyDown(curve, 'C', tempo, 0.0);
     editor.OnKeyDown(curve, 'V', tempo, 3.1);
-    editor.OnKeyUp(kKeyControl);
+    keys.Follow(Key::Control, false);
     ASSERT_EQ(curve.GetKeys().size(), 2u);
     EXPECT_DOUBLE_EQ(curve.GetKeys()[0].time, 6.0);
     EXPECT_EQ(curve.GetKeys()[0].kind, ETimedKind::Smooth);
@@ -149,10 +144,10 @@ TEST(TimedKeyEditor, AddDragKindDeleteCopyPaste)
     EXPECT_EQ(editor.GetSelected(curve), 0);
 
     // Delete removes the selected (pasted) key; with none selected it does nothing.
-    editor.OnKeyDown(curve, kKeyDelete, tempo, 0.0);
+    editor.OnKeyDown(curve, Key::Delete, tempo, 0.0);
     ASSERT_EQ(curve.GetKeys().size(), 1u);
     EXPECT_NEAR(curve.GetKeys()[0].time, 8.2, 1e-4);
-    editor.OnKeyDown(curve, kKeyDelete, tempo, 0.0);
+    editor.OnKeyDown(curve, Key::Delete, tempo, 0.0);
     EXPECT_EQ(curve.GetKeys().size(), 1u);
 
     // Another curve: the selection does not carry over.
@@ -164,8 +159,9 @@ TEST(TimedKeyEditor, AddDragKindDeleteCopyPaste)
 
 TEST(TimedKeyEditor, WithoutBpmKeysAreInSecondsAndUnsnapped)
 {
+    const Orka::Gui::CModifierKeys keys;
     CTimedCurve curve;
-    CTimedKeyEditor editor;
+    CTimedKeyEditor editor(keys);
     const STimedPlotView view = TimedPlotView(curve, STempo{}, 10.0);
     EXPECT_EQ(view.to, 10.0);
     editor.OnPress(curve, kPlot, view, STempo{}, TimedKeyX(kPlot, view, 3.3), kPlot.top);

@@ -313,14 +313,14 @@ TEST_F(EditorCommands, SaveAndLoadThroughTheFilePanelAndTheKeyboard)
 
     // Ctrl+S and Ctrl+O do what the buttons do, with the same names.
     std::filesystem::remove(file);
-    Key(17);
+    Key(Orka::Gui::Key::Control);
     Key('S');
-    Key(17, false);
+    Key(Orka::Gui::Key::Control, false);
     EXPECT_TRUE(std::filesystem::exists(file));
     Document().CreateGroup("Later");
     Key('O');
     EXPECT_NE(Document().FindGroup("Later"), nullptr) << "O without Ctrl loads nothing";
-    Key(17);
+    Key(Orka::Gui::Key::Control);
     Key('O');
     EXPECT_EQ(Document().FindGroup("Later"), nullptr);
     EXPECT_TRUE(messages.Messages().empty());

@@ -29,8 +29,7 @@ using PyreTest::TrackMiddle;
 namespace
 {
 
-constexpr int kShift = 16;
-constexpr int kControl = 17;
+namespace Key = Orka::Gui::Key;
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -82,13 +81,13 @@ public:
     void Ctrl(int key, bool shift = false)
     {
         if (shift)
-            Key(kShift);
-        Key(kControl);
+            Key(Key::Shift);
+        Key(Key::Control);
         Key(key);
         Key(key, false);
-        Key(kControl, false);
+        Key(Key::Control, false);
         if (shift)
-            Key(kShift, false);
+            Key(Key::Shift, false);
     }
     CEffectControl* BoxOf(const IEffect* effect)
     {
@@ -101,10 +100,10 @@ public:
     {
         const auto& p = BoxOf(effect)->m_Placement;
         if (control)
-            Key(kControl);
+            Key(Key::Control);
         Click((p.left + p.right) / 2, (p.top + p.bottom) / 2);
         if (control)
-            Key(kControl, false);
+            Key(Key::Control, false);
     }
     // Hovers the box at the start (which picks what the drag moves), presses,
     // moves the box to the end and releases there.
@@ -175,7 +174,7 @@ TEST_F(EditHistory, EveryKindOfChangeUndoesToTheExactBytesAndRedoes)
          [](EditHistory& t)
          {
              t.ClickBox(t.Main().m_Effects[0]);
-             t.Press(46);
+             t.Press(Key::Delete);
          }},
     };
     std::vector<std::string> states{Bytes()};

@@ -7,6 +7,7 @@
 #include "lumo/editor/app/Lumo.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "orka/gui/Focus.h"
+#include "orka/gui/Keys.h"
 #include "orka/gui/MessageRouter.h"
 #include "program/Builders.h"
 #include "tests/support/Capture.h"

@@ -13,6 +13,7 @@
 #include "lumo/editor/curves/CurveEditor.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "orka/gui/Focus.h"
+#include "orka/gui/Keys.h"
 #include "orka/gui/MessageRouter.h"
 #include "orka/pyre/ScreenBatch.h"
 #include "orka/shell/Shell.h"
@@ -35,7 +36,6 @@ struct SSize
 {
     std::uint32_t width, height;
 };
-constexpr int kKeyDelete = 46;
 
 class KeptPanels : public ::testing::TestWithParam<SSize>
 {
@@ -192,7 +192,7 @@ TEST_P(KeptPanels, EveryChangeShowsThePictureDrawnAnew)
          [&]
          {
              panel().m_Selection.SelectOnly(effects[20]);
-             Key(kKeyDelete);
+             Key(Orka::Gui::Key::Delete);
          }},
     };
     for (const SStep& step : steps)

@@ -77,8 +77,6 @@ protected:
 
 TEST_F(LoopAndSpeedKeys, KeysSetTheLoopAndTheSpeedUnlessTypedOrWithCtrl)
 {
-    constexpr int kLeftBracket = 219;
-    constexpr int kRightBracket = 221;
     const Lumo::CLoopAndSpeed& loop = lumo.GetLoopAndSpeed();
     lumo.SeekDemo(3.0);
     Key('I');
@@ -88,18 +86,18 @@ TEST_F(LoopAndSpeedKeys, KeysSetTheLoopAndTheSpeedUnlessTypedOrWithCtrl)
     EXPECT_EQ(loop.GetIn(), 3.0);
     EXPECT_EQ(loop.GetOut(), 7.5);
     EXPECT_TRUE(loop.IsActive());
-    Key(kLeftBracket);
+    Key(Orka::Gui::Key::LeftBracket);
     EXPECT_EQ(loop.GetSpeed(), 0.5);
     EXPECT_EQ(lumo.GetTransport().GetSpeed(), 0.5);
-    Key(kRightBracket);
-    Key(kRightBracket);
+    Key(Orka::Gui::Key::RightBracket);
+    Key(Orka::Gui::Key::RightBracket);
     EXPECT_EQ(lumo.GetTransport().GetSpeed(), 2.0);
 
     // Ctrl+O is the window's (load), not the loop's out point.
     lumo.SeekDemo(9.0);
-    Key(17);
+    Key(Orka::Gui::Key::Control);
     Key('O');
-    Key(17, false);
+    Key(Orka::Gui::Key::Control, false);
     EXPECT_EQ(loop.GetOut(), 7.5);
     // Typed into a text box: the length box gets the letters.
     ClickIn(0.3f, 0.425f, 0.7f, 0.725f);

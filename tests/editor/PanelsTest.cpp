@@ -150,7 +150,7 @@ TEST_F(Panels, DeleteOnAPressedBoxRemovesItsEffectFromTheGroup)
     ASSERT_NE(gone, nullptr);
     const auto& p = Box(1)->m_Placement;
     Click((p.left + p.right) / 2, (p.top + p.bottom) / 2);
-    Key(46);
+    Key(Orka::Gui::Key::Delete);
     ASSERT_EQ(Main().m_Effects.size(), 1u);
     EXPECT_EQ(Main().m_Effects[0], keep);
     ASSERT_EQ(Panel().GetChildren().size(), 1u);

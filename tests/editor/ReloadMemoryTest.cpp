@@ -23,9 +23,9 @@ class ReloadMemory : public EditorFixture
 protected:
     void CtrlO()
     {
-        Key(17);
+        Key(Orka::Gui::Key::Control);
         Key('O');
-        Key(17, false);
+        Key(Orka::Gui::Key::Control, false);
     }
 };
 

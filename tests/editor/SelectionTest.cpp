@@ -19,12 +19,7 @@
 using namespace Lumo;
 using PyreTest::EditorFixture;
 
-namespace
-{
-constexpr int kShift = 16;
-constexpr int kControl = 17;
-constexpr int kDelete = 46;
-} // namespace
+namespace Key = Orka::Gui::Key;
 
 class Selection : public EditorFixture
 {
@@ -65,17 +60,17 @@ protected:
     {
         const auto& p = BoxOf(Named(name))->m_Placement;
         if (control)
-            Key(kControl);
+            Key(Key::Control);
         Click((p.left + p.right) / 2, (p.top + p.bottom) / 2);
         if (control)
-            Key(kControl, false);
+            Key(Key::Control, false);
     }
     void Ctrl(int key)
     {
-        Key(kControl);
+        Key(Key::Control);
         Key(key);
         Key(key, false);
-        Key(kControl, false);
+        Key(Key::Control, false);
     }
     std::vector<std::string> Selected()
     {
@@ -101,7 +96,7 @@ TEST_F(Selection, ClickCtrlClickAndShiftRectangleSelect)
     // Shift-drag on empty space from before A to after B, over tracks 1-2.
     const auto a = BoxOf(Named("A"))->m_Placement;
     const auto b = BoxOf(Named("B"))->m_Placement;
-    Key(kShift);
+    Key(Key::Shift);
     lumo.m_MouseX = a.left - 0.01f;
     lumo.m_MouseY = a.top - 0.005f;
     Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonDown, 0, 0);
@@ -109,7 +104,7 @@ TEST_F(Selection, ClickCtrlClickAndShiftRectangleSelect)
     lumo.m_MouseX = b.right + 0.01f;
     lumo.m_MouseY = b.bottom - 0.002f;
     Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonUp, 0, 0);
-    Key(kShift, false);
+    Key(Key::Shift, false);
     EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(Main().m_Effects.size(), 3u) << "the rectangle creates nothing";
 
@@ -176,7 +171,7 @@ TEST_F(Selection, CopyAndPasteAtThePlayHeadKeepRelativeTimesTracksAndParameters)
     EXPECT_NEAR(Main().m_Effects[6]->m_Start, 26.0, 1e-4);
 
     // Delete removes every selected box; one undo brings them back.
-    Key(kDelete);
+    Key(Key::Delete);
     EXPECT_EQ(Main().m_Effects.size(), 5u);
     Ctrl('Z');
     EXPECT_EQ(Main().m_Effects.size(), 7u);

@@ -60,11 +60,11 @@ TEST_F(TempoRow, NewTimedMakesACurveAndShowsIt)
 
     // Ctrl held down before the plot is clicked still copies and pastes:
     // a key added at 30 s, copied, pasted at the play head (0 s).
-    Key(17);
+    Key(Orka::Gui::Key::Control);
     Click(0.719f, 0.86f);
     Key('C');
     Key('V');
-    Key(17, false);
+    Key(Orka::Gui::Key::Control, false);
     ASSERT_EQ(shown->GetKeys().size(), 2u);
     EXPECT_EQ(shown->GetKeys()[0].time, 0.0);
     EXPECT_NEAR(shown->GetKeys()[1].time, 30.0, 0.2);
@@ -89,22 +89,22 @@ TEST_F(TempoRow, KeysInTheTimedPlotLeaveTheSelectedBoxesAndUndo)
     lumo.GetEditCommands()->GetHistory().Checkpoint();
 
     Lumo::SetClipboardText("left alone");
-    Key(17);
+    Key(Orka::Gui::Key::Control);
     Key('C');
     Key('V');
-    Key(17, false);
+    Key(Orka::Gui::Key::Control, false);
     EXPECT_EQ(Lumo::GetClipboardText(), "left alone");
     EXPECT_EQ(doc.FindGroup("main")->m_Effects.size(), 1u);
     ASSERT_EQ(curve->GetKeys().size(), 2u); // pasted at the play head
 
-    Key(46); // Delete: the selected key, not the selected box
+    Key(Orka::Gui::Key::Delete); // Delete: the selected key, not the selected box
     EXPECT_EQ(curve->GetKeys().size(), 1u);
     EXPECT_EQ(doc.FindGroup("main")->m_Effects.size(), 1u);
     EXPECT_TRUE(panel.m_Selection.Contains(box));
 
-    Key(17);
+    Key(Orka::Gui::Key::Control);
     Key('Z');
-    Key(17, false);
+    Key(Orka::Gui::Key::Control, false);
     curve = doc.FindTimedCurve("Timed0");
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->GetKeys().size(), 2u);

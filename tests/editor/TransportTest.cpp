@@ -119,15 +119,15 @@ protected:
 TEST_F(TransportControls, SpaceTogglesAndHomeSeeksUnlessATextBoxHasTheKeys)
 {
     const auto& transport = lumo.GetTransport();
-    Key(32);
+    Key(Orka::Gui::Key::Space);
     EXPECT_TRUE(transport.IsPaused());
     lumo.SeekDemo(7.0);
-    Key(36);
+    Key(Orka::Gui::Key::Home);
     EXPECT_DOUBLE_EQ(transport.GetDemoTime(), 0.0);
 
     // The length box has the focus: Space is typed into it, the clock stays paused.
     ClickIn(0.3f, 0.425f, 0.7f, 0.725f);
-    Key(32);
+    Key(Orka::Gui::Key::Space);
     EXPECT_TRUE(transport.IsPaused());
 
     Click(0.4875f, 0.7125f); // "Play"

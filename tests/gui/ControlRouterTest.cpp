@@ -4,6 +4,7 @@
 #include "orka/gui/Control.h"
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
+#include "orka/gui/Keys.h"
 #include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,50 @@ TEST_F(ControlRouter, KeysGoToTheFocusedControlThenTheApplicationCharactersOnlyT
     EXPECT_EQ(box.m_Text, "ab");
     EXPECT_EQ(handler.log, (std::vector<std::string>{"text 4 a", "text 4 ab"}))
         << "a text box tells no one about the click itself";
+}
+
+TEST_F(ControlRouter, ModifierKeysAreHeldFromPressToReleaseBeforeTheFocusedControlHears)
+{
+    // The focused control reads the state as it hears each key.
+    struct CReader : CControl
+    {
+        CReader(const CModifierKeys& keys) : CControl({0.0f, 1.0f, 0.0f, 1.0f}), keys(keys) {}
+        void OnKeyDown(int) override { seen.push_back(keys.IsControlHeld()); }
+        void OnKeyUp(int) override { seen.push_back(keys.IsControlHeld()); }
+        const CModifierKeys& keys;
+        std::vector<bool> seen;
+    } reader(app.m_ModifierKeys);
+    SetFocusControlGlobal(&reader);
+    app.Route(kWmKeyDown, 0, 0, Key::Control);
+    app.Route(kWmKeyDown, 0, 0, 'S');
+    app.Route(kWmKeyUp, 0, 0, Key::Control);
+    app.Route(kWmKeyDown, 0, 0, 'S');
+    EXPECT_EQ(reader.seen, (std::vector<bool>{true, true, false, false}));
+
+    struct
+    {
+        int key;
+        bool control, shift, alt;
+    } cases[] = {{Key::Control, true, false, false},
+                 {Key::Shift, false, true, false},
+                 {Key::Alt, false, false, true},
+                 {'A', false, false, false},
+                 {Key::Delete, false, false, false}};
+    for (const auto& c : cases)
+    {
+        app.Route(kWmKeyDown, 0, 0, static_cast<std::uint64_t>(c.key));
+        const CModifierKeys& keys = app.m_ModifierKeys;
+        EXPECT_EQ(keys.IsControlHeld(), c.control) << c.key;
+        EXPECT_EQ(keys.IsShiftHeld(), c.shift) << c.key;
+        EXPECT_EQ(keys.IsAltHeld(), c.alt) << c.key;
+        // Characters and mouse messages leave the state alone.
+        app.Type("x");
+        app.Click(0.5f, 0.5f);
+        EXPECT_EQ(keys.IsControlHeld(), c.control) << c.key;
+        app.Route(kWmKeyUp, 0, 0, static_cast<std::uint64_t>(c.key));
+        EXPECT_FALSE(keys.IsControlHeld() || keys.IsShiftHeld() || keys.IsAltHeld()) << c.key;
+    }
+    SetFocusControlGlobal(nullptr);
 }
 
 TEST_F(ControlRouter, DestroyedControlsLeaveNoFocusAndAreSkippedByARunningWalk)

@@ -5,6 +5,7 @@
 
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
+#include "orka/gui/Keys.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/support/GlTestContext.h"
 
@@ -17,7 +18,7 @@ using namespace Orka::Gui;
 namespace
 {
 
-SDL_Event Key(SDL_Keycode key, bool down = true)
+SDL_Event KeyEvent(SDL_Keycode key, bool down = true)
 {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -52,20 +53,30 @@ TEST(SdlInput, KeysBecomeVirtualKeyNumbers)
     {
         SDL_Keycode sdl;
         int vk;
-    } cases[] = {{SDLK_DELETE, 46}, {SDLK_BACKSPACE, 8}, {SDLK_a, 'A'},      {SDLK_s, 'S'},
-                 {SDLK_0, '0'},     {SDLK_F5, 116},      {SDLK_LCTRL, 17},   {SDLK_RCTRL, 17},
-                 {SDLK_LEFT, 37},   {SDLK_KP_5, 101},    {SDLK_PERIOD, 190}, {SDLK_UNKNOWN, 0}};
+    } cases[] = {{SDLK_DELETE, Key::Delete},
+                 {SDLK_BACKSPACE, Key::Backspace},
+                 {SDLK_a, 'A'},
+                 {SDLK_s, 'S'},
+                 {SDLK_0, '0'},
+                 {SDLK_F5, Key::F1 + 4},
+                 {SDLK_LCTRL, Key::Control},
+                 {SDLK_RCTRL, Key::Control},
+                 {SDLK_LEFT, Key::Left},
+                 {SDLK_KP_5, Key::Numpad0 + 5},
+                 {SDLK_PERIOD, Key::Period},
+                 {SDLK_UNKNOWN, Key::None}};
     for (const auto& c : cases)
         EXPECT_EQ(VirtualKeyFromSdl(c.sdl), c.vk) << c.sdl;
 
     CSdlInput input;
-    EXPECT_EQ(input.Translate(Key(SDLK_DELETE)),
-              (std::vector<SWindowMessage>{{kWmKeyDown, 46, 0}}));
-    EXPECT_EQ(input.Translate(Key(SDLK_DELETE, false)),
-              (std::vector<SWindowMessage>{{kWmKeyUp, 46, 0}}));
-    EXPECT_EQ(input.Translate(Key(SDLK_BACKSPACE)),
-              (std::vector<SWindowMessage>{{kWmKeyDown, 8, 0}, {kWmChar, 8, 0}}));
-    EXPECT_EQ(input.Translate(Key(SDLK_RETURN)), (std::vector<SWindowMessage>{{kWmKeyDown, 13, 0}}))
+    EXPECT_EQ(input.Translate(KeyEvent(SDLK_DELETE)),
+              (std::vector<SWindowMessage>{{kWmKeyDown, Key::Delete, 0}}));
+    EXPECT_EQ(input.Translate(KeyEvent(SDLK_DELETE, false)),
+              (std::vector<SWindowMessage>{{kWmKeyUp, Key::Delete, 0}}));
+    EXPECT_EQ(input.Translate(KeyEvent(SDLK_BACKSPACE)),
+              (std::vector<SWindowMessage>{{kWmKeyDown, Key::Backspace, 0}, {kWmChar, '\b', 0}}));
+    EXPECT_EQ(input.Translate(KeyEvent(SDLK_RETURN)),
+              (std::vector<SWindowMessage>{{kWmKeyDown, Key::Enter, 0}}))
         << "Enter types no character";
 }
 
@@ -83,7 +94,7 @@ TEST(SdlInput, TypedTextBecomesOneCharacterPerByteAndATextBoxKeepsTheUtf8)
     EXPECT_EQ(input.Translate(e).size(), 3u);
     input.Route(app, e);
     EXPECT_EQ(box.m_Text, "a\xC3\xA9");
-    input.Route(app, Key(SDLK_BACKSPACE));
+    input.Route(app, KeyEvent(SDLK_BACKSPACE));
     EXPECT_EQ(box.m_Text, "a");
 }
 

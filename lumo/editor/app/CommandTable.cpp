@@ -9,7 +9,6 @@
 #include "lumo/editor/app/EditorWindow.h"
 #include "lumo/editor/curves/CurveEditor.h"
 #include "lumo/editor/panels/ParameterEditor.h"
-#include "lumo/editor/timeline/BeatSnap.h"
 #include "lumo/editor/timeline/EffectBoxDrag.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "lumo/modifiers/LumoModifier.h"
@@ -23,12 +22,6 @@
 
 namespace Lumo
 {
-namespace
-{
-constexpr int kKeyControl = 17;
-constexpr int kKeyAlt = 18;
-} // namespace
-
 void CEditorWindow::OnLButtonDown(int id, float x, float y)
 {
     namespace Id = EditorId;
@@ -287,11 +280,7 @@ void CEditorWindow::RefreshTimes()
 
 void CEditorWindow::OnKeyDown(int key)
 {
-    if (key == kKeyAlt)
-        SetSnapSuspended(true);
-    if (key == kKeyControl)
-        m_ControlHeld = true;
-    else if (m_ControlHeld && (key == 'S' || key == 'O'))
+    if (m_App.m_ModifierKeys.IsControlHeld() && (key == 'S' || key == 'O'))
     {
         SetNotice({});
         if (key == 'S')
@@ -299,14 +288,6 @@ void CEditorWindow::OnKeyDown(int key)
         else
             LoadDemo();
     }
-}
-
-void CEditorWindow::OnKeyUp(int key)
-{
-    if (key == kKeyAlt)
-        SetSnapSuspended(false);
-    if (key == kKeyControl)
-        m_ControlHeld = false;
 }
 
 // [SECTION] files

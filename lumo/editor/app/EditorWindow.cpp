@@ -101,7 +101,8 @@ void CEditorWindow::BuildLayout()
     auto& effects = m_Pages[static_cast<std::size_t>(EPage::Effects)];
     auto& groups = m_Pages[static_cast<std::size_t>(EPage::Groups)];
 
-    m_CurveEditor = Add(new CCurveEditor({0.3f, 1.0f, 0.725f, 1.0f}, m_Document));
+    m_CurveEditor =
+        Add(new CCurveEditor({0.3f, 1.0f, 0.725f, 1.0f}, m_Document, m_App.m_ModifierKeys));
     m_CurveEditor->SetVisible(false);
 
     // Textures page
@@ -170,7 +171,8 @@ void CEditorWindow::BuildLayout()
     groups = {m_Groups, createGroup, m_GroupName};
     ShowPage(EPage::Groups, false);
 
-    m_GroupEditor = Add(new CGroupEditor({0.3f, 1.0f, 0.725f, 1.0f}), Id::GroupEditor);
+    m_GroupEditor =
+        Add(new CGroupEditor({0.3f, 1.0f, 0.725f, 1.0f}, m_App.m_ModifierKeys), Id::GroupEditor);
     if (CGroup* main = m_Document.FindGroup(kMainGroupName))
         m_GroupEditor->GetPanel()->SetGroup(main);
     RefreshGroupList();

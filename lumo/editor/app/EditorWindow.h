@@ -134,7 +134,6 @@ public:
     // Ctrl+S saves to the save-name box's file, Ctrl+O loads the load-name
     // box's file, as the File panel's buttons do.
     void OnKeyDown(int key);
-    void OnKeyUp(int key);
 
     // [SECTION] pages
     void ShowPage(EPage page, bool visible);
@@ -182,8 +181,6 @@ public:
     CGroupEditor* GetGroupEditor() const { return m_GroupEditor; }
     CCurveEditor* GetCurveEditor() const { return m_CurveEditor; }
     CTempoRow* GetTempoRow() const { return m_TempoRow; }
-    // Ctrl is held (its keys are the window's: Ctrl+S, Ctrl+O).
-    bool IsControlHeld() const { return m_ControlHeld; }
     // Swaps the timeline for the curve editor, showing that timed-key curve.
     void ShowTimedCurveEditor(const std::string& name);
     CImageBrowser* GetImageBrowser() const { return m_ImageBrowser; }
@@ -269,7 +266,6 @@ private:
     Orka::Patterns::IVariableDescription* m_Parameter = nullptr;
     IEffect* m_CurrentEffect = nullptr;
     CLumoMesh* m_CurrentMesh = nullptr;
-    bool m_ControlHeld = false;
     // ShowTimes writes both boxes before their times are applied once.
     bool m_ShowingTimes = false;
     // The notice says why typed times were refused.

@@ -8,6 +8,7 @@
 #include "lumo/editor/transport/MusicFollow.h"
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
+#include "orka/gui/Keys.h"
 #include "orka/pyre/FrameClock.h"
 #include "orka/pyre/ScreenBatch.h"
 #include "orka/pyre/device/Device.h"
@@ -193,12 +194,6 @@ void CLumo::OnKeyDown(int key)
         m_Window->OnKeyDown(key);
 }
 
-void CLumo::OnKeyUp(int key)
-{
-    if (m_Window)
-        m_Window->OnKeyUp(key);
-}
-
 void CLumo::OnBeforeMessage(std::uint32_t message, std::uint64_t wParam)
 {
     if (m_Edit)
@@ -307,25 +302,22 @@ void CLumo::SeekDemo(double time)
 
 bool CLumo::OnTransportKey(int key)
 {
-    constexpr int kKeySpace = 32;
-    constexpr int kKeyHome = 36;
-    constexpr int kKeyLeftBracket = 219;
-    constexpr int kKeyRightBracket = 221;
-    const bool loopOrSpeed =
-        key == 'I' || key == 'O' || key == 'L' || key == kKeyLeftBracket || key == kKeyRightBracket;
-    if (key != kKeySpace && key != kKeyHome && !loopOrSpeed)
+    namespace Key = Orka::Gui::Key;
+    const bool loopOrSpeed = key == 'I' || key == 'O' || key == 'L' || key == Key::LeftBracket ||
+                             key == Key::RightBracket;
+    if (key != Key::Space && key != Key::Home && !loopOrSpeed)
         return false;
     // Typing into a text box keeps its keys, and Ctrl+O still loads.
     if (dynamic_cast<Orka::Gui::Controls::CTextBox*>(Orka::Gui::GetFocusControl()) != nullptr)
         return false;
-    if (loopOrSpeed && m_Window && m_Window->IsControlHeld())
+    if (loopOrSpeed && m_ModifierKeys.IsControlHeld())
         return false;
     switch (key)
     {
-    case kKeySpace:
+    case Key::Space:
         TogglePause();
         break;
-    case kKeyHome:
+    case Key::Home:
         SeekDemo(0.0);
         break;
     case 'I':
@@ -338,7 +330,7 @@ bool CLumo::OnTransportKey(int key)
         m_LoopAndSpeed.ToggleLooping();
         break;
     default:
-        if (key == kKeyLeftBracket)
+        if (key == Key::LeftBracket)
             m_LoopAndSpeed.Slower();
         else
             m_LoopAndSpeed.Faster();

@@ -53,7 +53,6 @@ public:
     void OnSelect(int id, int index) override;
     void OnTextChanged(int id, std::string text) override;
     void OnKeyDown(int key) override;
-    void OnKeyUp(int key) override;
     // Every routed message ends or continues a user action (DocumentCommands.h).
     void OnBeforeMessage(std::uint32_t message, std::uint64_t wParam) override;
     void OnAfterMessage(std::uint32_t message, std::uint64_t wParam) override;

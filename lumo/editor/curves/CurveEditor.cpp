@@ -60,7 +60,8 @@ void CCurveControl::OnMouseMove(float x, float y)
 
 // [SECTION] the editor
 
-CCurveEditor::CCurveEditor(const Orka::Gui::TRect& r, CDocument& document)
+CCurveEditor::CCurveEditor(const Orka::Gui::TRect& r, CDocument& document,
+                           const Orka::Gui::CModifierKeys& keys)
     : CPanel(r), m_Document(document)
 {
     const TCurveEditorParts parts = LayoutCurveEditor(r);
@@ -74,7 +75,7 @@ CCurveEditor::CCurveEditor(const Orka::Gui::TRect& r, CDocument& document)
     m_DeleteCurve = new CButton(parts.deleteCurve);
     m_DeleteCurve->m_Caption = "Delete Curve";
     m_Plot = new CCurveControl(parts.plot);
-    m_TimedPlot = new CTimedCurvePlot(parts.plot, document);
+    m_TimedPlot = new CTimedCurvePlot(parts.plot, document, keys);
     m_TimedPlot->SetVisible(false);
     for (CControl* child :
          {static_cast<CControl*>(m_List), static_cast<CControl*>(m_NameBox),

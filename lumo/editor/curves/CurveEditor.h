@@ -5,6 +5,7 @@
 
 #include "lumo/editor/curves/CurveEditorModel.h"
 #include "orka/gui/Controls.h"
+#include "orka/gui/ModifierKeys.h"
 
 namespace Lumo
 {
@@ -35,7 +36,8 @@ public:
 class CCurveEditor : public Orka::Gui::Controls::CPanel
 {
 public:
-    CCurveEditor(const Orka::Gui::TRect& placement, CDocument& document);
+    CCurveEditor(const Orka::Gui::TRect& placement, CDocument& document,
+                 const Orka::Gui::CModifierKeys& keys);
     // Tag 0 ("New Curve"): a curve named by the name box, then the list anew.
     void OnLButtonDown(int tag, float x, float y) override;
     using CPanel::OnLButtonDown;

@@ -3,8 +3,6 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/TimedCurve.h"
-#include "lumo/editor/app/EditorWindow.h"
-#include "lumo/editor/app/Lumo.h"
 #include "orka/pyre/Pyre.h"
 
 #include <algorithm>
@@ -114,18 +112,8 @@ void CTimedCurvePlot::OnMouseMove(float x, float y)
 
 void CTimedCurvePlot::OnKeyDown(int key)
 {
-    // This plot hears keys only while it has the focus; the window hears Ctrl
-    // always.
-    constexpr int kKeyControl = 17;
-    if (const CEditorWindow* window = GetLumoEditorWindow(); window && key != kKeyControl)
-        m_Editor.SetControlHeld(window->IsControlHeld());
     if (m_Curve != nullptr)
         m_Editor.OnKeyDown(*m_Curve, key, m_Document.GetTempo(), m_Document.m_DemoTime);
-}
-
-void CTimedCurvePlot::OnKeyUp(int key)
-{
-    m_Editor.OnKeyUp(key);
 }
 
 } // namespace Lumo

@@ -15,8 +15,11 @@ class CTimedCurve;
 class CTimedCurvePlot : public Orka::Gui::CControl
 {
 public:
-    CTimedCurvePlot(const Orka::Gui::TRect& placement, CDocument& document)
-        : CControl(placement), m_Document(document)
+    // The modifier keys are those the window's messages leave (Ctrl for the
+    // copy and paste keys, Alt to place keys off the grid).
+    CTimedCurvePlot(const Orka::Gui::TRect& placement, CDocument& document,
+                    const Orka::Gui::CModifierKeys& keys)
+        : CControl(placement), m_Document(document), m_Editor(keys)
     {
     }
 
@@ -25,7 +28,6 @@ public:
     void OnLButtonUp(float x, float y) override;
     void OnMouseMove(float x, float y) override;
     void OnKeyDown(int key) override;
-    void OnKeyUp(int key) override;
 
     // Shows a curve (not owned), or none.
     void SetCurve(CTimedCurve* curve);

@@ -2,6 +2,8 @@
 
 #include "lumo/document/TimedCurve.h"
 #include "lumo/editor/timeline/BeatSnap.h"
+#include "orka/gui/Keys.h"
+#include "orka/gui/ModifierKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +13,6 @@ namespace Lumo
 namespace
 {
 using Orka::Pyre::TRect;
-
-constexpr int kKeyControl = 17;
-constexpr int kKeyDelete = 46;
-constexpr int kKeyC = 'C';
-constexpr int kKeyK = 'K';
-constexpr int kKeyV = 'V';
 } // namespace
 
 STimedPlotView TimedPlotView(const CTimedCurve& curve, const STempo& tempo, double demoSeconds)
@@ -65,9 +61,11 @@ int FindTimedKeyNear(const CTimedCurve& curve, const TRect& plot, const STimedPl
     return -1;
 }
 
-double SnapCurveTime(const STempo& tempo, double curveTime)
+// A curve time on the grid: the time is taken to seconds, snapped there
+// (SnapTime, so Alt leaves it) and taken back.
+double CTimedKeyEditor::SnapCurveTime(const STempo& tempo, double curveTime) const
 {
-    return SecondsToBeats(tempo, SnapTime(tempo, BeatsToSeconds(tempo, curveTime)));
+    return SecondsToBeats(tempo, SnapTime(tempo, BeatsToSeconds(tempo, curveTime), m_Keys));
 }
 
 void CTimedKeyEditor::OnPress(CTimedCurve& curve, const TRect& plot, const STimedPlotView& view,
@@ -102,13 +100,9 @@ void CTimedKeyEditor::OnMove(CTimedCurve& curve, const TRect& plot, const STempo
 
 void CTimedKeyEditor::OnKeyDown(CTimedCurve& curve, int key, const STempo& tempo, double playHead)
 {
-    if (key == kKeyControl)
-    {
-        m_ControlHeld = true;
-        return;
-    }
+    const bool control = m_Keys.IsControlHeld();
     const int selected = GetSelected(curve);
-    if (m_ControlHeld && key == kKeyV && m_Clipboard)
+    if (control && key == 'V' && m_Clipboard)
     {
         STimedKey pasted = *m_Clipboard;
         pasted.time = std::max(0.0, SnapCurveTime(tempo, SecondsToBeats(tempo, playHead)));
@@ -119,22 +113,16 @@ void CTimedKeyEditor::OnKeyDown(CTimedCurve& curve, int key, const STempo& tempo
     if (selected < 0)
         return;
     const auto index = static_cast<std::size_t>(selected);
-    if (m_ControlHeld && key == kKeyC)
+    if (control && key == 'C')
         m_Clipboard = curve.GetKeys()[index];
-    else if (!m_ControlHeld && key == kKeyK)
+    else if (!control && key == 'K')
         curve.SetKind(index, NextTimedKind(curve.GetKeys()[index].kind));
-    else if (key == kKeyDelete)
+    else if (key == Orka::Gui::Key::Delete)
     {
         curve.RemoveKey(index);
         m_Selected = -1;
         m_Dragging = false;
     }
-}
-
-void CTimedKeyEditor::OnKeyUp(int key)
-{
-    if (key == kKeyControl)
-        m_ControlHeld = false;
 }
 
 int CTimedKeyEditor::GetSelected(const CTimedCurve& curve) const

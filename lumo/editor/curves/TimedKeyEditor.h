@@ -13,6 +13,11 @@
 
 #include <optional>
 
+namespace Orka::Gui
+{
+class CModifierKeys;
+}
+
 namespace Lumo
 {
 
@@ -39,10 +44,13 @@ float TimedValueAt(const Orka::Pyre::TRect& plot, const STimedPlotView& view, fl
 int FindTimedKeyNear(const CTimedCurve& curve, const Orka::Pyre::TRect& plot,
                      const STimedPlotView& view, float x, float y);
 
-// The plot's pointer and key state. The curve is not owned.
+// The plot's pointer and key state, with the modifier keys it is handed.
+// The curve is not owned.
 class CTimedKeyEditor
 {
 public:
+    explicit CTimedKeyEditor(const Orka::Gui::CModifierKeys& keys) : m_Keys(keys) {}
+
     // The view is taken at the press and kept until the release, so that
     // the keys do not move under the pointer while one is dragged.
     void OnPress(CTimedCurve& curve, const Orka::Pyre::TRect& plot, const STimedPlotView& view,
@@ -50,12 +58,9 @@ public:
     void OnMove(CTimedCurve& curve, const Orka::Pyre::TRect& plot, const STempo& tempo, float x,
                 float y);
     void OnRelease() { m_Dragging = false; }
-    // Keys by their virtual-key numbers; playHead is the demo time (seconds).
+    // Keys by their numbers (orka/gui/Keys.h); playHead is the demo time
+    // (seconds).
     void OnKeyDown(CTimedCurve& curve, int key, const STempo& tempo, double playHead);
-    void OnKeyUp(int key);
-    // Ctrl as the editor window saw it (held down before this plot had the
-    // keys).
-    void SetControlHeld(bool held) { m_ControlHeld = held; }
 
     // The selected key of this curve, or -1.
     int GetSelected(const CTimedCurve& curve) const;
@@ -66,16 +71,14 @@ public:
     void Reset();
 
 private:
+    double SnapCurveTime(const STempo& tempo, double curveTime) const;
+
+    const Orka::Gui::CModifierKeys& m_Keys;
     const CTimedCurve* m_Curve = nullptr;
     int m_Selected = -1;
     bool m_Dragging = false;
-    bool m_ControlHeld = false;
     STimedPlotView m_PressView;
     std::optional<STimedKey> m_Clipboard;
 };
-
-// A curve time on the grid: the time is taken to seconds, snapped there
-// (SnapTime, so Alt leaves it) and taken back.
-double SnapCurveTime(const STempo& tempo, double curveTime);
 
 } // namespace Lumo

@@ -11,6 +11,7 @@
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
 #include "orka/gui/Focus.h"
+#include "orka/gui/Keys.h"
 #include "orka/gui/MessageRouter.h"
 #include "orka/shell/Application.h"
 #include "orka/system/MessageBox.h"
@@ -23,11 +24,6 @@ namespace Lumo
 {
 namespace
 {
-
-constexpr int kKeyShift = 16;
-constexpr int kKeyControl = 17;
-constexpr int kKeyAlt = 18;
-constexpr int kKeyDelete = 46;
 
 // The wanted name when no object of the document uses it; otherwise its
 // stem (the name without its trailing digits, "Effect" for none) followed by
@@ -117,24 +113,17 @@ bool CDocumentCommands::FocusOwnsEditKeys() const
 
 bool CDocumentCommands::IsCommandKey(std::uint32_t message, std::uint64_t key) const
 {
-    if (message != Orka::Gui::kWmKeyDown || key == kKeyShift || key == kKeyControl ||
-        key == kKeyAlt)
+    namespace Key = Orka::Gui::Key;
+    if (message != Orka::Gui::kWmKeyDown || key == Key::Shift || key == Key::Control ||
+        key == Key::Alt)
         return false;
     // Keys typed into a text box are one run; a Ctrl key is a command.
-    return m_ControlHeld || !IsTyping();
+    return m_App.m_ModifierKeys.IsControlHeld() || !IsTyping();
 }
 
 void CDocumentCommands::BeforeMessage(std::uint32_t message, std::uint64_t key)
 {
     using namespace Orka::Gui;
-    if (message == kWmKeyDown || message == kWmKeyUp)
-    {
-        const bool down = message == kWmKeyDown;
-        if (key == kKeyControl)
-            m_ControlHeld = down;
-        else if (key == kKeyShift)
-            m_ShiftHeld = down;
-    }
     // A press starts an action and a release ends it: a press, the drag
     // after it and the release are one step. Before it, a run of typed keys
     // is a step; other changes since the last action are playback's.
@@ -208,12 +197,13 @@ void CDocumentCommands::Notify()
 
 bool CDocumentCommands::OnKeyDown(int key)
 {
-    if (m_ControlHeld)
+    const Orka::Gui::CModifierKeys& keys = m_App.m_ModifierKeys;
+    if (keys.IsControlHeld())
     {
         switch (key)
         {
         case 'Z':
-            m_ShiftHeld ? Redo() : Undo();
+            keys.IsShiftHeld() ? Redo() : Undo();
             return true;
         case 'Y':
             Redo();
@@ -240,7 +230,7 @@ bool CDocumentCommands::OnKeyDown(int key)
             return false;
         }
     }
-    if (key == kKeyDelete && !FocusOwnsEditKeys())
+    if (key == Orka::Gui::Key::Delete && !FocusOwnsEditKeys())
         return DeleteSelection();
     return false;
 }

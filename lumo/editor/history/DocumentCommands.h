@@ -5,8 +5,7 @@
 // Delete on the selection, the question about unsaved changes before File >
 // New Demo, File > Exit and loading (File > Load Demo, Ctrl+O), Effects >
 // Create and the Delete buttons of the modifier pages. It also ends every
-// user action for the undo history (see EditHistory.h) and keeps the Ctrl
-// and Shift keys' state for the boxes.
+// user action for the undo history (see EditHistory.h).
 //
 // Asking about unsaved changes: only the editor with its window asks (a
 // dialog). Without a window (headless runs, tests) nothing is asked and
@@ -87,8 +86,6 @@ public:
     // track, named by the name box (made unique).
     bool CreateEffectAtPlayHead();
 
-    bool IsControlHeld() const { return m_ControlHeld; }
-    bool IsShiftHeld() const { return m_ShiftHeld; }
     bool IsModified() const { return m_History.IsModified(); }
     CEditHistory& GetHistory() { return m_History; }
 
@@ -112,8 +109,6 @@ private:
     CDocument& m_Document;
     CEditorWindow& m_Window;
     CEditHistory m_History;
-    bool m_ControlHeld = false;
-    bool m_ShiftHeld = false;
     bool m_WasModified = false;
     // The title asked about unsaved changes in this state.
     bool m_DiscardAsked = false;

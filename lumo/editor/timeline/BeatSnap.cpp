@@ -1,30 +1,19 @@
 #include "lumo/editor/timeline/BeatSnap.h"
 
+#include "orka/gui/ModifierKeys.h"
+
 namespace Lumo
 {
-namespace
-{
-bool g_SnapSuspended = false;
-} // namespace
 
-void SetSnapSuspended(bool suspended)
+double SnapTime(const STempo& tempo, double seconds, const Orka::Gui::CModifierKeys& keys)
 {
-    g_SnapSuspended = suspended;
+    return keys.IsAltHeld() ? seconds : SnapToGrid(tempo, seconds);
 }
 
-bool IsSnapSuspended()
+TEffectTimes SnapDraggedTimes(const STempo& tempo, TEffectTimes times, EBoxDragMode mode,
+                              const Orka::Gui::CModifierKeys& keys)
 {
-    return g_SnapSuspended;
-}
-
-double SnapTime(const STempo& tempo, double seconds)
-{
-    return g_SnapSuspended ? seconds : SnapToGrid(tempo, seconds);
-}
-
-TEffectTimes SnapDraggedTimes(const STempo& tempo, TEffectTimes times, EBoxDragMode mode)
-{
-    if (g_SnapSuspended || !tempo.HasBpm())
+    if (keys.IsAltHeld() || !tempo.HasBpm())
         return times;
     switch (mode)
     {

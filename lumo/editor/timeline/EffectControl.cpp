@@ -10,6 +10,7 @@
 #include "lumo/editor/timeline/EffectBoxLabel.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "lumo/editor/timeline/GroupEditorLayout.h"
+#include "orka/gui/Keys.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/shell/Application.h"
 
@@ -18,12 +19,6 @@
 
 namespace Lumo
 {
-
-namespace
-{
-constexpr int kKeyDelete = 46;
-
-} // namespace
 
 void CEffectControl::Draw()
 {
@@ -75,7 +70,8 @@ void CEffectControl::OnMouseMove(float x, float y)
         return;
     TEffectTimes times = {m_Panel->TimeAt(m_Placement.left), m_Panel->TimeAt(m_Placement.right)};
     if (const CDocument* document = GetDocument())
-        times = SnapDraggedTimes(document->GetTempo(), times, m_DragMode);
+        times =
+            SnapDraggedTimes(document->GetTempo(), times, m_DragMode, m_Panel->GetModifierKeys());
     times = KeepDraggedTimesPossible(times, m_DragMode, m_Panel->GetLength());
     m_Effect->m_Start = times.start;
     m_Effect->m_End = times.end;
@@ -125,11 +121,10 @@ void CEffectControl::MoveSelection()
 
 void CEffectControl::OnLButtonDown(float x, float y)
 {
-    CDocumentCommands* edit = GetLumo() != nullptr ? GetLumo()->GetEditCommands() : nullptr;
     if (m_Panel != nullptr && m_Effect != nullptr)
     {
         CEffectSelection& selection = m_Panel->m_Selection;
-        if (edit != nullptr && edit->IsControlHeld())
+        if (m_Panel->GetModifierKeys().IsControlHeld())
             selection.Toggle(m_Effect);
         else if (!selection.Contains(m_Effect))
             selection.SelectOnly(m_Effect);
@@ -152,9 +147,8 @@ void CEffectControl::OnLButtonDown(float x, float y)
 
 void CEffectControl::OnLButtonUp(float /*x*/, float /*y*/)
 {
-    CDocumentCommands* edit = GetLumo() != nullptr ? GetLumo()->GetEditCommands() : nullptr;
-    const bool control = edit != nullptr && edit->IsControlHeld();
-    if (m_Dragging && !m_Moved && !control && m_Panel != nullptr && m_Effect != nullptr)
+    if (m_Dragging && !m_Moved && m_Panel != nullptr && m_Effect != nullptr &&
+        !m_Panel->GetModifierKeys().IsControlHeld())
         m_Panel->m_Selection.SelectOnly(m_Effect);
     m_Dragging = false;
     m_Capture = false;
@@ -169,7 +163,7 @@ void CEffectControl::OnRButtonDown(float /*x*/, float /*y*/)
 
 void CEffectControl::OnKeyDown(int key)
 {
-    if (key != kKeyDelete || m_Panel == nullptr)
+    if (key != Orka::Gui::Key::Delete || m_Panel == nullptr)
         return;
     // This box is destroyed by the rebuild: nothing of it is used afterwards.
     CGroupEditorPanel* panel = m_Panel;

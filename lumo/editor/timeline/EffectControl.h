@@ -32,7 +32,7 @@ public:
     void OnLButtonUp(float x, float y) override;
     void OnMouseMove(float x, float y) override;
     void OnRButtonDown(float x, float y) override;
-    // Delete (46): the effect leaves the shown group and the boxes are made anew.
+    // Delete: the effect leaves the shown group and the boxes are made anew.
     void OnKeyDown(int key) override;
 
     IEffect* m_Effect = nullptr;

@@ -33,10 +33,10 @@ std::string NextEffectName(const CDocument& document)
 
 // [SECTION] the frame
 
-CGroupEditor::CGroupEditor(const TRect& r) : CControl(r)
+CGroupEditor::CGroupEditor(const TRect& r, const Orka::Gui::CModifierKeys& keys) : CControl(r)
 {
     const TGroupEditorParts parts = LayoutGroupEditor(r);
-    m_Panel = new CGroupEditorPanel(parts.panel);
+    m_Panel = new CGroupEditorPanel(parts.panel, keys);
     AddChild(m_Panel);
     auto* bar = new CHScrollBar(parts.scrollBar, 0.0, 1000.0, 1.0);
     bar->AddHandler(m_Panel, 3);
@@ -80,7 +80,7 @@ void CGroupEditor::Seek(float x)
         return;
     double time = m_Panel->TimeAt(x);
     if (const CDocument* document = GetDocument())
-        time = SnapTime(document->GetTempo(), time);
+        time = SnapTime(document->GetTempo(), time, m_Panel->GetModifierKeys());
     m_OnSeek(std::clamp(time, 0.0, m_Panel->GetLength()));
 }
 
@@ -147,8 +147,7 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
 {
     if (HitsDescendant(x, y) || m_Group == nullptr)
         return;
-    const CDocumentCommands* edit = GetLumo() != nullptr ? GetLumo()->GetEditCommands() : nullptr;
-    if (edit != nullptr && edit->IsShiftHeld())
+    if (m_Keys.IsShiftHeld())
     {
         m_Selecting = true;
         m_SelectionRect = {x, x, y, y};

@@ -10,6 +10,7 @@
 #include "lumo/editor/timeline/GroupEditorLayout.h"
 #include "lumo/editor/timeline/WaveformStrip.h"
 #include "orka/gui/Controls.h"
+#include "orka/gui/ModifierKeys.h"
 
 #include <functional>
 #include <string>
@@ -24,7 +25,9 @@ class CGroupEditorPanel;
 class CGroupEditor : public Orka::Gui::CControl
 {
 public:
-    explicit CGroupEditor(const Orka::Gui::TRect& placement);
+    // The modifier keys are those the window's messages leave: Alt seeks
+    // off the grid, and the panel's boxes read them too.
+    CGroupEditor(const Orka::Gui::TRect& placement, const Orka::Gui::CModifierKeys& keys);
     // Clicks on the frame reach no handler; on the ruler they seek, and the
     // frame holds the pointer until release so that a drag scrubs.
     void OnLButtonDown(float x, float y) override;
@@ -45,7 +48,10 @@ private:
 class CGroupEditorPanel : public Orka::Gui::Controls::CPanel
 {
 public:
-    explicit CGroupEditorPanel(const Orka::Gui::TRect& placement) : CPanel(placement) {}
+    CGroupEditorPanel(const Orka::Gui::TRect& placement, const Orka::Gui::CModifierKeys& keys)
+        : CPanel(placement), m_Keys(keys)
+    {
+    }
 
     using Orka::Gui::CControl::OnKeyDown;
     using Orka::Gui::CControl::OnKeyUp;
@@ -88,6 +94,8 @@ public:
     double TimeAt(float x) const;
     float XOf(double time) const;
     TGroupView GetView() const { return {m_ViewStart, m_ViewEnd}; }
+    // Ctrl, Shift and Alt as the window's messages left them.
+    const Orka::Gui::CModifierKeys& GetModifierKeys() const { return m_Keys; }
 
     Orka::Gui::Controls::CHScrollBar* m_ScrollBar = nullptr;
     // The visible part of the group, as fractions of its length.
@@ -113,6 +121,7 @@ public:
     Orka::Gui::TRect m_SelectionRect;
 
 protected:
+    const Orka::Gui::CModifierKeys& m_Keys;
     CGroup* m_Group = nullptr;
 };
 
