@@ -92,7 +92,7 @@ bool CGlDevice::Init(std::string& error)
     GLint fb = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
     m_DefaultFramebuffer = static_cast<GLuint>(fb);
-    m_Gl.Framebuffer = m_DefaultFramebuffer;
+    m_Gl.NoteFramebuffer(m_DefaultFramebuffer);
     m_BackWidth = std::max<std::uint32_t>(1, m_Options.BackBufferWidth);
     m_BackHeight = std::max<std::uint32_t>(1, m_Options.BackBufferHeight);
     m_Viewport = {0, 0, m_BackWidth, m_BackHeight, 0.0f, 1.0f};
@@ -131,8 +131,7 @@ bool CGlDevice::Init(std::string& error)
     glDepthFunc(GL_LEQUAL);
     if (m_HasClipControl)
     {
-        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-        m_Gl.ClipUpperLeft = 0;
+        m_Gl.SetClipOrigin(false, true);
     }
     if (glGetError() != GL_NO_ERROR)
     {
@@ -153,10 +152,7 @@ CGlDevice::~CGlDevice()
     m_RenderTarget.reset();
     m_Stream.reset();
     m_Indices.reset();
-    if (m_Gl.Framebuffer != m_DefaultFramebuffer)
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_DefaultFramebuffer);
-    }
+    m_Gl.BindFramebuffer(m_DefaultFramebuffer);
     glDeleteTextures(1, &m_WhiteTexture);
     glDeleteBuffers(1, &m_StreamBuffer);
     glDeleteBuffers(1, &m_InstanceBuffer);
@@ -191,10 +187,8 @@ void CGlDevice::Clear(std::uint32_t flags, Color color, float z)
     if (flags & kClearZBuffer)
     {
         glClearDepth(std::clamp(z, 0.0f, 1.0f));
-        if (m_Gl.DepthMask != 1)
+        if (m_Gl.SetDepthMask(true))
         {
-            glDepthMask(GL_TRUE);
-            m_Gl.DepthMask = 1;
             m_StatesDirty = true;
         }
         mask |= GL_DEPTH_BUFFER_BIT;
@@ -220,11 +214,7 @@ void CGlDevice::Clear(std::uint32_t flags, Color color, float z)
     }
     const std::int64_t h = TargetHeight();
     const std::int64_t y = IsBackBuffer() ? h - b : t;
-    if (m_Gl.Scissor != 1)
-    {
-        glEnable(GL_SCISSOR_TEST);
-        m_Gl.Scissor = 1;
-    }
+    m_Gl.EnableScissorTest(true);
     glScissor(GLint(l), GLint(y), GLsizei(r - l), GLsizei(b - t));
     glClear(mask);
     m_ViewportDirty = true;
@@ -395,17 +385,12 @@ bool CGlDevice::CopyTargetRect(const TPixelRect& source, const TexturePtr& textu
     GLint dy0 = GLint(y), dy1 = GLint(y + std::uint32_t(height));
     if (IsBackBuffer())
         std::swap(dy0, dy1);
-    if (m_Gl.Scissor != 0)
-    {
-        glDisable(GL_SCISSOR_TEST);
-        m_Gl.Scissor = 0;
-    }
+    m_Gl.EnableScissorTest(false);
     m_StatesDirty = true;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(from));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl->Framebuffer());
     glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(from));
-    m_Gl.Framebuffer = GLuint(from);
+    m_Gl.RebindFramebuffer(GLuint(from));
     return true;
 }
 

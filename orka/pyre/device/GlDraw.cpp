@@ -109,8 +109,7 @@ void CGlDevice::SetIndices(const IndexBufferPtr& indices)
 
 void CGlDevice::SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride)
 {
-    TGlAttribState& a = m_Gl.Attribs;
-    if (a.Valid && a.Buffer == buffer && a.Fvf == m_Fvf && a.Stride == stride && a.Offset == offset)
+    if (!m_Gl.ChangeAttribs({buffer, m_Fvf, stride, offset, true}))
     {
         return;
     }
@@ -131,20 +130,8 @@ void CGlDevice::SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint3
         glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, s, base(12));
         glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, s, base(24));
     }
-    const int color = screen ? 1 : 0;
-    if (m_Gl.ColorAttribEnabled != color)
-    {
-        color ? glEnableVertexAttribArray(kAttribColor) : glDisableVertexAttribArray(kAttribColor);
-        m_Gl.ColorAttribEnabled = color;
-    }
-    const int normal = screen ? 0 : 1;
-    if (m_Gl.NormalAttribEnabled != normal)
-    {
-        normal ? glEnableVertexAttribArray(kAttribNormal)
-               : glDisableVertexAttribArray(kAttribNormal);
-        m_Gl.NormalAttribEnabled = normal;
-    }
-    a = {buffer, m_Fvf, stride, offset, true};
+    m_Gl.EnableAttribArray(kAttribColor, screen);
+    m_Gl.EnableAttribArray(kAttribNormal, !screen);
 }
 
 bool CGlDevice::CanDraw(std::uint32_t stride) const
@@ -172,12 +159,9 @@ bool CGlDevice::PrepareDraw(std::uint32_t stride, bool instanced)
     if (m_EffectProgram)
     {
         UseProgram(m_EffectProgram);
-        if (m_EffectClipFix >= 0 &&
-            (m_Gl.EffectClipFixProgram != m_EffectProgram || m_Gl.EffectClipFix[0] != ySign))
+        if (m_EffectClipFix >= 0)
         {
-            glUniform2f(m_EffectClipFix, ySign, 1.0f);
-            m_Gl.EffectClipFixProgram = m_EffectProgram;
-            m_Gl.EffectClipFix[0] = ySign;
+            m_Gl.SetEffectClipFix(m_EffectProgram, m_EffectClipFix, ySign);
         }
         return true;
     }

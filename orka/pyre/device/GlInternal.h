@@ -199,7 +199,7 @@ public:
     // Someone changed GL's scissor enable behind the cache's back.
     void ForgetScissorState()
     {
-        m_Gl.Scissor = -1;
+        m_Gl.ForgetScissorTest();
         m_StatesDirty = true;
     }
     void SetBuiltinShading(EBuiltinShading shading) { m_BuiltinShading = shading; }

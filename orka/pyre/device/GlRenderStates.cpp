@@ -54,16 +54,7 @@ GLenum GlBlend(std::uint32_t blend)
 
 void CGlDevice::ApplyClipOrigin()
 {
-    const int upperLeft = IsBackBuffer() ? 0 : 1;
-    if (m_Gl.ClipUpperLeft == upperLeft)
-    {
-        return;
-    }
-    m_Gl.ClipUpperLeft = upperLeft;
-    if (m_HasClipControl)
-    {
-        glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    }
+    m_Gl.SetClipOrigin(!IsBackBuffer(), m_HasClipControl);
 }
 
 void CGlDevice::ApplyViewportAndScissor()
@@ -86,30 +77,11 @@ void CGlDevice::ApplyRenderStates()
 {
     auto state = [this](ERenderState s) { return m_States[std::size_t(s)]; };
 
-    const int depthTest = state(ERenderState::ZEnable) ? 1 : 0;
-    if (m_Gl.DepthTest != depthTest)
-    {
-        depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-        m_Gl.DepthTest = depthTest;
-    }
-    const int depthMask = state(ERenderState::ZWriteEnable) ? 1 : 0;
-    if (m_Gl.DepthMask != depthMask)
-    {
-        glDepthMask(depthMask ? GL_TRUE : GL_FALSE);
-        m_Gl.DepthMask = depthMask;
-    }
-    const int scissor = state(ERenderState::ScissorTestEnable) ? 1 : 0;
-    if (m_Gl.Scissor != scissor)
-    {
-        scissor ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
-        m_Gl.Scissor = scissor;
-    }
-    const int blend = state(ERenderState::AlphaBlendEnable) ? 1 : 0;
-    if (m_Gl.Blend != blend)
-    {
-        blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        m_Gl.Blend = blend;
-    }
+    m_Gl.EnableDepthTest(state(ERenderState::ZEnable) != 0);
+    m_Gl.SetDepthMask(state(ERenderState::ZWriteEnable) != 0);
+    m_Gl.EnableScissorTest(state(ERenderState::ScissorTestEnable) != 0);
+    const bool blend = state(ERenderState::AlphaBlendEnable) != 0;
+    m_Gl.EnableBlend(blend);
     if (blend)
     {
         const std::uint32_t srcBlend = state(ERenderState::SrcBlend);
@@ -123,46 +95,20 @@ void CGlDevice::ApplyRenderStates()
         {
             dst = GL_SRC_ALPHA;
         }
-        if (m_Gl.BlendSrc != src || m_Gl.BlendDst != dst)
-        {
-            glBlendFunc(src, dst);
-            m_Gl.BlendSrc = src;
-            m_Gl.BlendDst = dst;
-        }
-        const Color factor = state(ERenderState::BlendFactor);
-        if (!m_Gl.BlendColorSet || m_Gl.BlendColor != factor)
-        {
-            glBlendColor(float((factor >> 16) & 0xFF) / 255.0f,
-                         float((factor >> 8) & 0xFF) / 255.0f, float(factor & 0xFF) / 255.0f,
-                         float(factor >> 24) / 255.0f);
-            m_Gl.BlendColor = factor;
-            m_Gl.BlendColorSet = true;
-        }
+        m_Gl.SetBlendFunc(src, dst);
+        m_Gl.SetBlendColor(state(ERenderState::BlendFactor));
     }
     const auto cull = static_cast<ECull>(state(ERenderState::CullMode));
-    const int cullFace = (cull == ECull::CW || cull == ECull::CCW) ? 1 : 0;
-    if (m_Gl.CullFace != cullFace)
-    {
-        cullFace ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
-        m_Gl.CullFace = cullFace;
-    }
+    const bool cullFace = cull == ECull::CW || cull == ECull::CCW;
+    m_Gl.EnableCullFace(cullFace);
     if (cullFace)
     {
         // The facing as seen on screen; a render target stored upside down sees
         // the mirror image unless glClipControl's upper-left origin accounts for it.
         const bool mirrored = !IsBackBuffer() && !m_HasClipControl;
         const bool cullCcw = (cull == ECull::CCW) != mirrored;
-        const GLenum front = cullCcw ? GL_CW : GL_CCW;
-        if (m_Gl.FrontFace != front)
-        {
-            glFrontFace(front);
-            m_Gl.FrontFace = front;
-        }
-        if (m_Gl.CullMode != GL_BACK)
-        {
-            glCullFace(GL_BACK);
-            m_Gl.CullMode = GL_BACK;
-        }
+        m_Gl.SetFrontFace(cullCcw ? GL_CW : GL_CCW);
+        m_Gl.SetCullFace(GL_BACK);
     }
     m_StatesDirty = false;
 }

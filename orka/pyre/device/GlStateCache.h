@@ -32,7 +32,39 @@ public:
     // Binds name to unit, leaving unit active.
     void BindTextureUnit(GLuint unit, GLuint name);
     void BindFramebuffer(GLuint name);
+    // GL has name bound as the framebuffer already (the context's default
+    // one), or bound behind the cache's back: the cache notes it.
+    void NoteFramebuffer(GLuint name) { m_Framebuffer = name; }
+    // Binds name for reading and drawing even when the cache thinks it is
+    // bound (after separate read and draw bindings).
+    void RebindFramebuffer(GLuint name);
+    GLuint Framebuffer() const { return m_Framebuffer; }
     void UseProgram(GLuint name);
+
+    void EnableDepthTest(bool on) { SetEnabled(m_DepthTest, GL_DEPTH_TEST, on); }
+    void EnableScissorTest(bool on) { SetEnabled(m_Scissor, GL_SCISSOR_TEST, on); }
+    void EnableBlend(bool on) { SetEnabled(m_Blend, GL_BLEND, on); }
+    void EnableCullFace(bool on) { SetEnabled(m_CullFace, GL_CULL_FACE, on); }
+    // Someone changed GL's scissor enable behind the cache's back.
+    void ForgetScissorTest() { m_Scissor = -1; }
+    // True when the mask changed.
+    bool SetDepthMask(bool on);
+    void SetBlendFunc(GLenum src, GLenum dst);
+    void SetBlendColor(Color factor);
+    void SetFrontFace(GLenum front);
+    void SetCullFace(GLenum mode);
+    // Where clip space puts the first row: upper left for render targets.
+    // Without clip control GL is left alone and only the choice is noted (the
+    // vertex stage then mirrors instead).
+    void SetClipOrigin(bool upperLeft, bool clipControl);
+
+    // The vertex attribute set-up; false when it is the one GL has already.
+    bool ChangeAttribs(const TGlAttribState& wanted);
+    // Enables or disables the vertex attribute array index (below 16).
+    void EnableAttribArray(GLuint index, bool on);
+    // orka_ClipFix of an effect program: (ySign, 1) sent to location when the
+    // program or the sign changed.
+    void SetEffectClipFix(GLuint program, GLint location, float ySign);
 
     // A GL object was deleted: forget every binding of it (GL unbinds it by
     // itself). A deleted framebuffer that was bound goes back to fallback.
@@ -40,30 +72,39 @@ public:
     void OnTextureDeleted(GLuint name, GLuint framebuffer, GLuint fallback);
     void OnProgramDeleted(GLuint name);
 
-    GLuint ArrayBuffer = 0;
-    GLuint ElementBuffer = 0;
-    GLuint Program = 0;
-    GLuint Framebuffer = 0;
-    GLuint ActiveUnit = 0;
-    std::array<GLuint, 16> Units{};
-    int DepthTest = -1;
-    int DepthMask = -1;
-    int Blend = -1;
-    int CullFace = -1;
-    GLenum CullMode = 0;
-    GLenum FrontFace = 0;
-    int Scissor = -1;
-    GLenum BlendSrc = 0;
-    GLenum BlendDst = 0;
-    Color BlendColor = 0;
-    bool BlendColorSet = false;
-    TGlAttribState Attribs;
-    int ColorAttribEnabled = -1;
-    int NormalAttribEnabled = -1;
-    int ClipUpperLeft = -1;
+private:
+    static void SetEnabled(int& cached, GLenum capability, bool on);
+
+    GLuint m_ArrayBuffer = 0;
+    GLuint m_ElementBuffer = 0;
+    GLuint m_Program = 0;
+    GLuint m_Framebuffer = 0;
+    GLuint m_ActiveUnit = 0;
+    std::array<GLuint, 16> m_Units{};
+    int m_DepthTest = -1;
+    int m_DepthMask = -1;
+    int m_Blend = -1;
+    int m_CullFace = -1;
+    GLenum m_CullMode = 0;
+    GLenum m_FrontFace = 0;
+    int m_Scissor = -1;
+    GLenum m_BlendSrc = 0;
+    GLenum m_BlendDst = 0;
+    Color m_BlendColor = 0;
+    bool m_BlendColorSet = false;
+    TGlAttribState m_Attribs;
+    std::array<int, 16> m_AttribArrays = MakeUnknown();
+    int m_ClipUpperLeft = -1;
     // orka_ClipFix last sent to an effect program.
-    GLuint EffectClipFixProgram = 0;
-    float EffectClipFix[2] = {0, 0};
+    GLuint m_EffectClipFixProgram = 0;
+    float m_EffectClipFix = 0;
+
+    static constexpr std::array<int, 16> MakeUnknown()
+    {
+        std::array<int, 16> unknown{};
+        unknown.fill(-1);
+        return unknown;
+    }
 };
 
 } // namespace Orka::Pyre::Device
