@@ -250,6 +250,45 @@ TEST_F(EditorCommands, TheLengthBoxTypedDigitByDigitSetsTheShownGroupsLength)
     EXPECT_DOUBLE_EQ(main->m_Length, 1.0);
 }
 
+TEST_F(EditorCommands, TheLengthBoxShowsTheShownGroupsLength)
+{
+    // The timeline row's first box.
+    const auto shown = [this]
+    {
+        for (CControl* control : window->GetControls())
+            if (control->m_Placement.left == 0.3f && control->m_Placement.top == 0.7f)
+                return control->GetText();
+        return std::string("no length box");
+    };
+    PyreTest::CTempDir dir("pyre-length");
+    Document().FindGroup("main")->m_Length = 30.0;
+    ASSERT_TRUE(Document().SaveDemo(dir / "short.dem"));
+    ASSERT_TRUE(Document().LoadDemo(dir / "short.dem") == ELoadResult::Complete);
+    EXPECT_EQ(shown(), "30") << "after a load";
+
+    Document().CreateGroup("Intro")->m_Length = 12.5;
+    ClickIn(0.1f, 0.2f, 0.025f, 0.05f); // Groups tab
+    ClickRow(0.0f, 0.3f, 0.05f, 1);     // "Intro"
+    ASSERT_EQ(window->GetGroupEditor()->GetPanel()->GetGroup(), Document().FindGroup("Intro"));
+    EXPECT_EQ(shown(), "12.5") << "after choosing a group";
+
+    // The curve editor's box is the shown curve's scale; back on the
+    // timeline it is the group's length again.
+    ClickIn(0.588f, 0.713f, 0.7f, 0.725f);
+    ClickIn(0.588f, 0.713f, 0.7f, 0.725f);
+    EXPECT_EQ(shown(), "12.5");
+
+    Document().NewDemo();
+    EXPECT_EQ(shown(), "60") << "a new demo";
+    Retype(0.3f, 0.425f, 0.7f, 0.725f, "60", "7");
+    Key(17);
+    Key('Z');
+    Key('Z', false);
+    Key(17, false);
+    EXPECT_DOUBLE_EQ(Document().FindGroup("main")->m_Length, 60.0);
+    EXPECT_EQ(shown(), "60") << "after an undo";
+}
+
 TEST_F(EditorCommands, StartAndEndBoxesMoveTheCurrentEffect)
 {
     IEffect* effect =

@@ -32,6 +32,7 @@ void CEditorWindow::OnLButtonDown(int id, float x, float y)
     case Id::CurvesTimeline:
         m_GroupEditor->SetVisible(!m_GroupEditor->IsVisible());
         m_CurveEditor->SetVisible(!m_CurveEditor->IsVisible());
+        ShowLength();
         break;
     case Id::ModifiersTab:
     case Id::TexturesTab:

@@ -1,10 +1,12 @@
 #include "lumo/editor/app/EditorWindow.h"
 
+#include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/LumoMesh.h"
 #include "lumo/document/Texture.h"
 #include "lumo/editor/curves/CurveEditor.h"
 #include "lumo/editor/panels/ParameterEditor.h"
+#include "lumo/editor/timeline/EffectBoxDrag.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "lumo/editor/timeline/TempoRow.h"
 #include "lumo/modifiers/LumoModifier.h"
@@ -173,6 +175,7 @@ void CEditorWindow::BuildLayout()
 
     m_GroupEditor =
         Add(new CGroupEditor({0.3f, 1.0f, 0.725f, 1.0f}, m_App.m_ModifierKeys), Id::GroupEditor);
+    m_GroupEditor->GetPanel()->m_OnGroupShown = [this] { ShowLength(); };
     if (CGroup* main = m_Document.FindGroup(kMainGroupName))
         m_GroupEditor->GetPanel()->SetGroup(main);
     RefreshGroupList();
@@ -252,6 +255,18 @@ void CEditorWindow::ShowTimedCurveEditor(const std::string& name)
     m_GroupEditor->SetVisible(false);
     m_CurveEditor->SetVisible(true);
     m_CurveEditor->ShowTimedCurve(name);
+}
+
+void CEditorWindow::ShowLength()
+{
+    // Set without telling anyone: the text is what it edits already.
+    if (!m_CurveEditor->IsVisible())
+    {
+        if (const CGroup* group = m_GroupEditor->GetPanel()->GetGroup())
+            m_Length->m_Text = FormatTimeText(group->m_Length);
+    }
+    else if (const CCurve* curve = m_CurveEditor->GetShownCurve())
+        m_Length->m_Text = FormatTimeText(curve->m_Scale);
 }
 
 // [SECTION] pages

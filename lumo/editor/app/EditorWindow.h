@@ -181,6 +181,9 @@ public:
     CGroupEditor* GetGroupEditor() const { return m_GroupEditor; }
     CCurveEditor* GetCurveEditor() const { return m_CurveEditor; }
     CTempoRow* GetTempoRow() const { return m_TempoRow; }
+    // The length box shows what it edits: the shown group's length, or
+    // with the curve editor shown the shown curve's scale.
+    void ShowLength();
     // Swaps the timeline for the curve editor, showing that timed-key curve.
     void ShowTimedCurveEditor(const std::string& name);
     CImageBrowser* GetImageBrowser() const { return m_ImageBrowser; }

@@ -96,6 +96,8 @@ void CGroupEditorPanel::SetGroup(CGroup* group)
         return;
     m_Group = group;
     Rebuild();
+    if (m_OnGroupShown)
+        m_OnGroupShown();
 }
 
 void CGroupEditorPanel::ForgetGroup()

@@ -115,6 +115,8 @@ public:
 
     // The selected boxes' effects; cleared when another group is shown.
     CEffectSelection m_Selection;
+    // Called when another group is shown.
+    std::function<void()> m_OnGroupShown;
 
     // The selection rectangle while Shift-dragging.
     bool m_Selecting = false;
