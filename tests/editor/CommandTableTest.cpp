@@ -96,6 +96,7 @@ TEST_F(EditorCommands, TabsShowOnePageAndTheFileTabTogglesThePanel)
         ClickIn(tab.l, tab.r, tab.t, tab.b);
         EXPECT_EQ(Pages(), tab.pages);
     }
+    ClickIn(0.1f, 0.2f, 0.0f, 0.025f); // Meshes
     ClickIn(0.0f, 0.1f, 0.0f, 0.025f);
     EXPECT_TRUE(window->GetFilePanel()->IsVisible());
     EXPECT_TRUE(Find("Save Demo")->IsVisible());
@@ -103,7 +104,14 @@ TEST_F(EditorCommands, TabsShowOnePageAndTheFileTabTogglesThePanel)
     ClickIn(0.0f, 0.1f, 0.0f, 0.025f);
     EXPECT_FALSE(window->GetFilePanel()->IsVisible());
     EXPECT_FALSE(Find("Save Demo")->IsVisible());
-    EXPECT_EQ(Pages(), "00000") << "pages stay hidden until a tab is pressed";
+    EXPECT_EQ(Pages(), "00001") << "closed by its tab, the page shown before it is back";
+
+    // A page chosen while the panel is open stays when the tab closes it.
+    ClickIn(0.0f, 0.1f, 0.0f, 0.025f);
+    ClickIn(0.2f, 0.3f, 0.0f, 0.025f); // Modifiers
+    ClickIn(0.0f, 0.1f, 0.0f, 0.025f);
+    EXPECT_FALSE(window->GetFilePanel()->IsVisible());
+    EXPECT_EQ(Pages(), "00010");
 }
 
 TEST_F(EditorCommands, APressBetweenFilePanelButtonsClosesItAndShowsTextures)

@@ -56,8 +56,20 @@ void CEditorWindow::OnLButtonDown(int id, float x, float y)
         }
         break;
     case Id::FileTab:
-        m_FilePanel->SetVisible(!m_FilePanel->IsVisible());
-        HideAllPages();
+        if (!m_FilePanel->IsVisible())
+        {
+            m_PageBeforeFilePanel = m_ShownPage;
+            m_FilePanel->SetVisible(true);
+            HideAllPages();
+        }
+        else
+        {
+            // Closed by its tab: the page shown before it comes back, unless
+            // a tab chose one meanwhile.
+            m_FilePanel->SetVisible(false);
+            if (!m_ShownPage && m_PageBeforeFilePanel)
+                ShowPage(*m_PageBeforeFilePanel, true);
+        }
         break;
     case Id::BuildDemo:
         BuildDemo();

@@ -275,6 +275,10 @@ void CEditorWindow::ShowPage(EPage page, bool visible)
 {
     for (CControl* control : m_Pages[static_cast<std::size_t>(page)])
         control->SetVisible(visible);
+    if (visible)
+        m_ShownPage = page;
+    else if (m_ShownPage == page)
+        m_ShownPage.reset();
 }
 
 void CEditorWindow::HideAllPages()

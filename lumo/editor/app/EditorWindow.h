@@ -24,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -269,6 +270,10 @@ private:
     Orka::Patterns::IVariableDescription* m_Parameter = nullptr;
     IEffect* m_CurrentEffect = nullptr;
     CLumoMesh* m_CurrentMesh = nullptr;
+    // The page shown last (none after all were hidden), and the one shown
+    // when the File panel was opened.
+    std::optional<EPage> m_ShownPage;
+    std::optional<EPage> m_PageBeforeFilePanel;
     // ShowTimes writes both boxes before their times are applied once.
     bool m_ShowingTimes = false;
     // The notice says why typed times were refused.
