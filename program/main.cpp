@@ -51,7 +51,9 @@ int main(int argc, char** argv)
     {
         std::string error, summary;
         const std::vector<std::string> chunks(line.join.begin() + 1, line.join.end());
-        if (!Orka::Media::JoinChunks(line.join.front(), chunks, error, &summary))
+        Orka::Media::TJoinOptions options;
+        options.AllowMissingMusic = line.run.allowMissingMusic;
+        if (!Orka::Media::JoinChunks(line.join.front(), chunks, error, &summary, options))
         {
             std::fprintf(stderr, "pyre: %s\n", error.c_str());
             return 1;

@@ -182,7 +182,7 @@ bool SamePath(const std::string& a, const std::string& b)
 } // namespace
 
 bool JoinChunks(const std::string& output, const std::vector<std::string>& paths,
-                std::string& error, std::string* summary)
+                std::string& error, std::string* summary, const TJoinOptions& options)
 {
     av_log_set_level(AV_LOG_FATAL);
     if (paths.empty())
@@ -235,6 +235,14 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
 
     const std::vector<TMusicStart> starts = MusicOf(chunks);
     std::size_t nextStart = 0;
+    CMissingMusic missing(options.AllowMissingMusic);
+    const auto startDue = [&](std::uint64_t upTo)
+    {
+        while (nextStart < starts.size() && starts[nextStart].Frame <= upTo)
+            if (!missing.Start(music, starts[nextStart++], reason))
+                return false;
+        return true;
+    };
     std::uint64_t frame = 0;
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
                                                           [](AVPacket* p) { av_packet_free(&p); });
@@ -262,8 +270,8 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
                 return Fail(error, fmt::format("{}: holds more frames than it says ({})",
                                                chunk.Path, chunk.Info.Frames));
             }
-            while (nextStart < starts.size() && starts[nextStart].Frame <= frame)
-                music.Start(starts[nextStart++]);
+            if (!startDue(frame))
+                return fail(reason);
             av_packet_rescale_ts(packet.get(), chunkBase, timeBase);
             if (packet->pts != AV_NOPTS_VALUE)
                 packet->pts += offset;
@@ -284,8 +292,8 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
                                            chunk.Path, read, chunk.Info.Frames));
         chunk.Close();
     }
-    while (nextStart < starts.size() && starts[nextStart].Frame <= frame)
-        music.Start(starts[nextStart++]);
+    if (!startDue(frame))
+        return fail(reason);
     if (!music.Flush(reason) || !out.Finish(reason))
         return fail(reason);
     if (summary)

@@ -13,10 +13,18 @@
 namespace Orka::Media
 {
 
+struct TJoinOptions
+{
+    // A music file that cannot be read leaves its part silent (said once on
+    // standard error) instead of refusing the join.
+    bool AllowMissingMusic = false;
+};
+
 // Music file names the chunks give are opened relative to the working
 // directory (the demo's folder, as when recording). On success, *summary
 // says what was written.
 bool JoinChunks(const std::string& output, const std::vector<std::string>& chunks,
-                std::string& error, std::string* summary = nullptr);
+                std::string& error, std::string* summary = nullptr,
+                const TJoinOptions& options = {});
 
 } // namespace Orka::Media

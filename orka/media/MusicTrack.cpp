@@ -12,6 +12,7 @@ extern "C"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fmt/format.h>
 
 namespace Orka::Media
@@ -110,7 +111,7 @@ bool CMusicTrack::Open(CMediaOutput& output, std::string& error)
     return true;
 }
 
-void CMusicTrack::Start(const TMusicStart& start)
+bool CMusicTrack::Start(const TMusicStart& start, std::string& error)
 {
     TTrack track;
     track.File = start.File;
@@ -119,13 +120,14 @@ void CMusicTrack::Start(const TMusicStart& start)
     std::string reason;
     if (!track.Decoder->Open(start.File, reason))
     {
-        Orka::DebugOutput(fmt::format("recording without the music {}: {}\n", start.File, reason));
-        return;
+        error = fmt::format("cannot read the music {}: {}", start.File, reason);
+        return false;
     }
     track.Decoder->SeekFrame(std::llround(std::max(0.0, start.StreamSeconds) * kRate));
     // A new start of the same file takes over from the old one.
     std::erase_if(m->Tracks, [&](const TTrack& t) { return t.File == start.File; });
     m->Tracks.push_back(std::move(track));
+    return true;
 }
 
 void CMusicTrack::TState::MixUpTo(std::int64_t end)
@@ -212,6 +214,24 @@ bool CMusicTrack::EncodeUpTo(std::uint64_t frame, std::string& error)
 bool CMusicTrack::Flush(std::string& error)
 {
     return !m->Audio || m->Encode(true, error);
+}
+
+bool CMissingMusic::Start(CMusicTrack& track, const TMusicStart& start, std::string& error)
+{
+    std::string reason;
+    if (track.Start(start, reason))
+        return true;
+    if (!m_Allowed)
+    {
+        error = reason;
+        return false;
+    }
+    if (std::find(m_Told.begin(), m_Told.end(), start.File) == m_Told.end())
+    {
+        m_Told.push_back(start.File);
+        fmt::print(stderr, "pyre: {}; that part is silent (--allow-missing-music)\n", reason);
+    }
+    return true;
 }
 
 std::string CMusicTrack::GetCodecName() const

@@ -39,8 +39,9 @@ public:
     bool Open(CMediaOutput& output, std::string& error);
     // From its frame on, start's file plays from its position; a later start
     // of the same file replaces the earlier one. A file that cannot be read
-    // leaves that start silent (said on the debug output).
-    void Start(const TMusicStart& start);
+    // is false with "cannot read the music FILE: reason" and leaves that
+    // start silent.
+    bool Start(const TMusicStart& start, std::string& error);
     // Mixes and encodes the sound up to the start of frame `frame`.
     bool EncodeUpTo(std::uint64_t frame, std::string& error);
     // After the last frame: encodes what is left of the mix.
@@ -51,6 +52,21 @@ public:
 private:
     struct TState;
     std::unique_ptr<TState> m;
+};
+
+// What a recording or a join does with music it cannot read: fail, or, when
+// allowed, leave it silent and say so once per file on standard error.
+class CMissingMusic
+{
+public:
+    explicit CMissingMusic(bool allowed) : m_Allowed(allowed) {}
+    // Starts start on track; false with the reason only when a file that
+    // cannot be read is not allowed.
+    bool Start(CMusicTrack& track, const TMusicStart& start, std::string& error);
+
+private:
+    bool m_Allowed;
+    std::vector<std::string> m_Told;
 };
 
 } // namespace Orka::Media

@@ -35,6 +35,7 @@ struct CVideoRecorder::TState
     AVFrame* Picture = nullptr;
     SwsContext* Scaler = nullptr;
     std::unique_ptr<CMusicTrack> Music; // none in a chunk
+    CMissingMusic MissingMusic{false};
 
     std::mutex MusicMutex;
     std::vector<TMusicStart> Pending;
@@ -131,6 +132,7 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
 bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
 {
     m->Options = options;
+    m->MissingMusic = CMissingMusic(options.AllowMissingMusic);
     // Encoder statistics and warnings are not for the user; failures are
     // reported here, in one line.
     av_log_set_level(AV_LOG_FATAL);
@@ -200,7 +202,8 @@ bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::u
     }
     if (m->Music)
         for (const TMusicStart& start : starts)
-            m->Music->Start(start);
+            if (std::string reason; !m->MissingMusic.Start(*m->Music, start, reason))
+                return m->Fail(error, reason);
     // A chunk's frames are numbered from its first frame of the whole run.
     if (index < m->Options.FirstFrame)
         return m->Fail(error, "a frame before the recorded range");

@@ -37,6 +37,9 @@ struct TRecordOptions
     // chunk's first, EndFrame ends the range asked for; no sound, and a
     // description of the chunk in the file's metadata (ChunkInfo.h).
     bool VideoOnly = false;
+    // A music file that cannot be read leaves its part silent (said once on
+    // standard error) instead of failing the recording.
+    bool AllowMissingMusic = false;
     std::uint64_t FirstFrame = 0;
     std::uint64_t EndFrame = 0;
 };

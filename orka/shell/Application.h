@@ -8,6 +8,7 @@
 #include "orka/shell/RunOptions.h"
 
 #include <string>
+#include <vector>
 
 namespace Orka::Shell
 {
@@ -39,6 +40,10 @@ public:
     // How long the application plays by its own clock, in seconds, when it
     // ends by itself; 0 when it does not say. Sizes a render's progress.
     virtual double GetPlayLength() const { return 0.0; }
+    // The music files the run may play (relative to the working directory),
+    // known once the device was created: a recording checks them before its
+    // first frame.
+    virtual std::vector<std::string> GetMusicFiles() const { return {}; }
     // The window's close button was pressed: true lets the frame loop end,
     // false keeps the application running (it asked and was told to stay).
     virtual bool OnCloseRequested() { return true; }

@@ -83,6 +83,9 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
     app.add_option("--record", line.run.recordPath,
                    "encode the frames and the music into a video file (.mp4, .mkv); implies "
                    "--fps 30 unless given and --headless unless a window is asked for");
+    app.add_flag("--allow-missing-music", line.run.allowMissingMusic,
+                 "with --record or --join: record even when the demo's music cannot be read "
+                 "(silent where it would play)");
     app.add_option("--crf", line.run.crf, "quality of the recorded video, 0-51 (lower is better)")
         ->check(CLI::Range(0, 51));
     app.add_option("--autosave", line.run.autosaveSeconds,

@@ -39,6 +39,9 @@ struct SRunOptions
     // Print the number of frames of the fixed-step run on standard output
     // and end without rendering.
     bool countFrames = false;
+    // Record even when music the demo plays cannot be read (silent where
+    // it would play); otherwise such a recording stops before its first frame.
+    bool allowMissingMusic = false;
     // Quality of the recorded video (lower is better); negative: the default.
     int crf = -1;
     // The editor's autosave interval in seconds; 0 turns autosave off.

@@ -2,6 +2,7 @@
 
 #include "orka/audio/MusicStart.h"
 #include "orka/gui/SdlInput.h"
+#include "orka/media/AudioDecoder.h"
 #include "orka/output/FramePipeline.h"
 #include "orka/output/FrameWriter.h"
 #include "orka/output/Progress.h"
@@ -205,6 +206,9 @@ public:
     // Reads the window's events, then renders, writes and shows one frame;
     // false when the run ends.
     bool RunIteration();
+    // False when the run cannot go on after its set-up (the application
+    // asked to exit, or a recording's music cannot be read).
+    bool CanRun() const { return m_Result == 0 && !m_App.m_ExitRequested; }
     // Finishes the output, reports the run and releases the device; the exit
     // code.
     int TearDown();
@@ -213,6 +217,9 @@ private:
     int OpenWindowAndDevice();
     int OpenSinks(std::vector<std::unique_ptr<IFrameSink>>& sinks);
     void StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks);
+    // Whether every music file the application names can be read; says
+    // which cannot.
+    bool CanRecordMusic();
     // False when the window asks to end the run.
     bool ReadEvents();
     // The back buffer and the title follow the window.
@@ -331,6 +338,7 @@ int CFrameLoop::OpenSinks(std::vector<std::unique_ptr<IFrameSink>>& sinks)
         record.Height = m_BackBufferHeight;
         record.Fps = options.fps;
         record.Crf = options.crf;
+        record.AllowMissingMusic = options.allowMissingMusic;
         // A range is one chunk of a longer video: its frames only, from 0, and
         // no sound (the join adds the music once for the whole demo).
         if (options.rangeEnd != 0)
@@ -403,6 +411,27 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
     m_Input.emplace();
     m_ShownTitle = m_App.m_WindowTitle;
     m_IsFullScreen = m_WindowOptions.FullScreen;
+    if (m_Recorder && !options.allowMissingMusic && !CanRecordMusic())
+        m_Result = 1;
+}
+
+bool CFrameLoop::CanRecordMusic()
+{
+    // A recording whose music cannot be read would be silent, or silent in
+    // parts: it stops before the first frame instead, naming the file.
+    for (const std::string& file : m_App.GetMusicFiles())
+    {
+        Orka::Media::CAudioDecoder decoder;
+        std::string reason;
+        if (!decoder.Open(file, reason))
+        {
+            m_Progress->Done(fmt::format("pyre: cannot record the music {}: {} "
+                                         "(--allow-missing-music records without it)",
+                                         file, reason));
+            return false;
+        }
+    }
+    return true;
 }
 
 double CFrameLoop::RenderFrame()
@@ -597,7 +626,7 @@ int CApplication::Run(bool fullScreen)
         return failed;
     // An exit asked for while the application was set up (its files cannot
     // be read) ends the run before the first frame.
-    if (m_ExitRequested)
+    if (!loop.CanRun())
     {
     }
     else if (m_RunOptions.countFrames)

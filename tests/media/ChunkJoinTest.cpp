@@ -238,6 +238,26 @@ TEST_F(ChunkJoin, RefusesMissingShortTruncatedOverlappingAndForeignChunks)
     ExpectRefused({a, b, a}, "overlaps");
 }
 
+// Music the chunks started that cannot be read would leave the joined video
+// silent: the join is refused, naming the file, unless that is allowed.
+TEST_F(ChunkJoin, MusicThatCannotBeReadRefusesTheJoinUnlessAllowed)
+{
+    const fs::path a = Chunk(0, 20), b = Chunk(20, 40);
+    fs::remove(m_Music);
+    ExpectRefused({a, b}, "cannot read the music " + m_Music.string());
+
+    const fs::path out = m_Dir / "joined.mp4";
+    std::string error;
+    TJoinOptions allowed;
+    allowed.AllowMissingMusic = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(JoinChunks(out.string(), {a.string(), b.string()}, error, nullptr, allowed))
+        << error;
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find(m_Music.string()), std::string::npos) << printed;
+    EXPECT_EQ(PyreTest::DecodeVideoFrames(out).size(), 40u);
+}
+
 TEST(ChunkRecording, OnlyIntoMp4)
 {
     PyreTest::CTempDir dir("pyre-chunk");

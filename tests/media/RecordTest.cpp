@@ -66,6 +66,11 @@ public:
         ++m_Frame;
         return 0;
     }
+    std::vector<std::string> GetMusicFiles() const override { return m_Named; }
+
+    // The files the application says it may play before it starts.
+    std::vector<std::string> m_Named;
+    int Rendered() const { return m_Frame; }
 
 private:
     int m_Frames;
@@ -157,6 +162,52 @@ TEST_F(Record, VideoHasTheFramesAndTheMusicFromWhereItStarted)
     EXPECT_GT(signal, 5000.0);
     EXPECT_LT(std::sqrt(error2 / count), 0.1 * signal);
     EXPECT_GT(std::sqrt(wrong2 / count), 0.5 * signal);
+}
+
+// A recording whose music cannot be read would be silent: it stops, naming
+// the file, before its first frame when the application names the file, and
+// at the music's start otherwise; the recording is then gone. Allowed, the
+// recording is made, saying once that the music is missing.
+TEST_F(Record, MusicThatCannotBeReadStopsTheRecordingUnlessAllowed)
+{
+    const std::string missing = (m_Dir / "gone.mp3").string();
+    const fs::path video = m_Dir / "demo.mp4";
+    const auto count = [](const std::string& text, const std::string& part)
+    {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const struct
+    {
+        bool named, allowed;
+        int code, rendered; // -1: the frames in flight decide
+        const char* says;
+    } cases[] = {
+        {true, false, 1, 0, "pyre: cannot record the music "},
+        {false, false, 1, -1, "cannot read the music "},
+        {true, true, 0, 6, "pyre: cannot read the music "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "named " << c.named << ", allowed " << c.allowed);
+        CMusicApp app(5, 3, missing, 0.0);
+        if (c.named)
+            app.m_Named = {missing};
+        SRunOptions options = Options(video);
+        options.allowMissingMusic = c.allowed;
+        app.SetRunOptions(options);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app.Run(true), c.code);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        if (c.rendered >= 0)
+        {
+            EXPECT_EQ(app.Rendered(), c.rendered);
+        }
+        EXPECT_EQ(count(printed, c.says + missing), 1u) << printed;
+        EXPECT_EQ(fs::exists(video), c.code == 0);
+    }
 }
 
 TEST_F(Record, AnOutputThatCannotBeWrittenFailsWithAMessageAndNoFile)

@@ -181,3 +181,31 @@ TEST_F(Range, JoinedChunksAreTheWholeRecording)
         EXPECT_LT(sum / double(wholeFrames[k].size()), 6.0) << "frame " << k;
     }
 }
+
+// The sample without its music: a recording, whole or a chunk, stops before
+// its first frame with one line naming the file and exit code 1, and leaves
+// no video; --allow-missing-music records without it.
+TEST_F(Range, ARecordingWhoseMusicCannotBeReadStopsBeforeItsFirstFrame)
+{
+    fs::remove(m_Demo / "mp3.mp3");
+    const fs::path video = m_Dir / "video.mp4";
+    const std::vector<std::string> recordings[] = {
+        {"--record", video.string(), "--frames", "2"},
+        {"--record", video.string(), "--range", "4:8"},
+    };
+    for (const auto& recording : recordings)
+    {
+        SCOPED_TRACE(recording.back());
+        const PyreTest::TPlayerRun run = Run(recording);
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_NE(run.errors.find("pyre: cannot record the music mp3.mp3: "), std::string::npos)
+            << run.errors;
+        EXPECT_EQ(run.errors.find("frames"), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(video));
+    }
+    std::vector<std::string> allowed = recordings[0];
+    allowed.push_back("--allow-missing-music");
+    const PyreTest::TPlayerRun run = Run(allowed);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(fs::exists(video));
+}

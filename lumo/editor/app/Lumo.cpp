@@ -131,6 +131,18 @@ double CLumo::GetPlayLength() const
     return GetMainLength(length) ? length : 0.0;
 }
 
+std::vector<std::string> CLumo::GetMusicFiles() const
+{
+    std::vector<std::string> files;
+    for (const auto& group : m_Document.GetDemo().GetGroups())
+        for (const IEffect* effect : group->m_Effects)
+            if (effect != nullptr && effect->PlaysMusic())
+                if (std::string file = effect->GetMusicFile();
+                    std::find(files.begin(), files.end(), file) == files.end())
+                    files.push_back(std::move(file));
+    return files;
+}
+
 int CLumo::OnFrameUpdate(double time)
 {
     if (m_Window)

@@ -44,6 +44,8 @@ public:
     void OnCreateDevice() override;
     // The length of "main" (the demo ends after it).
     double GetPlayLength() const override;
+    // The files the demo's music effects name, each once.
+    std::vector<std::string> GetMusicFiles() const override;
     // Follows a running demo build; with --editor also reloads the files
     // that changed on disk and shows a failed reload in the window title.
     int OnFrameUpdate(double time) override;
