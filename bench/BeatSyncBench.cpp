@@ -74,7 +74,7 @@ void BM_TimedCurve_BoundParameter(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state)
     {
-        doc.m_DemoTime = times[i] * 0.5;
+        doc.SetDemoTime(times[i] * 0.5);
         benchmark::DoNotOptimize(curve->GetValue<float>("x"));
         i = (i + 1) & 4095;
     }

@@ -69,7 +69,7 @@ template <typename M> void Modifier(benchmark::State& state)
         // One frame: the demo time moves on and the computed flag is reset.
         time += 1.0 / 30.0;
         if (Lumo::CDocument* document = Lumo::GetDocument())
-            document->m_DemoTime = time;
+            document->SetDemoTime(time);
         modifier.ResetComputed();
         benchmark::DoNotOptimize(modifier.Apply(g_Input));
         benchmark::ClobberMemory();

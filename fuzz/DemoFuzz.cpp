@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result == Lumo::ELoadResult::CannotOpen)
         std::abort();
     // Play a frame of what was read: references resolve or give zero.
-    document.m_DemoTime = 0.5;
-    document.RunDemo(document.m_DemoTime);
+    document.RunDemo(0.5);
     std::string bytes;
     Orka::Objects::CArchiveWriter out(bytes);
     if (!document.WriteDemo(out))

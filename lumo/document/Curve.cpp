@@ -1,6 +1,5 @@
 #include "lumo/document/Curve.h"
 
-#include "lumo/document/Document.h"
 #include "orka/patterns/Runable.h"
 
 #include <memory>
@@ -42,12 +41,12 @@ bool CCurve::MoveKey(std::size_t index, float x, float y)
 
 Vector CCurve::CurrentValue()
 {
-    return Evaluate(GetDemoTime());
+    return Evaluate(m_Evaluation->demoTime);
 }
 
 float CCurve::CurrentX()
 {
-    return Evaluate(GetDemoTime()).x;
+    return Evaluate(m_Evaluation->demoTime).x;
 }
 
 } // namespace Lumo

@@ -1,11 +1,12 @@
 #pragma once
 // A curve: an editable path of key points sampled over the demo time. Its
 // parameters "v" (vector) and "x", "y", "z" (floats) are computed at every
-// read from the current demo time, so any float or vector parameter bound to
+// read at the demo time of its evaluation context, so any float or vector parameter bound to
 // a curve follows it. A curve has no name of its own: its name is its key in
 // the document's registries.
 
 #include "lumo/document/CurveKeys.h"
+#include "lumo/document/EvaluationContext.h"
 #include "orka/math/Vector3.h"
 #include "orka/patterns/Parametrizable.h"
 
@@ -41,6 +42,9 @@ public:
     double m_Start = 0.0;
     double m_End = 60.0;
     float m_Scale = 1.0f;
+
+private:
+    EvaluationContextPtr m_Evaluation = CurrentEvaluationContext();
 };
 
 } // namespace Lumo

@@ -32,9 +32,12 @@ CDocument* GetDocument()
     return g_CurrentDocument;
 }
 
-double GetDemoTime()
+EvaluationContextPtr CurrentEvaluationContext()
 {
-    return g_CurrentDocument ? g_CurrentDocument->m_DemoTime : 0.0;
+    if (g_CurrentDocument != nullptr)
+        return g_CurrentDocument->GetEvaluationContext();
+    static const EvaluationContextPtr idle = std::make_shared<const SEvaluationContext>();
+    return idle;
 }
 
 CDocument::CDocument() : m_Content(std::make_unique<SDocumentContent>())
@@ -364,6 +367,7 @@ void CDocument::ResetMeshModifiers()
 
 void CDocument::RunDemo(double time)
 {
+    m_Evaluation->demoTime = time;
     if (CGroup* main = FindGroup(kMainGroupName))
         main->Run(time);
 }

@@ -18,6 +18,7 @@
 #include "lumo/document/DocumentContent.h"
 #include "lumo/document/DocumentEditor.h"
 #include "lumo/document/Effect.h"
+#include "lumo/document/EvaluationContext.h"
 #include "lumo/document/Texture.h"
 #include "orka/patterns/Callback.h"
 
@@ -190,14 +191,18 @@ public:
     // [SECTION] playback
     // Clears the per-frame results of every mesh's modifiers.
     void ResetMeshModifiers();
-    // Runs the first group "main" at the time; nothing without one.
+    // Hands the demo time to the evaluation context, then runs the first
+    // group "main" at it; nothing runs without one.
     void RunDemo(double time);
+    // The context the document's objects read the demo time from.
+    EvaluationContextPtr GetEvaluationContext() const { return m_Evaluation; }
+    // The demo time values are read at outside a frame (a tool, or a test
+    // that reads values without running the demo).
+    void SetDemoTime(double time) { m_Evaluation->demoTime = time; }
     // True when the document has a group "main" whose length is less than
     // the time: the demo has ended.
     bool IsDemoOver(double time) const;
 
-    // The demo time in seconds; curves and modifiers read it (GetDemoTime).
-    double m_DemoTime = 0.0;
     // How many files replaced by SaveDemo stay as earlier versions (the
     // editor keeps some; 0 keeps none).
     std::size_t m_KeptVersions = 0;
@@ -208,6 +213,7 @@ private:
     // the old one, which is freed, then the new one is shown.
     void ReplaceContent(std::unique_ptr<SDocumentContent> content);
 
+    std::shared_ptr<SEvaluationContext> m_Evaluation = std::make_shared<SEvaluationContext>();
     std::unique_ptr<SDocumentContent> m_Content;
     IDocumentEditor* m_Editor = nullptr;
     IDocumentEditor m_NoEditor;
@@ -215,7 +221,5 @@ private:
 
 // The current document (the most recently constructed one still alive), or null.
 CDocument* GetDocument();
-// Its demo time, or 0 without a document.
-double GetDemoTime();
 
 } // namespace Lumo

@@ -11,6 +11,7 @@
 // read again by live reload itself (every texture of that path); an object
 // that reads its images that way only names them.
 
+#include "lumo/document/EvaluationContext.h"
 #include "orka/patterns/Parametrizable.h"
 
 #include <string>
@@ -44,6 +45,13 @@ public:
         (void)error;
         return true;
     }
+
+protected:
+    // The demo time of the frame being evaluated (EvaluationContext.h).
+    double DemoTime() const { return m_Evaluation->demoTime; }
+
+private:
+    EvaluationContextPtr m_Evaluation = CurrentEvaluationContext();
 };
 
 } // namespace Lumo

@@ -128,7 +128,7 @@ void CTimedCurve::SetComponents(int components)
 Vector CTimedCurve::CurrentValue()
 {
     const CDocument* document = GetDocument();
-    return document ? Evaluate(document->GetTempo(), document->m_DemoTime) : EvaluateAt(0.0);
+    return document ? Evaluate(document->GetTempo(), m_Evaluation->demoTime) : EvaluateAt(0.0);
 }
 
 float CTimedCurve::CurrentX()

@@ -2,10 +2,12 @@
 // A timed-key curve: keys at times (beats when the demo has a BPM, seconds
 // otherwise) with a value of one to three components and the interpolation
 // to the next key. Like a curve it publishes "v" (the value) and "x", "y",
-// "z" (its components), computed at every read from the demo time, so any
+// "z" (its components), computed at every read at the demo time of its
+// evaluation context (under the current document's tempo), so any
 // parameter bound to it (".Name.x") follows it. Its name is its key in the
 // document's registry.
 
+#include "lumo/document/EvaluationContext.h"
 #include "lumo/document/Tempo.h"
 #include "lumo/document/TimedKeys.h"
 #include "orka/patterns/Parametrizable.h"
@@ -56,6 +58,7 @@ private:
 
     std::vector<STimedKey> m_Keys;
     int m_Components = 1;
+    EvaluationContextPtr m_Evaluation = CurrentEvaluationContext();
 };
 
 // [SECTION] the keys as text, as the demo file stores them

@@ -1,6 +1,5 @@
 #include "lumo/effects/EffectFlicker.h"
 
-#include "lumo/document/Document.h"
 #include "lumo/effects/ScreenDrawing.h"
 #include "lumo/modifiers/MeshModifier.h"
 
@@ -53,7 +52,7 @@ void CEffectFlicker::Change(float now, const TEdgeRanges& e)
 void CEffectFlicker::Run(double)
 {
     const float interval = GetValue<float>("changetime");
-    const float now = static_cast<float>(GetDemoTime());
+    const float now = static_cast<float>(DemoTime());
     const TEdgeRanges edges{GetValue<float>("xa1"), GetValue<float>("ya1"), GetValue<float>("xa2"),
                             GetValue<float>("ya2"), GetValue<float>("xb1"), GetValue<float>("yb1"),
                             GetValue<float>("xb2"), GetValue<float>("yb2")};

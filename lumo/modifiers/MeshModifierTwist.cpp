@@ -1,7 +1,5 @@
 #include "lumo/modifiers/MeshModifierTwist.h"
 
-#include "lumo/document/Document.h"
-
 #include <cmath>
 
 namespace Lumo
@@ -20,7 +18,7 @@ Orka::Pyre::CMeshBuffer* CMeshModifierTwist::Compute(Orka::Pyre::CMeshBuffer* in
 {
     if (GetValue<float>("size") == 0.0f)
         return &m_Output;
-    return Twist(input, GetDemoTime());
+    return Twist(input, DemoTime());
 }
 
 Orka::Pyre::CMeshBuffer* CMeshModifierTwist::Twist(Orka::Pyre::CMeshBuffer* input, double time)

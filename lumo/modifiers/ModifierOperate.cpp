@@ -1,6 +1,5 @@
 #include "lumo/modifiers/ModifierOperate.h"
 
-#include "lumo/document/Document.h"
 #include "orka/patterns/Runable.h"
 
 #include <cmath>
@@ -70,7 +69,7 @@ float CModifierOperate::Sub()
 
 float CModifierOperate::Time()
 {
-    return static_cast<float>(GetDemoTime());
+    return static_cast<float>(DemoTime());
 }
 
 float CModifierOperate::Sin()

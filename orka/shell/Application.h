@@ -22,7 +22,8 @@ public:
     ~CApplication() override;
 
     // Every frame: OnFrameUpdate, then OnFrameRender inside a scene. Time is the
-    // framework clock in seconds. The results are statuses; 0 is success.
+    // framework clock in seconds (Clock.h), from which the application's demo
+    // clock derives its demo time. The results are statuses; 0 is success.
     virtual int OnFrameRender(double /*time*/) { return 0; }
     virtual int OnFrameUpdate(double /*time*/) { return 0; }
     // After every creation of the device (before its first reset).

@@ -3,10 +3,13 @@
 namespace Orka::Shell
 {
 
-CWallClock::CWallClock() : m_Start(std::chrono::steady_clock::now()) {}
-
 double CWallClock::Now()
 {
+    if (!m_Started)
+    {
+        m_Started = true;
+        m_Start = std::chrono::steady_clock::now();
+    }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
 }
 

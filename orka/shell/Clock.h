@@ -1,7 +1,7 @@
 #pragma once
-// The framework clock: seconds as a double. The wall clock counts from its
-// start; the fixed-step clock puts frame k at k / N seconds so that a render
-// is repeatable frame for frame.
+// The framework clock: seconds as a double, 0 at the first frame. The wall
+// clock counts from its first reading; the fixed-step clock puts frame k at k / N seconds so that a
+// render is repeatable frame for frame.
 
 #include <chrono>
 #include <cstdint>
@@ -22,10 +22,10 @@ public:
 class CWallClock : public IClock
 {
 public:
-    CWallClock();
     double Now() override;
 
 private:
+    bool m_Started = false;
     std::chrono::steady_clock::time_point m_Start;
 };
 

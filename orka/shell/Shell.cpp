@@ -239,14 +239,12 @@ private:
     std::uint64_t m_Frames = 0;
     std::optional<CMusicStartGuard> m_Music;
     std::unique_ptr<IClock> m_Clock;
-    bool m_FixedStep = false;
     std::unique_ptr<CDialogBoxes> m_Dialogs;
     bool m_WritesFrames = false;
     std::optional<CFramePipeline> m_Pipeline;
     std::optional<CStopSignal> m_StopSignal;
     std::optional<CProgress> m_Progress;
     std::uint64_t m_RangeFirst = 0;
-    double m_FirstTime = 0.0;
     std::optional<CSdlInput> m_Input;
     std::string m_ShownTitle;
     bool m_IsFullScreen = false;
@@ -377,9 +375,9 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
         m_Clock = std::make_unique<CWallClock>();
 
     // What the demo loads plays from demo time 0 (video textures), on the
-    // run's clock.
-    m_FixedStep = fps > 0.0;
-    Orka::Pyre::SetFrameClock({0.0, m_FixedStep});
+    // run's clock; from the first frame on, the application's demo clock
+    // sets the frame clock.
+    Orka::Pyre::SetFrameClock({0.0, fps > 0.0});
     m_App.SetDevice(m_Device.get());
     ShellDeviceCreated(m_App);
     ShellDeviceReset(m_App);
@@ -436,10 +434,8 @@ bool CFrameLoop::CanRecordMusic()
 
 double CFrameLoop::RenderFrame()
 {
+    // The run's time: 0 at the first frame (both clocks start there).
     const double time = m_Clock->Now();
-    if (m_Frames == 0)
-        m_FirstTime = time;
-    Orka::Pyre::SetFrameClock({time - m_FirstTime, m_FixedStep});
     ShellFrameRender(m_App, *m_Device, time);
     return time;
 }
@@ -566,7 +562,7 @@ bool CFrameLoop::RunIteration()
     // frames behind, so memory stays flat and a rendered frame is drawn.
     m_Device->FinishFrame(2);
     ++m_Frames;
-    m_Progress->Frame(m_Frames - m_RangeFirst, time - m_FirstTime);
+    m_Progress->Frame(m_Frames - m_RangeFirst, time);
     m_Clock->Advance();
     if (options.frames != 0 && m_Frames >= options.frames)
         return false;

@@ -101,9 +101,9 @@ TEST(Curve, ComputedParametersFollowTheDemoTime)
     curve->AddKey(0, 0);
     curve->AddKey(1, 1);
     curve->m_End = 20.0;
-    doc.m_DemoTime = 5.0; // halfway: f = 0.5
+    doc.SetDemoTime(5.0); // halfway: f = 0.5
     EXPECT_FLOAT_EQ(curve->GetValue<float>("x"), 0.0f);
-    doc.m_DemoTime = 0.0;
+    doc.SetDemoTime(0.0);
     EXPECT_FLOAT_EQ(curve->GetValue<float>("x"), -1.0f);
     EXPECT_FLOAT_EQ(curve->GetValue<float>("y"), -1.0f); // the first component too
     EXPECT_FLOAT_EQ(curve->GetValue<float>("z"), -1.0f);

@@ -163,7 +163,7 @@ TEST(DemoFile, RoundTripRestoresEverySectionAndParameterForm)
     // Bound: the reference survives, and resolves because the curve and the
     // operate modifier are in NamedObjects after the load.
     EXPECT_EQ(a->FindVariable("speed")->GetText().substr(0, 10), ".curve1.x(");
-    doc.m_DemoTime = 3.0;
+    doc.SetDemoTime(3.0);
     EXPECT_FLOAT_EQ(a->GetValue<float>("speed"), 0.25f); // single key, unscaled
     EXPECT_EQ(a->GetValue<Vector>("pos"), (Vector{2.5f, 4.0f, 0.0f}));
 
@@ -491,7 +491,7 @@ TEST(DemoFile, TempoAndTimedCurvesRoundTripExactly)
     EXPECT_EQ(pulse->GetKeys(), pulseKeys);
     EXPECT_EQ(doc.FindTimedCurve("path")->GetComponents(), 3);
     // The binding works after the load: 2 beats and on hold the key.
-    doc.m_DemoTime = 10.0;
+    doc.SetDemoTime(10.0);
     EXPECT_EQ(doc.FindGroup("main")->m_Effects.front()->GetValue<Vector>("pos"), (Vector{1, 2, 3}));
 
     // Only the tempo, only a curve: each written only when there.

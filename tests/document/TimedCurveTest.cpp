@@ -126,7 +126,7 @@ TEST(TimedCurve, BoundParametersFollowItInBeatsOrSeconds)
     effect->FindVariable("speed")->SetFromText(".beat.y");
     effect->FindVariable("pos")->SetFromText(".beat.v");
 
-    doc.m_DemoTime = 1.0; // seconds; no BPM: the keys are in seconds
+    doc.SetDemoTime(1.0); // seconds; no BPM: the keys are in seconds
     EXPECT_FLOAT_EQ(effect->GetValue<float>("speed"), 2.0f);
     STempo tempo;
     tempo.bpm = 120.0f; // 1 s = 2 beats

@@ -114,7 +114,7 @@ TEST_F(ImageEffects, FlickerPicksRectanglesAndTexturesUnderAKnownRandomSequence)
 
     // The first change, replayed: bottom, right, top, left, then the texture.
     std::srand(7);
-    doc->m_DemoTime = 0.15;
+    doc->SetDemoTime(0.15);
     flicker->Run(0.0);
     std::srand(7);
     const float bottom = RandomBetween(0.9f, 1.1f);
@@ -131,7 +131,7 @@ TEST_F(ImageEffects, FlickerPicksRectanglesAndTexturesUnderAKnownRandomSequence)
     std::vector<float> changes;
     for (int frame = 10; frame <= 70; ++frame)
     {
-        doc->m_DemoTime = frame / 60.0;
+        doc->SetDemoTime(frame / 60.0);
         const float before = flicker->m_LastChange;
         flicker->Run(0.0);
         if (flicker->m_LastChange == before)
@@ -155,7 +155,7 @@ TEST_F(ImageEffects, FlickerPicksRectanglesAndTexturesUnderAKnownRandomSequence)
     flicker->SetValue("xa2", 0.4f);
     flicker->SetValue("xb2", 0.4f);
     const std::string kept = flicker->m_TextureName;
-    doc->m_DemoTime = 0.5;
+    doc->SetDemoTime(0.5);
     std::srand(3);
     flicker->Run(0.0);
     const int next = std::rand();

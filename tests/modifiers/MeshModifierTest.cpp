@@ -227,7 +227,7 @@ TEST_F(MeshModifiers, TwistTurnsEachVertexByItsHeightAndTheDemoTime)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.time);
-        document.m_DemoTime = c.time;
+        document.SetDemoTime(c.time);
         CMeshModifierTwist twist;
         twist.SetValue("speed", c.speed);
         twist.SetValue("size", c.size);

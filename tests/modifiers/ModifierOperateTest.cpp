@@ -81,7 +81,7 @@ TEST(ModifierOperate, DefaultsAndNames)
     for (const char* name : {"sum", "mul", "div", "sub", "sin", "time"})
         EXPECT_EQ(op.GetValue<float>(name), 0.0f) << name;
     EXPECT_EQ(op.GetValue<Vector>("MakeVector"), (Vector{}));
-    doc.m_DemoTime = 7.5;
+    doc.SetDemoTime(7.5);
     EXPECT_EQ(op.GetValue<float>("time"), 7.5f);
 }
 
@@ -135,7 +135,7 @@ TEST(ModifierOperate, ChainedThroughReferences)
     twice->SetValue("fop2", 2.0f);
     for (double t : {0.0, 1.25, 30.0})
     {
-        doc.m_DemoTime = t;
+        doc.SetDemoTime(t);
         EXPECT_FLOAT_EQ(twice->GetValue<float>("mul"), static_cast<float>(2.0 * t));
     }
     EXPECT_TRUE(messages.Messages().empty());

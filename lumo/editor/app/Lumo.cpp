@@ -1,6 +1,8 @@
 #include "lumo/editor/app/Lumo.h"
 
 #include "lumo/editor/app/EditorWindow.h"
+#include "lumo/editor/curves/CurveEditor.h"
+#include "lumo/editor/curves/TimedCurvePlot.h"
 #include "lumo/editor/history/DocumentCommands.h"
 #include "lumo/editor/timeline/EffectBoxLabel.h"
 #include "lumo/editor/timeline/EffectControl.h"
@@ -70,12 +72,14 @@ int CLumo::OnFrameRender(double time)
 
     double length = 0.0;
     const bool hasMain = GetMainLength(length);
+    // The demo clock: the transport turns the framework time into the demo
+    // time, from 0 at the first frame (only the editor pauses or moves it).
+    // Where the last frame was, or where a seek since then put the clock: a
+    // seek past the loop's out point is not looped back.
+    const double previous = m_Transport.GetDemoTime();
+    m_DemoTime = m_Transport.Advance(time);
     if (IsEditing())
     {
-        // Where the last frame was, or where a seek since then put the clock:
-        // a seek past the loop's out point is not looped back.
-        const double previous = m_Transport.GetDemoTime();
-        m_DemoTime = m_Transport.Advance(time);
         const double looped = m_LoopAndSpeed.Follow(previous, m_DemoTime);
         if (looped != m_DemoTime)
         {
@@ -91,17 +95,8 @@ int CLumo::OnFrameRender(double time)
                 TogglePause();
         }
     }
-    else
-    {
-        if (!m_HasOrigin)
-        {
-            m_HasOrigin = true;
-            m_DemoOrigin = time;
-        }
-        m_DemoTime = time - m_DemoOrigin;
-    }
-    m_Document.m_DemoTime = m_DemoTime;
-    // Videos follow the demo time, and so the transport.
+    // Videos follow the demo time, and so the transport; the objects of the
+    // demo get it from RunDemo.
     Orka::Pyre::SetFrameClock({m_DemoTime, GetRunOptions().fps > 0.0});
 
     if (!IsEditing() && hasMain && length < m_DemoTime)
@@ -362,6 +357,7 @@ void CLumo::SyncTransportControls()
     m_Window->SetPlayCaption(m_Transport.IsPaused() ? "Play" : "Pause");
     CGroupEditorPanel* panel = m_Window->GetGroupEditor()->GetPanel();
     panel->m_PlayHeadTime = m_DemoTime;
+    m_Window->GetCurveEditor()->GetTimedPlot()->m_PlayHeadTime = m_DemoTime;
     panel->m_LoopIn = m_LoopAndSpeed.GetIn();
     panel->m_LoopOut = m_LoopAndSpeed.GetOut();
     panel->m_Looping = m_LoopAndSpeed.IsLooping();

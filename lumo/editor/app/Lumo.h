@@ -120,8 +120,6 @@ private:
     CLoopAndSpeed m_LoopAndSpeed;
     CLiveReload m_LiveReload{m_Document};
     CTitleNotices m_Notices;
-    bool m_HasOrigin = false;
-    double m_DemoOrigin = 0.0;
 };
 
 // The editor application; null when there is none.

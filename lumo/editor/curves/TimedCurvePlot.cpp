@@ -54,7 +54,7 @@ void CTimedCurvePlot::Draw()
     }
     const float zero = TimedKeyY(p, view, 0.0f);
     pyre->DrawLine({p.left, p.right, zero, zero}, 0xFF808080);
-    const float head = TimedKeyX(p, view, SecondsToBeats(tempo, m_Document.m_DemoTime));
+    const float head = TimedKeyX(p, view, SecondsToBeats(tempo, m_PlayHeadTime));
     pyre->DrawLine({head, head, p.top, p.bottom}, 0xFFFF0000);
 
     // The curve as the interpolation gives it, sampled across.
@@ -113,7 +113,7 @@ void CTimedCurvePlot::OnMouseMove(float x, float y)
 void CTimedCurvePlot::OnKeyDown(int key)
 {
     if (m_Curve != nullptr)
-        m_Editor.OnKeyDown(*m_Curve, key, m_Document.GetTempo(), m_Document.m_DemoTime);
+        m_Editor.OnKeyDown(*m_Curve, key, m_Document.GetTempo(), m_PlayHeadTime);
 }
 
 } // namespace Lumo

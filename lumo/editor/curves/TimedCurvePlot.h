@@ -35,6 +35,10 @@ public:
     const CTimedKeyEditor& GetEditor() const { return m_Editor; }
     STimedPlotView CurrentView() const;
 
+    // The demo time of the play head (where a key goes in), set every frame
+    // by the editor.
+    double m_PlayHeadTime = 0.0;
+
 private:
     CDocument& m_Document;
     CTimedCurve* m_Curve = nullptr;

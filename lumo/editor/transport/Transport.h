@@ -2,8 +2,8 @@
 // The editor's transport: the demo clock that can be paused, resumed and
 // moved. Every frame turns the framework time into the demo time; while
 // paused the demo time holds, and a seek sets it for the next frame, from
-// which the clock runs on (unless paused). Only the editor uses it; the
-// player's demo time simply runs from the first frame.
+// which the clock runs on (unless paused). The player's demo time comes
+// from it too, simply running from the first frame.
 
 namespace Lumo
 {
