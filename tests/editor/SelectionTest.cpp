@@ -15,6 +15,7 @@
 #include "tests/editor/EditorTestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Lumo;
 using PyreTest::EditorFixture;
@@ -259,4 +260,41 @@ TEST_F(Selection, BoxesShowNamesAndTheHoverShowsTimes)
         << lumo.GetWindowTitle();
     lumo.OnAppMouseMove(0.99f, 0.3f);
     EXPECT_EQ(lumo.GetWindowTitle().find("B ("), std::string::npos);
+}
+
+TEST_F(Selection, NewBoxesAndDuplicatesGoOnTheBeatGridUnlessAltIsHeld)
+{
+    STempo tempo;
+    tempo.bpm = 120.0f; // a line every 0.5 s
+    ASSERT_TRUE(Doc().SetTempo(tempo));
+    const auto onGrid = [](double t) { return std::abs(t * 2 - std::round(t * 2)) < 1e-6; };
+    const float x = Panel().XOf(7.3); // between two lines
+    const float y = PyreTest::TrackMiddle(4);
+    window->GetEffectTypes()->SelectItem(0);
+
+    Click(x, y);
+    ASSERT_EQ(Main().m_Effects.size(), 4u);
+    IEffect* made = Main().m_Effects.back();
+    EXPECT_DOUBLE_EQ(made->m_Start, 7.5);
+    EXPECT_TRUE(onGrid(made->m_End)) << made->m_End;
+    EXPECT_GT(made->m_End, made->m_Start);
+
+    // Ctrl+D: the copy starts on the first line at or after the original's end.
+    made->m_End = 9.2;
+    Panel().m_Selection.SelectOnly(made);
+    Ctrl('D');
+    ASSERT_EQ(Main().m_Effects.size(), 5u);
+    EXPECT_DOUBLE_EQ(Main().m_Effects.back()->m_Start, 9.5);
+    EXPECT_NEAR(Main().m_Effects.back()->m_End, 9.5 + 1.7, 1e-4) << "its length kept";
+
+    // Alt leaves both free.
+    Key(Key::Alt);
+    Click(x, PyreTest::TrackMiddle(7));
+    ASSERT_EQ(Main().m_Effects.size(), 6u);
+    EXPECT_NEAR(Main().m_Effects.back()->m_Start, 7.3, 1e-4);
+    Panel().m_Selection.SelectOnly(made);
+    Ctrl('D');
+    Key(Key::Alt, false);
+    ASSERT_EQ(Main().m_Effects.size(), 7u);
+    EXPECT_NEAR(Main().m_Effects.back()->m_Start, 9.2, 1e-4);
 }

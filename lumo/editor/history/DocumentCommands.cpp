@@ -7,6 +7,7 @@
 #include "lumo/editor/history/Clipboard.h"
 #include "lumo/editor/history/EffectClip.h"
 #include "lumo/editor/panels/ImageBrowser.h"
+#include "lumo/editor/timeline/BeatSnap.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
@@ -418,14 +419,17 @@ bool CDocumentCommands::Duplicate()
     const auto clips = DecodeEffectClip(EncodeEffectClip(effects), reason);
     if (!clips)
         return false;
-    // The originals' own times, not the clip's rounded ones, a span later.
-    MakeFromClips(m_Document, *panel, *clips,
-                  [&](std::size_t i)
-                  {
-                      const IEffect& original = *effects[i];
-                      return SPlace{original.m_Start + (end - start),
-                                    original.m_End + (end - start), original.m_Layer};
-                  });
+    // The originals' own times, not the clip's rounded ones, moved so that
+    // the first starts where the selection ends (on the first grid line
+    // there with a BPM).
+    const double offset = SnapTimeAfter(m_Document.GetTempo(), end, m_App.m_ModifierKeys) - start;
+    MakeFromClips(
+        m_Document, *panel, *clips,
+        [&](std::size_t i)
+        {
+            const IEffect& original = *effects[i];
+            return SPlace{original.m_Start + offset, original.m_End + offset, original.m_Layer};
+        });
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "orka/gui/ModifierKeys.h"
 
+#include <algorithm>
+
 namespace Lumo
 {
 
@@ -34,6 +36,27 @@ TEffectTimes SnapDraggedTimes(const STempo& tempo, TEffectTimes times, EBoxDragM
         break;
     }
     return times;
+}
+
+TEffectTimes SnapNewBox(const STempo& tempo, TEffectTimes times,
+                        const Orka::Gui::CModifierKeys& keys)
+{
+    if (keys.IsAltHeld() || !tempo.HasBpm())
+        return times;
+    times.start = SnapToGrid(tempo, times.start);
+    const double end = SnapToGrid(tempo, times.end);
+    times.end = end > times.start ? end : SnapToGrid(tempo, times.start + GridStep(tempo));
+    return times;
+}
+
+double SnapTimeAfter(const STempo& tempo, double seconds, const Orka::Gui::CModifierKeys& keys)
+{
+    if (keys.IsAltHeld() || !tempo.HasBpm())
+        return seconds;
+    const double line = SnapToGrid(tempo, seconds);
+    // A line a hair before the time (rounding) counts as at it.
+    return line >= seconds - GridStep(tempo) * 1e-6 ? line
+                                                    : SnapToGrid(tempo, line + GridStep(tempo));
 }
 
 } // namespace Lumo

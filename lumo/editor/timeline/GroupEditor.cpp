@@ -167,10 +167,12 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
 
     window->GetEffectName()->SetText(NextEffectName(window->GetDocument()));
     const std::string name = window->GetEffectName()->GetText();
-    const double start = TimeAt(x);
-    const double end = TimeAt(x + 0.1f);
+    TEffectTimes times{TimeAt(x), TimeAt(x + 0.1f)};
+    if (const CDocument* document = GetDocument())
+        times = SnapNewBox(document->GetTempo(), times, m_Keys);
     const int track = ClampTrack(TrackAtY(y, m_Placement));
-    IEffect* effect = window->CreateEffect(type.text, name, m_Group->m_Name, start, end, track);
+    IEffect* effect =
+        window->CreateEffect(type.text, name, m_Group->m_Name, times.start, times.end, track);
     if (effect == nullptr)
         return;
     auto* box = new CEffectControl({x, x + 0.1f, y, y + 0.05f});
