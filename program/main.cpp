@@ -2,8 +2,10 @@
 // creatable types, then runs the editor application until the demo ends or
 // the window closes (or, with --import, adds imports to the demo file, and
 // with --detect-bpm prints a music file's tempo, with --join joins recorded
-// chunks).
+// chunks, with --export-tracks and --import-tracks writes and reads track
+// files).
 
+#include "lumo/document/TrackFile.h"
 #include "lumo/editor/app/Lumo.h"
 #include "orka/media/ChunkJoin.h"
 #include "orka/shell/CommandLine.h"
@@ -12,6 +14,7 @@
 #include "program/Builders.h"
 #include "program/DetectBpmCommand.h"
 #include "program/ImportCommand.h"
+#include "program/TrackCommand.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -64,6 +67,10 @@ int main(int argc, char** argv)
     [[maybe_unused]] const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
     if (!line.imports.empty())
         return PyreApp::ImportIntoDemo(line.imports);
+    if (!line.importTracks.empty())
+        return PyreApp::ImportIntoDemo({line.importTracks + std::string(Lumo::kTrackFilePattern)});
+    if (!line.exportTracks.empty())
+        return PyreApp::ExportDemoTracks(line.exportTracks);
     int code = 0;
     {
         Lumo::CLumo lumo;

@@ -8,7 +8,9 @@
 //      that a demo without them is written exactly as before and a build that
 //      does not know them refuses the file as a whole (an unknown type):
 //      - the tempo, only when set, first: type "Lumo::CTempo", name "Tempo",
-//        float "bpm", int "beatsPerBar" and "subdivision";
+//        float "bpm", int "beatsPerBar" and "subdivision", and int
+//        "rowsPerBeat" only when it is not 8 (a build that does not know it
+//        reads the rest of the tempo and ignores it);
 //      - timed-key curves, last, in name order: type "Lumo::CTimedCurve", the
 //        curve's name, int "components", text "keys" (EncodeTimedKeys).
 //   4. meshes and 5. textures: count, then per registry entry in name order:
@@ -72,6 +74,8 @@ bool WriteTempo(CArchiveWriter& out, const STempo& tempo)
     block.Add("bpm", tempo.bpm);
     block.Add("beatsPerBar", tempo.beatsPerBar);
     block.Add("subdivision", tempo.subdivision);
+    if (tempo.rowsPerBeat != STempo::kDefaultRowsPerBeat)
+        block.Add("rowsPerBeat", tempo.rowsPerBeat);
     return Orka::Objects::WriteText(out, kTempoType) && Orka::Objects::WriteText(out, kTempoName) &&
            block.WriteParameters(out);
 }
@@ -365,9 +369,11 @@ private:
             return Stop(ELoadResult::Stopped, fmt::format("unexpected tempo record \"{}\"", name));
         m_TempoRead = true;
         Orka::Patterns::CParametrizable block;
+        block.Add("rowsPerBeat", STempo::kDefaultRowsPerBeat);
         if (!block.ReadParameters(m_In))
             return Damaged();
         STempo tempo;
+        tempo.rowsPerBeat = block.GetValue<int>("rowsPerBeat");
         tempo.bpm = block.GetValue<float>("bpm");
         tempo.beatsPerBar = block.GetValue<int>("beatsPerBar");
         tempo.subdivision = block.GetValue<int>("subdivision");

@@ -6,6 +6,7 @@
 #include "lumo/document/LumoMesh.h"
 #include "lumo/document/SceneImport.h"
 #include "lumo/document/Texture.h"
+#include "lumo/document/TrackFile.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
 #include "orka/models/ModelFile.h"
@@ -133,6 +134,8 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
 
 bool ImportFile(CDocument& document, const std::string& path, std::string* error)
 {
+    if (const std::optional<std::string> base = TrackFileBase(path))
+        return ImportTracks(document, *base, error);
     return IsModelFile(path) ? ImportModel(document, path, error)
                              : ImportScene(document, path, error);
 }

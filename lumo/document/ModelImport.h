@@ -31,7 +31,8 @@ std::string ModelImportBaseName(const std::string& path);
 // False when the import failed.
 bool ImportModel(CDocument& document, const std::string& path, std::string* error = nullptr);
 
-// The File panel's import: a model file by its extension, else a scene file.
+// The File panel's import: "BASE_*.track" the track files of BASE
+// (TrackFile.h), a model file by its extension, else a scene file.
 bool ImportFile(CDocument& document, const std::string& path, std::string* error = nullptr);
 
 } // namespace Lumo

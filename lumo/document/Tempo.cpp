@@ -16,7 +16,8 @@ bool IsValidTempo(const STempo& tempo)
 {
     const bool bpmOk = tempo.bpm == 0.0f || (tempo.bpm >= kMinBpm && tempo.bpm <= kMaxBpm);
     const bool barOk = tempo.beatsPerBar >= 1 && tempo.beatsPerBar <= kMaxBeatsPerBar;
-    return bpmOk && barOk &&
+    const bool rowsOk = tempo.rowsPerBeat >= 1 && tempo.rowsPerBeat <= kMaxRowsPerBeat;
+    return bpmOk && barOk && rowsOk &&
            std::ranges::find(kSubdivisions, tempo.subdivision) != std::end(kSubdivisions);
 }
 
@@ -55,6 +56,26 @@ double SecondsToBeats(const STempo& tempo, double seconds)
 double BeatsToSeconds(const STempo& tempo, double beats)
 {
     return tempo.HasBpm() ? beats * 60.0 / static_cast<double>(tempo.bpm) : beats;
+}
+
+double CurveTimeToRows(const STempo& tempo, double curveTime)
+{
+    return curveTime * std::max(tempo.rowsPerBeat, 1);
+}
+
+double RowsToCurveTime(const STempo& tempo, double rows)
+{
+    return rows / std::max(tempo.rowsPerBeat, 1);
+}
+
+double SecondsToRows(const STempo& tempo, double seconds)
+{
+    return CurveTimeToRows(tempo, SecondsToBeats(tempo, seconds));
+}
+
+double RowsToSeconds(const STempo& tempo, double rows)
+{
+    return BeatsToSeconds(tempo, RowsToCurveTime(tempo, rows));
 }
 
 SBarBeat ToBarBeat(const STempo& tempo, double seconds)

@@ -4,6 +4,7 @@
 #include "orka/patterns/Runable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -52,10 +53,29 @@ bool Expect(std::string_view& text, char c)
     text.remove_prefix(1);
     return true;
 }
+// The one count of stamps (the document lives on one thread; atomic all
+// the same, it costs nothing here).
+std::atomic<std::uint64_t> g_Stamps{0};
 } // namespace
+
+std::uint64_t CTimedCurve::LatestStamp()
+{
+    return g_Stamps.load(std::memory_order_relaxed);
+}
+
+void CTimedCurve::Touch()
+{
+    m_Stamp = g_Stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+CTimedCurve::~CTimedCurve()
+{
+    Touch();
+}
 
 CTimedCurve::CTimedCurve()
 {
+    Touch();
     using Self = CTimedCurve;
     AddOwnedSource<Vector>("v",
                            std::make_unique<CRunable<Vector, Self>>(this, &Self::CurrentValue));
@@ -78,6 +98,7 @@ std::size_t CTimedCurve::AddKey(const STimedKey& key)
     // The index before the insertion: it may move the keys to a new buffer.
     const auto index = static_cast<std::size_t>(at - m_Keys.begin());
     m_Keys.insert(at, k);
+    Touch();
     return index;
 }
 
@@ -97,6 +118,7 @@ bool CTimedCurve::SetKind(std::size_t index, ETimedKind kind)
     if (index >= m_Keys.size())
         return false;
     m_Keys[index].kind = kind;
+    Touch();
     return true;
 }
 
@@ -105,6 +127,7 @@ bool CTimedCurve::RemoveKey(std::size_t index)
     if (index >= m_Keys.size())
         return false;
     m_Keys.erase(m_Keys.begin() + static_cast<std::ptrdiff_t>(index));
+    Touch();
     return true;
 }
 
@@ -115,6 +138,7 @@ bool CTimedCurve::SetKeys(std::vector<STimedKey> keys)
     for (STimedKey& key : keys)
         key.value = Truncated(key.value, m_Components);
     m_Keys = std::move(keys);
+    Touch();
     return true;
 }
 
@@ -123,6 +147,7 @@ void CTimedCurve::SetComponents(int components)
     m_Components = std::clamp(components, 1, 3);
     for (STimedKey& key : m_Keys)
         key.value = Truncated(key.value, m_Components);
+    Touch();
 }
 
 Vector CTimedCurve::CurrentValue()

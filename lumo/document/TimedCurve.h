@@ -13,6 +13,7 @@
 #include "orka/patterns/Parametrizable.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class CTimedCurve : public Orka::Patterns::CParametrizable
 {
 public:
     CTimedCurve();
+    ~CTimedCurve() override;
     CTimedCurve(const CTimedCurve&) = delete;
     CTimedCurve& operator=(const CTimedCurve&) = delete;
 
@@ -50,7 +52,18 @@ public:
     int GetComponents() const { return m_Components; }
     void SetComponents(int components);
 
+    // Tells one state of the keys from another without comparing them: a
+    // number from one process-wide count, taken anew by every change, so no
+    // two states of any curves share one (a curve made after another was
+    // freed included).
+    std::uint64_t GetStamp() const { return m_Stamp; }
+    // The last number taken: it grows whenever any timed curve is made,
+    // changed or freed.
+    static std::uint64_t LatestStamp();
+
 private:
+    void Touch();
+
     Orka::Math::TVector3<float> CurrentValue();
     float CurrentX();
     float CurrentY();
@@ -59,6 +72,7 @@ private:
     std::vector<STimedKey> m_Keys;
     int m_Components = 1;
     EvaluationContextPtr m_Evaluation = CurrentEvaluationContext();
+    std::uint64_t m_Stamp = 0;
 };
 
 // [SECTION] the keys as text, as the demo file stores them

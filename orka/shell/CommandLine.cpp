@@ -106,6 +106,15 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
                    "join recorded chunks into one video without re-encoding and add the demo's "
                    "music (--join OUT.mp4 CHUNK...), without playing")
         ->expected(2, -1);
+    auto* exportOption = app.add_option("--export-tracks", line.exportTracks,
+                                        "write every timed-key curve of demo.dem as a track file "
+                                        "BASE_NAME.track (vector curves one per component), "
+                                        "without playing");
+    auto* importOption =
+        app.add_option("--import-tracks", line.importTracks,
+                       "read every BASE_*.track into the timed-key curves of those names and save "
+                       "demo.dem, without playing");
+    exportOption->excludes(importOption);
     app.add_flag("--debug", line.debug, "print the debug output to standard error");
     app.add_flag("--trace", line.trace, "print the archive trace on standard output");
 

@@ -26,6 +26,12 @@ struct SCommandLine
     // Chunks to join into one video (--join OUT CHUNK...): the first is the
     // output; when given, the program joins and ends without a window.
     std::vector<std::string> join;
+    // Track files: write the demo's timed curves as BASE_NAME.track
+    // (--export-tracks BASE), or read BASE_*.track into them and save the
+    // demo (--import-tracks BASE); when given, the program ends without a
+    // window.
+    std::string exportTracks;
+    std::string importTracks;
 };
 
 struct SParseResult

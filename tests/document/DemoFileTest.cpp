@@ -506,6 +506,18 @@ TEST(DemoFile, TempoAndTimedCurvesRoundTripExactly)
     CDocument loaded;
     ASSERT_EQ(Load(loaded, Save(tempoOnly)), ELoadResult::Complete);
     EXPECT_EQ(loaded.GetTempo(), tempo);
+
+    // Rows per beat is written only when it is not the default, so a tempo
+    // that keeps 8 saves as before; another value round-trips.
+    EXPECT_EQ(bytes.find("rowsPerBeat"), std::string::npos);
+    tempo.rowsPerBeat = 6;
+    ASSERT_TRUE(tempoOnly.SetTempo(tempo));
+    EXPECT_NE(Save(tempoOnly).find("rowsPerBeat"), std::string::npos);
+    ASSERT_EQ(Load(loaded, Save(tempoOnly)), ELoadResult::Complete);
+    EXPECT_EQ(loaded.GetTempo(), tempo);
+    STempo rowsOnly;
+    rowsOnly.rowsPerBeat = 4;
+    EXPECT_TRUE(rowsOnly.IsSet());
 }
 
 TEST(DemoFile, DamagedBeatRecordsAreRefused)

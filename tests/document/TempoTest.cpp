@@ -119,4 +119,21 @@ TEST(Tempo, ValidTempos)
     EXPECT_EQ(NextSubdivision(8), 1);
     EXPECT_FALSE(STempo{}.IsSet());
     EXPECT_TRUE(Tempo(0, 3).IsSet());
+    for (const int rows : {0, -1, kMaxRowsPerBeat + 1})
+    {
+        STempo tempo;
+        tempo.rowsPerBeat = rows;
+        EXPECT_FALSE(IsValidTempo(tempo)) << rows;
+    }
+}
+
+TEST(Tempo, RowsAreFractionsOfABeatOrOfASecond)
+{
+    STempo tempo = Tempo(120, 1);
+    tempo.rowsPerBeat = 4;
+    EXPECT_DOUBLE_EQ(SecondsToRows(tempo, 1.0), 8.0); // 2 beats of 4 rows
+    EXPECT_DOUBLE_EQ(RowsToSeconds(tempo, 8.0), 1.0);
+    EXPECT_DOUBLE_EQ(CurveTimeToRows(tempo, 1.5), 6.0);
+    EXPECT_DOUBLE_EQ(RowsToCurveTime(tempo, 6.0), 1.5);
+    EXPECT_DOUBLE_EQ(SecondsToRows(STempo{}, 1.0), 8.0); // without a BPM a beat is a second
 }
