@@ -162,6 +162,31 @@ bool BinaryAsText(const SGlb& glb, std::string& text, int& binBuffer, std::size_
     return true;
 }
 
+// A file that tinygltf could not read may be a valid file of a version or
+// with an extension this reader does not support: say so rather than call
+// it damaged. Empty when the file is neither.
+std::string UnsupportedFeature(const char* json, std::size_t size)
+{
+    const nlohmann::json document = nlohmann::json::parse(json, json + size, nullptr, false);
+    if (document.is_discarded() || !document.is_object())
+        return {};
+    const auto asset = document.find("asset");
+    const bool version1 =
+        asset == document.end()
+            ? document.contains("meshes") && document["meshes"].is_object()
+            : asset->is_object() && asset->contains("version") && (*asset)["version"].is_string() &&
+                  (*asset)["version"].get_ref<const std::string&>().rfind("1", 0) == 0;
+    if (version1)
+        return "glTF 1.0 is not supported (re-export as glTF 2.0)";
+    return {};
+}
+
+// The extensions this reader draws correctly when a file requires them.
+bool IsSupportedRequiredExtension(const std::string& name)
+{
+    return name == "KHR_mesh_quantization";
+}
+
 // [SECTION] tinygltf's file system: our rules
 
 struct SFsContext
@@ -300,6 +325,9 @@ struct SView
     bool normalized = false;
 };
 
+// The largest element an accessor here can have (a 4x4 matrix of floats), zero.
+constexpr unsigned char kZeroElement[64] = {};
+
 // The bytes of one buffer: tinygltf's copy, or the binary chunk in place.
 struct SBytes
 {
@@ -313,7 +341,9 @@ public:
     CConverter(const tinygltf::Model& gltf, std::vector<SBytes> buffers, CModelFiles& files,
                TModel& model, std::string& error)
         : m_Gltf(gltf), m_Buffers(std::move(buffers)), m_Files(files), m_Model(model),
-          m_Error(error)
+          m_Error(error),
+          m_Quantized(std::find(gltf.extensionsUsed.begin(), gltf.extensionsUsed.end(),
+                                "KHR_mesh_quantization") != gltf.extensionsUsed.end())
     {
     }
 
@@ -326,13 +356,20 @@ private:
         return false;
     }
 
+    void Warn(const std::string& warning)
+    {
+        if (std::find(m_Model.warnings.begin(), m_Model.warnings.end(), warning) ==
+            m_Model.warnings.end())
+            m_Model.warnings.push_back(warning);
+    }
     bool View(int index, int type, std::initializer_list<int> componentTypes, const char* what,
               SView& view);
+    bool Material(int material, TModelObject& object);
     bool AddPrimitive(int meshIndex, int primitiveIndex, const std::string& name,
                       const Mat4& world);
     bool ReadIndices(const tinygltf::Primitive& primitive, std::size_t vertexCount, bool triangles,
                      bool reverse, IndexList& indices);
-    bool BaseColourImage(int material, std::string& texture);
+    bool BaseColourImage(int material, std::string& texture, int& embedded);
     bool AddMesh(int meshIndex, const std::string& nodeName, const Mat4& world);
 
     const tinygltf::Model& m_Gltf;
@@ -341,6 +378,8 @@ private:
     TModel& m_Model;
     std::string& m_Error;
     CObjectNames m_Names;
+    const bool m_Quantized;              // attributes may be integers (KHR_mesh_quantization)
+    std::string m_NodeName;              // of the node whose mesh is being added
     std::map<int, std::string> m_Images; // image index -> resolved path
     std::uint64_t m_Vertices = 0;
     std::uint64_t m_Triangles = 0;
@@ -365,7 +404,26 @@ bool CConverter::View(int index, int type, std::initializer_list<int> componentT
         knownComponent |= accessor.componentType == allowed;
     if (!knownComponent)
         return Fail(name + " has the wrong component type");
-    if (accessor.bufferView < 0 || std::size_t(accessor.bufferView) >= m_Gltf.bufferViews.size())
+    const auto componentSize =
+        std::uint64_t(tinygltf::GetComponentSizeInBytes(std::uint32_t(accessor.componentType)));
+    const auto components = std::uint64_t(tinygltf::GetNumComponentsInType(std::uint32_t(type)));
+    const std::uint64_t element = componentSize * components;
+    const std::uint64_t count = accessor.count;
+    if (count > kMaxModelVertices * 3)
+        return Fail(name + " has more elements than a model may hold");
+    view.componentType = accessor.componentType;
+    view.normalized = accessor.normalized;
+    if (accessor.bufferView < 0)
+    {
+        // An accessor without a buffer view holds zeros: every element is
+        // read from one zero element (a stride of 0), so a file that claims
+        // many costs nothing.
+        view.data = kZeroElement;
+        view.stride = 0;
+        view.count = std::size_t(count);
+        return true;
+    }
+    if (std::size_t(accessor.bufferView) >= m_Gltf.bufferViews.size())
         return Fail(name + " has no buffer view");
     const tinygltf::BufferView& bufferView = m_Gltf.bufferViews[std::size_t(accessor.bufferView)];
     if (bufferView.buffer < 0 || std::size_t(bufferView.buffer) >= m_Buffers.size())
@@ -376,17 +434,10 @@ bool CConverter::View(int index, int type, std::initializer_list<int> componentT
         return Fail("buffer view " + std::to_string(accessor.bufferView) +
                     " reaches past the end of its buffer");
 
-    const auto componentSize =
-        std::uint64_t(tinygltf::GetComponentSizeInBytes(std::uint32_t(accessor.componentType)));
-    const auto components = std::uint64_t(tinygltf::GetNumComponentsInType(std::uint32_t(type)));
-    const std::uint64_t element = componentSize * components;
     const std::uint64_t stride = bufferView.byteStride != 0 ? bufferView.byteStride : element;
     if (stride < element)
         return Fail("buffer view " + std::to_string(accessor.bufferView) +
                     " has a stride shorter than the elements of " + name);
-    const std::uint64_t count = accessor.count;
-    if (count > kMaxModelVertices * 3)
-        return Fail(name + " has more elements than a model may hold");
     if (count > 0)
     {
         const std::uint64_t end =
@@ -398,8 +449,6 @@ bool CConverter::View(int index, int type, std::initializer_list<int> componentT
     }
     view.stride = std::size_t(stride);
     view.count = std::size_t(count);
-    view.componentType = accessor.componentType;
-    view.normalized = accessor.normalized;
     return true;
 }
 
@@ -410,22 +459,50 @@ float FloatAt(const unsigned char* p)
     return f;
 }
 
-// One component of a texture coordinate: float, or normalised unsigned integer.
-float TexCoordAt(const SView& view, const unsigned char* p)
+// Component i of the element at p: a float, or an integer made a float as
+// glTF defines it (normalised to 0..1 or -1..1 when the accessor says so;
+// KHR_mesh_quantization stores attributes so).
+float ComponentAt(const SView& view, const unsigned char* p, int i)
 {
     switch (view.componentType)
     {
+    case TINYGLTF_COMPONENT_TYPE_BYTE:
+    {
+        const auto v = std::int8_t(p[i]);
+        return view.normalized ? std::max(float(v) / 127.0f, -1.0f) : float(v);
+    }
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-        return float(*p) / 255.0f;
+        return view.normalized ? float(p[i]) / 255.0f : float(p[i]);
+    case TINYGLTF_COMPONENT_TYPE_SHORT:
+    {
+        std::int16_t v;
+        std::memcpy(&v, p + 2 * i, 2);
+        return view.normalized ? std::max(float(v) / 32767.0f, -1.0f) : float(v);
+    }
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
     {
         std::uint16_t v;
-        std::memcpy(&v, p, 2);
-        return float(v) / 65535.0f;
+        std::memcpy(&v, p + 2 * i, 2);
+        return view.normalized ? float(v) / 65535.0f : float(v);
     }
     default:
-        return FloatAt(p);
+        return FloatAt(p + 4 * i);
     }
+}
+
+// One component of a texture coordinate: float, or normalised integer (an
+// unsigned one is normalised even where the accessor forgets to say so, as
+// the core format allows only normalised integers there).
+float TexCoordAt(const SView& view, const unsigned char* p, int i)
+{
+    if (view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+        view.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)
+    {
+        SView normalised = view;
+        normalised.normalized = true;
+        return ComponentAt(normalised, p, i);
+    }
+    return ComponentAt(view, p, i);
 }
 
 // The view's indices, each checked against the vertex count; in whole
@@ -515,9 +592,34 @@ bool CConverter::ReadIndices(const tinygltf::Primitive& primitive, std::size_t v
     return true;
 }
 
-bool CConverter::BaseColourImage(int material, std::string& texture)
+bool CConverter::Material(int material, TModelObject& object)
+{
+    if (material < 0)
+        return true;
+    if (std::size_t(material) >= m_Gltf.materials.size())
+        return Fail("material " + std::to_string(material) + " does not exist");
+    const tinygltf::Material& source = m_Gltf.materials[std::size_t(material)];
+    TModelMaterial& out = object.material;
+    out.index = material;
+    out.name = source.name;
+    const std::vector<double>& factor = source.pbrMetallicRoughness.baseColorFactor;
+    if (factor.size() == 4)
+        for (std::size_t i = 0; i < 4; ++i)
+            out.baseColor[i] =
+                std::isfinite(factor[i]) ? float(std::clamp(factor[i], 0.0, 1.0)) : 1.0f;
+    if (source.alphaMode == "MASK")
+        out.alphaMode = EAlphaMode::Mask;
+    else if (source.alphaMode == "BLEND")
+        out.alphaMode = EAlphaMode::Blend;
+    if (std::isfinite(source.alphaCutoff))
+        out.alphaCutoff = float(std::clamp(source.alphaCutoff, 0.0, 1.0));
+    return BaseColourImage(material, object.texture, object.image);
+}
+
+bool CConverter::BaseColourImage(int material, std::string& texture, int& embedded)
 {
     texture.clear();
+    embedded = -1;
     if (material < 0)
         return true;
     if (std::size_t(material) >= m_Gltf.materials.size())
@@ -533,22 +635,24 @@ bool CConverter::BaseColourImage(int material, std::string& texture)
         return true;
     if (std::size_t(image) >= m_Gltf.images.size())
         return Fail("image " + std::to_string(image) + " does not exist");
+    const std::string& uri = m_Gltf.images[std::size_t(image)].uri;
+    // An image inside the file (a buffer view or a data: URI) is read from
+    // the model file by its index.
+    if (uri.empty() || IsDataUri(uri))
+    {
+        embedded = image;
+        return true;
+    }
     if (auto known = m_Images.find(image); known != m_Images.end())
     {
         texture = known->second;
         return true;
     }
-    const std::string& uri = m_Gltf.images[std::size_t(image)].uri;
-    // An image inside the file (a buffer view or a data: URI) has no file
-    // of its own for the texture loader; the object goes untextured.
-    if (!uri.empty() && !IsDataUri(uri))
+    std::string reason;
+    if (!m_Files.Resolve(DecodeUri(uri), texture, reason))
     {
-        std::string reason;
-        if (!m_Files.Resolve(DecodeUri(uri), texture, reason))
-        {
-            m_Error = "image " + reason;
-            return false;
-        }
+        m_Error = "image " + reason;
+        return false;
     }
     m_Images[image] = texture;
     return true;
@@ -570,19 +674,28 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
     if (positionIndex < 0)
         return Fail(where + " has no positions");
     SView positions, normals, texcoords;
-    if (!View(positionIndex, TINYGLTF_TYPE_VEC3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, "position",
+    // Floats, and with KHR_mesh_quantization the integers it allows.
+    const std::initializer_list<int> kFloat = {TINYGLTF_COMPONENT_TYPE_FLOAT};
+    const std::initializer_list<int> kAnyComponent = {
+        TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_BYTE,
+        TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_SHORT,
+        TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT};
+    const std::initializer_list<int> kSignedComponent = {
+        TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_BYTE, TINYGLTF_COMPONENT_TYPE_SHORT};
+    const std::initializer_list<int> kTexCoord = {TINYGLTF_COMPONENT_TYPE_FLOAT,
+                                                  TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                                                  TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT};
+    if (!View(positionIndex, TINYGLTF_TYPE_VEC3, m_Quantized ? kAnyComponent : kFloat, "position",
               positions))
         return false;
     const std::size_t n = positions.count;
     const int normalIndex = attribute("NORMAL");
     const int texcoordIndex = attribute("TEXCOORD_0");
-    if (normalIndex >= 0 &&
-        !View(normalIndex, TINYGLTF_TYPE_VEC3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, "normal", normals))
+    if (normalIndex >= 0 && !View(normalIndex, TINYGLTF_TYPE_VEC3,
+                                  m_Quantized ? kSignedComponent : kFloat, "normal", normals))
         return false;
     if (texcoordIndex >= 0 &&
-        !View(texcoordIndex, TINYGLTF_TYPE_VEC2,
-              {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-               TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+        !View(texcoordIndex, TINYGLTF_TYPE_VEC2, m_Quantized ? kAnyComponent : kTexCoord,
               "texture coordinate", texcoords))
         return false;
     if ((normalIndex >= 0 && normals.count != n) || (texcoordIndex >= 0 && texcoords.count != n))
@@ -628,7 +741,8 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
 
     TModelObject object;
     object.name = name;
-    if (!BaseColourImage(primitive.material, object.texture))
+    object.node = m_NodeName;
+    if (!Material(primitive.material, object))
         return false;
 
     // Positions by the world matrix, normals by its inverse transpose (the
@@ -642,8 +756,10 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
     const unsigned char* tp = texcoords.data;
     // The usual case in one straight pass: placed as stored, with normals
     // and float texture coordinates.
-    const bool plain =
-        identity && np && tp && texcoords.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
+    const bool plain = identity && np && tp &&
+                       positions.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT &&
+                       normals.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT &&
+                       texcoords.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
     for (std::size_t i = 0; plain && i < n; ++i)
     {
         TModelVertex& v = out[i];
@@ -656,12 +772,14 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
     for (std::size_t i = 0; !plain && i < n; ++i)
     {
         TModelVertex& v = out[i];
-        float p[3] = {FloatAt(pp), FloatAt(pp + 4), FloatAt(pp + 8)};
+        float p[3] = {ComponentAt(positions, pp, 0), ComponentAt(positions, pp, 1),
+                      ComponentAt(positions, pp, 2)};
         pp += positions.stride;
         float nn[3] = {0.0f, 0.0f, 0.0f};
         if (np)
         {
-            nn[0] = FloatAt(np), nn[1] = FloatAt(np + 4), nn[2] = FloatAt(np + 8);
+            nn[0] = ComponentAt(normals, np, 0), nn[1] = ComponentAt(normals, np, 1),
+            nn[2] = ComponentAt(normals, np, 2);
             np += normals.stride;
         }
         if (!identity)
@@ -688,12 +806,8 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
         v.normal[0] = nn[0], v.normal[1] = nn[1], v.normal[2] = -nn[2];
         if (tp)
         {
-            const std::size_t size =
-                texcoords.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT            ? 4
-                : texcoords.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
-                                                                                    : 1;
-            v.uv[0] = TexCoordAt(texcoords, tp);
-            v.uv[1] = TexCoordAt(texcoords, tp + size);
+            v.uv[0] = TexCoordAt(texcoords, tp, 0);
+            v.uv[1] = TexCoordAt(texcoords, tp, 1);
             tp += texcoords.stride;
         }
         else
@@ -721,7 +835,14 @@ bool CConverter::AddMesh(int meshIndex, const std::string& nodeName, const Mat4&
     };
     std::size_t triangleParts = 0;
     for (const auto& primitive : mesh.primitives)
+    {
         triangleParts += isTriangles(primitive) ? 1 : 0;
+        if (!isTriangles(primitive))
+            Warn("point and line primitives are skipped");
+        if (!primitive.targets.empty())
+            Warn("morph targets are ignored");
+    }
+    m_NodeName = nodeName;
     const std::string base = CleanObjectName(nodeName.empty() ? mesh.name : nodeName,
                                              "mesh" + std::to_string(meshIndex));
     for (std::size_t p = 0; p < mesh.primitives.size(); ++p)
@@ -738,6 +859,12 @@ bool CConverter::AddMesh(int meshIndex, const std::string& nodeName, const Mat4&
 
 bool CConverter::Run()
 {
+    if (!m_Gltf.skins.empty())
+        Warn("skins are ignored (the meshes are drawn in their rest pose)");
+    if (!m_Gltf.animations.empty())
+        Warn("animations are not imported");
+    if (!m_Gltf.cameras.empty())
+        Warn("cameras are not imported");
     if (m_Gltf.scenes.empty())
     {
         for (std::size_t i = 0; i < m_Gltf.meshes.size(); ++i)
@@ -817,9 +944,18 @@ bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& mo
         const std::size_t sourceSize = binary ? text.size() : size;
         if (!loader.LoadASCIIFromString(&gltf, &err, &warn, source, unsigned(sourceSize), ""))
         {
-            error = !context.error.empty() ? context.error : "damaged glTF file: " + FirstLine(err);
+            error = UnsupportedFeature(json, jsonSize);
+            if (error.empty())
+                error =
+                    !context.error.empty() ? context.error : "damaged glTF file: " + FirstLine(err);
             return false;
         }
+        for (const std::string& extension : gltf.extensionsRequired)
+            if (!IsSupportedRequiredExtension(extension))
+            {
+                error = "glTF extension not supported: " + QuoteReference(extension);
+                return false;
+            }
         std::vector<SBytes> buffers;
         for (const tinygltf::Buffer& buffer : gltf.buffers)
             buffers.push_back({buffer.data.data(), buffer.data.size()});
@@ -830,6 +966,7 @@ bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& mo
         if (!converter.Run())
             return false;
         model.objects = std::move(result.objects);
+        model.warnings = std::move(result.warnings);
         return true;
     }
     catch (const std::exception& e)

@@ -1,9 +1,10 @@
 #pragma once
 // What a model file gives the engine: named objects, each an indexed triangle
 // list in the engine's mesh vertex layout (position, normal, one texture
-// coordinate; left-handed, v downwards) with the image of its base colour,
-// plus the list of files the model was read from (for reloading when one of
-// them changes).
+// coordinate; left-handed, v downwards) with its material (base colour
+// factor, image and alpha mode), plus the list of files the model was read
+// from (for reloading when one of them changes) and the warnings about what
+// of the file was left out.
 //
 // Invariants a reader guarantees: every index is below the object's vertex
 // count, the index count is a multiple of three, object names are unique and
@@ -53,6 +54,23 @@ template <typename T> struct TUnsetAllocator : std::allocator<T>
 using VertexList = std::vector<TModelVertex, TUnsetAllocator<TModelVertex>>;
 using IndexList = std::vector<std::uint32_t, TUnsetAllocator<std::uint32_t>>;
 
+enum class EAlphaMode
+{
+    Opaque, // alpha ignored
+    Mask,   // texels below the cutoff are not drawn
+    Blend,  // blended over what is behind
+};
+
+// How an object's surface looks, as the file says.
+struct TModelMaterial
+{
+    std::string name;                              // the file's name for it; may be empty
+    int index = -1;                                // in the file; -1: none (the default material)
+    float baseColor[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // linear RGBA factor
+    EAlphaMode alphaMode = EAlphaMode::Opaque;
+    float alphaCutoff = 0.5f;
+};
+
 struct TModelObject
 {
     std::string name;
@@ -62,6 +80,14 @@ struct TModelObject
     // (the model's folder joined with the file's reference); empty when the
     // object has none or its image is stored inside the model file.
     std::string texture;
+    // The base-colour image stored inside the model file (a glTF image held
+    // in a buffer view or a data: URI): its index among the file's images,
+    // read by ReadEmbeddedImage (ModelImage.h); -1 for none.
+    int image = -1;
+    TModelMaterial material;
+    // The name of the node that places the object (empty for an OBJ shape
+    // or a mesh outside the scene).
+    std::string node;
 };
 
 // One file a model was read from and its identity at the time.
@@ -76,6 +102,9 @@ struct TModel
     std::vector<TModelObject> objects;
     // The model file first, then the files it names (buffers, materials).
     std::vector<TModelSource> sources;
+    // What of a valid file was left out or could not be used (an image that
+    // is not there, point primitives, skins), each said once.
+    std::vector<std::string> warnings;
 };
 
 // Totals over all objects of one model, so that a small file that names the

@@ -1,5 +1,6 @@
 #include "orka/models/ModelPaths.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Orka::Models
@@ -60,12 +61,17 @@ std::string QuoteReference(std::string_view reference)
     return quoted + "'";
 }
 
-bool ResolveModelReference(const std::string& modelPath, std::string_view reference,
+bool ResolveModelReference(const std::string& modelPath, std::string_view given,
                            std::string& resolved, std::string& error)
 {
+    // Windows exporters write folder separators as backslashes (".\Tex.jpg",
+    // "maps\a.png"): they are read as the separators they mean, before any rule.
+    std::string separated(given);
+    std::replace(separated.begin(), separated.end(), '\\', '/');
+    const std::string_view reference = separated;
     auto refuse = [&](const char* why)
     {
-        error = QuoteReference(reference) + ": " + why;
+        error = QuoteReference(given) + ": " + why;
         return false;
     };
     if (reference.empty())
@@ -74,8 +80,6 @@ bool ResolveModelReference(const std::string& modelPath, std::string_view refere
         return refuse("not a relative path inside the model's folder");
     if (reference.front() == '/')
         return refuse("absolute paths are not followed");
-    if (reference.find('\\') != std::string_view::npos)
-        return refuse("not a relative path inside the model's folder");
     const std::size_t colon = reference.find(':');
     if (colon != std::string_view::npos && colon < reference.find('/'))
         return refuse("only files beside the model are read, not URLs");

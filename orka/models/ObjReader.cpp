@@ -3,6 +3,8 @@
 #include "orka/models/ParserMessage.h"
 #include "orka/models/TinyObj.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <istream>
 #include <map>
@@ -180,6 +182,7 @@ private:
     }
     bool AddShape(std::size_t index);
     bool Texture(int material, std::string& texture);
+    void Material(int material, TModelMaterial& out) const;
 
     const tinyobj::attrib_t& m_Attrib;
     const std::vector<tinyobj::shape_t>& m_Shapes;
@@ -208,6 +211,28 @@ bool CConverter::Texture(int material, std::string& texture)
         return false;
     }
     return true;
+}
+
+void CConverter::Material(int material, TModelMaterial& out) const
+{
+    if (material < 0)
+        return;
+    const tinyobj::material_t& source = m_Materials[std::size_t(material)];
+    out.index = material;
+    out.name = source.name;
+    // The diffuse colour stands for the surface where no image does (an
+    // image's own colours are shown as they are, as viewers of the format
+    // do); a dissolve below 1 is blended.
+    if (source.diffuse_texname.empty())
+        for (std::size_t i = 0; i < 3; ++i)
+            out.baseColor[i] = std::isfinite(source.diffuse[i])
+                                   ? std::clamp(float(source.diffuse[i]), 0.0f, 1.0f)
+                                   : 1.0f;
+    if (std::isfinite(source.dissolve) && source.dissolve < 1.0f)
+    {
+        out.baseColor[3] = std::max(float(source.dissolve), 0.0f);
+        out.alphaMode = EAlphaMode::Blend;
+    }
 }
 
 bool CConverter::AddShape(std::size_t shapeIndex)
@@ -314,6 +339,7 @@ bool CConverter::AddShape(std::size_t shapeIndex)
         builder.object.name = m_Names.Take(name);
         if (!Texture(material, builder.object.texture))
             return false;
+        Material(material, builder.object.material);
         bool anyMissing = false;
         for (bool missing : builder.missingNormal)
             anyMissing |= missing;
@@ -368,6 +394,7 @@ bool ReadObj(const char* data, std::size_t size, CModelFiles& files, TModel& mod
         if (!converter.Run())
             return false;
         model.objects = std::move(result.objects);
+        model.warnings = std::move(result.warnings);
         return true;
     }
     catch (const std::exception& e)
