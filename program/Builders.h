@@ -5,8 +5,9 @@
 //
 // The order of the full table: the 13 effects (3D shape, draw visual, tiled
 // transition, camera, shader, draw mesh, draw group, bass, clear screen,
-// particle, flicker, parallax, maze), the 4 texture modifiers (empty texture,
-// file, ant invasion, render target), the mesh modifiers (QSX to Lumo,
+// particle, flicker, parallax, maze) and the effects added after them
+// (material), the texture modifiers (empty texture, file, ant invasion,
+// render target, then the model image added after them), the mesh modifiers (QSX to Lumo,
 // deform, twist, cache vertices, then the model-file mesh added after them),
 // then the operate modifier. Only the types
 // that exist are listed; new ones go in at their place in that order, as
@@ -20,6 +21,7 @@
 #include "lumo/effects/EffectDrawMesh.h"
 #include "lumo/effects/EffectDrawVisual.h"
 #include "lumo/effects/EffectFlicker.h"
+#include "lumo/effects/EffectMaterial.h"
 #include "lumo/effects/EffectMaze.h"
 #include "lumo/effects/EffectParallax.h"
 #include "lumo/effects/EffectParticle.h"
@@ -34,6 +36,7 @@
 #include "lumo/modifiers/TextureModifierAntInvasion.h"
 #include "lumo/modifiers/TextureModifierEmptyTexture.h"
 #include "lumo/modifiers/TextureModifierFile.h"
+#include "lumo/modifiers/TextureModifierModelImage.h"
 #include "lumo/modifiers/TextureModifierRenderTarget.h"
 #include "orka/patterns/Builder.h"
 
@@ -55,13 +58,15 @@ struct CStartupBuilders
     Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectFlicker> m_Flicker;                 // 11
     Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectParallax> m_Parallax;               // 12
     Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectMaze> m_Maze;                       // 13
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectMaterial> m_Material;
     Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierEmptyTexture>
         m_EmptyTexture;                                                                  // 14
     Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierFile> m_File; // 15
     Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierAntInvasion>
         m_AntInvasion; // 16
     Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierRenderTarget>
-        m_RenderTarget;                                                                    // 17
+        m_RenderTarget; // 17
+    Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierModelImage> m_ModelImage;
     Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierQSX2Lumo> m_QSX2Lumo; // 18
     Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierDeform> m_Deform;     // 19
     Orka::Patterns::CBuilder<Lumo::IMeshModifier, Lumo::CMeshModifierTwist> m_Twist;       // 20

@@ -12,7 +12,10 @@
 #include "orka/models/ModelFile.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/ResourceFile.h"
+#include "orka/system/FileAccess.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace Lumo
@@ -24,6 +27,8 @@ constexpr const char* kShaderEffectType = "Lumo::CEffectShader";
 constexpr const char* kDrawMeshEffectType = "Lumo::CEffectDrawMesh";
 constexpr const char* kModelMeshModifierType = "Lumo::CMeshModifierModel";
 constexpr const char* kFileModifierType = "Lumo::CTextureModifierFile";
+constexpr const char* kMaterialEffectType = "Lumo::CEffectMaterial";
+constexpr const char* kModelImageModifierType = "Lumo::CTextureModifierModelImage";
 
 std::string WithoutExtension(const std::string& path)
 {
@@ -63,6 +68,91 @@ CTexture* FileTexture(CDocument& document, const std::string& file)
     return texture;
 }
 
+// The texture that shows image `index` stored inside the model at `model`:
+// the existing one, or a new one.
+CTexture* ModelImageTexture(CDocument& document, const std::string& model, int index)
+{
+    const std::string wanted = "T" + WithoutExtension(model) + "_image" + std::to_string(index);
+    for (int n = 1;; ++n)
+    {
+        const std::string name = n == 1 ? wanted : wanted + "_" + std::to_string(n);
+        CTexture* texture = document.FindRegisteredTexture(name);
+        if (texture == nullptr)
+            break;
+        const auto& modifiers = texture->GetModifiers();
+        if (modifiers.size() == 1 && modifiers[0]->GetTypeName() == kModelImageModifierType &&
+            modifiers[0]->GetValue<std::string>("filename") == model &&
+            modifiers[0]->GetValue<int>("image") == index)
+            return texture;
+    }
+    const std::string name = FreeName(wanted, [&](const std::string& n)
+                                      { return document.FindRegisteredTexture(n) != nullptr; });
+    CTexture* texture = document.CreateTexture(name);
+    if (!texture)
+        return nullptr;
+    std::unique_ptr<ITextureModifier> loader(
+        Orka::Patterns::IBuilder<ITextureModifier>::CreateByName(kModelImageModifierType));
+    if (loader)
+    {
+        loader->SetValue<std::string>("filename", model);
+        loader->SetValue("image", index);
+        texture->AddModifier(std::move(loader));
+    }
+    return texture;
+}
+
+// Objects one material effect serves: the same material and image.
+bool SameLook(const Orka::Models::TModelObject& a, const Orka::Models::TModelObject& b)
+{
+    return a.texture == b.texture && a.image == b.image && a.material.index == b.material.index &&
+           a.material.alphaMode == b.material.alphaMode &&
+           std::equal(std::begin(a.material.baseColor), std::end(a.material.baseColor),
+                      std::begin(b.material.baseColor)) &&
+           a.material.alphaCutoff == b.material.alphaCutoff;
+}
+
+// Makes the material effect of object (or, for EffectFileShader, the shader
+// effect of the effect file) and binds its image.
+void AddLook(CDocument& document, const std::string& model, const std::string& name,
+             const std::string& group, double length, int layer,
+             const Orka::Models::TModelObject& object, EModelLook look)
+{
+    // An image file that is not there leaves the material untextured, said
+    // once; the model is still drawn.
+    std::string image = object.texture;
+    if (!image.empty() && !Orka::GetFileIdentity(image))
+    {
+        Orka::ReportLoadError(model, "image '" + image +
+                                         "': " + std::string(Orka::kFileDoesNotExist) +
+                                         " (drawn untextured)");
+        image.clear();
+    }
+    CTexture* texture = nullptr;
+    if (!image.empty())
+        texture = FileTexture(document, image);
+    else if (object.image >= 0 && look == EModelLook::BuiltInMaterial)
+        texture = ModelImageTexture(document, model, object.image);
+
+    if (look == EModelLook::EffectFileShader)
+    {
+        IEffect* shader = document.CreateEffect(kShaderEffectType, name, group, 0.0, length, layer);
+        if (shader && texture)
+            shader->SetValue<std::string>("texture", texture->m_Name);
+        return;
+    }
+    IEffect* material = document.CreateEffect(kMaterialEffectType, name, group, 0.0, length, layer);
+    if (!material)
+        return;
+    const Orka::Models::TModelMaterial& m = object.material;
+    if (texture)
+        material->SetValue<std::string>("texture", texture->m_Name);
+    material->SetValue("color",
+                       Orka::Math::TVector3<float>{m.baseColor[0], m.baseColor[1], m.baseColor[2]});
+    material->SetValue("alpha", m.baseColor[3]);
+    material->SetValue("alphamode", static_cast<int>(m.alphaMode));
+    material->SetValue("alphacutoff", m.alphaCutoff);
+}
+
 } // namespace
 
 bool IsModelFile(std::string_view path)
@@ -75,7 +165,7 @@ std::string ModelImportBaseName(const std::string& path)
     return "MODEL_" + WithoutExtension(path);
 }
 
-bool ImportModel(CDocument& document, const std::string& path, std::string* error)
+bool ImportModel(CDocument& document, const std::string& path, std::string* error, EModelLook look)
 {
     // The whole model is read and checked before the document changes.
     std::string reason;
@@ -99,22 +189,20 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
 
     int counter = 1;
     auto nextLayer = [&counter] { return counter++ % kLayerCount; };
-    bool first = true;
-    std::string lastTexture;
+    const Orka::Models::TModelObject* last = nullptr;
+    for (const std::string& warning : model->warnings)
+        Orka::ReportLoadError(path, warning);
     for (const Orka::Models::TModelObject& object : model->objects)
     {
         const std::string name = FreeName(base + "_" + object.name, [&](const std::string& n)
                                           { return document.FindMesh(n) != nullptr; });
-        if (first || object.texture != lastTexture)
-        {
-            first = false;
-            lastTexture = object.texture;
-            IEffect* shader =
-                document.CreateEffect(kShaderEffectType, name, base, 0.0, length, nextLayer());
-            if (shader && !object.texture.empty())
-                if (CTexture* texture = FileTexture(document, object.texture))
-                    shader->SetValue<std::string>("texture", texture->m_Name);
-        }
+        // The effect-file shader binds only the image: it changes with it.
+        const bool newLook = last == nullptr ||
+                             (look == EModelLook::EffectFileShader ? object.texture != last->texture
+                                                                   : !SameLook(object, *last));
+        if (newLook)
+            AddLook(document, path, name, base, length, nextLayer(), object, look);
+        last = &object;
         if (IEffect* draw =
                 document.CreateEffect(kDrawMeshEffectType, name, base, 0.0, length, nextLayer()))
             draw->SetValue<std::string>("mesh_id", name);

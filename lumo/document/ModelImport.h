@@ -3,12 +3,18 @@
 // orka/models) into document objects that draw it, in the shape of the scene
 // import: one group named "MODEL_" + the path without its extension, and per
 // object of the model, in the model's order, a mesh read from the file by a
-// model-mesh modifier, an effect that draws it and, where the base-colour
-// image changes from one object to the next, a shader effect that binds that
-// image as a texture (a file texture, "T" + the image path without its
-// extension). Mesh and texture names already in use get "_2", "_3", ...
-// Layer 0 is left for a camera the author adds. The demo names the model
-// file only, so the demo file stays small and the meshes follow the file.
+// model-mesh modifier, an effect that draws it and, where the material
+// changes from one object to the next, a material effect (the engine's
+// built-in material: base colour image times base colour factor, alpha mode
+// and cutoff, as the file says) that binds that image as a texture: a file
+// texture ("T" + the image path without its extension) for an image file
+// beside the model, or a texture reading the image stored inside the model
+// ("T" + the model path without its extension + "_image" + its index).
+// Mesh and texture names already in use get "_2", "_3", ... Layer 0 is left
+// for a camera the author adds. The demo names the model file only, so the
+// demo file stays small and the meshes follow the file. What of a valid
+// file is left out (an image that is not there, points, skins, ...) is said
+// once per import on standard error as `path: warning`.
 
 #include <string>
 #include <string_view>
@@ -29,7 +35,16 @@ std::string ModelImportBaseName(const std::string& path);
 // *error when error is given, else as the document's message (caption
 // "Error"). A model imported before (its group exists) is silently skipped.
 // False when the import failed.
-bool ImportModel(CDocument& document, const std::string& path, std::string* error = nullptr);
+// look: EffectFileShader makes shader effects of the effect file
+// "BasicShaders.fx" in place of material effects (the bundled sample's crate
+// was made so and keeps its look).
+enum class EModelLook
+{
+    BuiltInMaterial,
+    EffectFileShader,
+};
+bool ImportModel(CDocument& document, const std::string& path, std::string* error = nullptr,
+                 EModelLook look = EModelLook::BuiltInMaterial);
 
 // The File panel's import: "BASE_*.track" the track files of BASE
 // (TrackFile.h), a model file by its extension, else a scene file.

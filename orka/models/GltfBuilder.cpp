@@ -65,8 +65,10 @@ int CGltfBuilder::AddView(const void* data, std::size_t bytes, int target)
     const std::size_t offset = m_Bin.size();
     m_Bin.append(static_cast<const char*>(data), bytes);
     nlohmann::json& views = m_Json["bufferViews"];
-    views.push_back(
-        {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}, {"target", target}});
+    nlohmann::json view = {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}};
+    if (target != 0) // 0: not a vertex or index buffer (an image)
+        view["target"] = target;
+    views.push_back(view);
     return int(views.size()) - 1;
 }
 
@@ -122,6 +124,33 @@ int CGltfBuilder::AddTexturedMaterial(const std::string& imageUri)
     nlohmann::json& materials = m_Json["materials"];
     materials.push_back(
         {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", textures.size() - 1}}}}}});
+    return int(materials.size()) - 1;
+}
+
+int CGltfBuilder::AddMaterial(const TMaterial& m)
+{
+    nlohmann::json pbr = nlohmann::json::object();
+    if (!m.imageUri.empty() || !m.imageBytes.empty())
+    {
+        nlohmann::json& images = m_Json["images"];
+        if (!m.imageUri.empty())
+            images.push_back({{"uri", m.imageUri}});
+        else
+            images.push_back({{"bufferView", AddView(m.imageBytes.data(), m.imageBytes.size(), 0)},
+                              {"mimeType", m.mimeType}});
+        nlohmann::json& textures = m_Json["textures"];
+        textures.push_back({{"source", images.size() - 1}});
+        pbr["baseColorTexture"] = {{"index", textures.size() - 1}};
+    }
+    if (!m.baseColorFactor.empty())
+        pbr["baseColorFactor"] = m.baseColorFactor;
+    nlohmann::json material = {{"pbrMetallicRoughness", pbr}};
+    if (!m.alphaMode.empty())
+        material["alphaMode"] = m.alphaMode;
+    if (m.alphaCutoff >= 0.0)
+        material["alphaCutoff"] = m.alphaCutoff;
+    nlohmann::json& materials = m_Json["materials"];
+    materials.push_back(material);
     return int(materials.size()) - 1;
 }
 

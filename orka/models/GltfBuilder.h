@@ -46,6 +46,16 @@ public:
     int AddIndices(const std::vector<std::uint32_t>& indices, int bytes = 4);
     // A material whose base colour is the image at uri; returns its index.
     int AddTexturedMaterial(const std::string& imageUri);
+    struct TMaterial
+    {
+        std::string imageUri = {};   // an image file beside the model, or
+        std::string imageBytes = {}; // an encoded image stored in a buffer view, or none
+        std::string mimeType = "image/png";
+        std::vector<double> baseColorFactor = {}; // empty: not written
+        std::string alphaMode = {};               // empty: not written
+        double alphaCutoff = -1.0;                // negative: not written
+    };
+    int AddMaterial(const TMaterial& material);
     int AddMesh(const std::string& name, const std::vector<TPrimitive>& primitives);
     int AddNode(const TNode& node);
     // The default scene's root nodes (no scene is written until set).

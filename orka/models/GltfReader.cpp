@@ -909,7 +909,131 @@ bool CConverter::Run()
     return true;
 }
 
+// [SECTION] images stored inside the file
+
+// A non-negative integer member of object, or def when it is absent; false
+// when it is there but is no such integer.
+bool IndexMember(const nlohmann::json& object, const char* key, std::uint64_t def,
+                 std::uint64_t& out)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return out = def, true;
+    if (!it->is_number_unsigned())
+        return false;
+    out = it->get<std::uint64_t>();
+    return true;
+}
+
+bool DecodeData(const std::string& uri, std::vector<unsigned char>& bytes)
+{
+    std::string mime;
+    bytes.clear();
+    return tinygltf::DecodeDataURI(&bytes, mime, uri, 0, false) && !bytes.empty();
+}
+
+bool ImageBytes(const SGlb& glb, const nlohmann::json& document, CModelFiles& files, int index,
+                std::uint64_t limit, std::vector<unsigned char>& bytes, std::string& error)
+{
+    const std::string name = "image " + std::to_string(index);
+    auto fail = [&](const std::string& why)
+    {
+        error = "damaged glTF file: " + name + " " + why;
+        return false;
+    };
+    auto member = [&](const char* key) -> const nlohmann::json*
+    {
+        const auto it = document.find(key);
+        return it != document.end() && it->is_array() ? &*it : nullptr;
+    };
+    const nlohmann::json* images = member("images");
+    if (index < 0 || images == nullptr || std::size_t(index) >= images->size() ||
+        !(*images)[std::size_t(index)].is_object())
+        return fail("does not exist");
+    const nlohmann::json& image = (*images)[std::size_t(index)];
+    if (const auto uri = image.find("uri"); uri != image.end())
+    {
+        if (!uri->is_string() || !IsDataUri(uri->get_ref<const std::string&>()))
+            return fail("is a file of its own, not stored inside the model");
+        if (uri->get_ref<const std::string&>().size() / 4 * 3 > limit)
+            return fail("is larger than the limit of " + Orka::FormatByteLimit(limit));
+        if (!DecodeData(uri->get_ref<const std::string&>(), bytes))
+            return fail("has a data: URI that does not decode");
+        return true;
+    }
+    std::uint64_t viewIndex = 0, bufferIndex = 0, offset = 0, length = 0;
+    const nlohmann::json* views = member("bufferViews");
+    if (!IndexMember(image, "bufferView", ~0ull, viewIndex) || views == nullptr ||
+        viewIndex >= views->size() || !(*views)[viewIndex].is_object())
+        return fail("names no buffer view");
+    const nlohmann::json& view = (*views)[viewIndex];
+    const nlohmann::json* buffers = member("buffers");
+    if (!IndexMember(view, "buffer", ~0ull, bufferIndex) ||
+        !IndexMember(view, "byteOffset", 0, offset) ||
+        !IndexMember(view, "byteLength", ~0ull, length) || buffers == nullptr ||
+        bufferIndex >= buffers->size() || !(*buffers)[bufferIndex].is_object())
+        return fail("has a malformed buffer view");
+    if (length > limit)
+        return fail("is larger than the limit of " + Orka::FormatByteLimit(limit));
+    const nlohmann::json& buffer = (*buffers)[bufferIndex];
+    const auto uri = buffer.find("uri");
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::vector<unsigned char> decoded;
+    Orka::FileBytes file;
+    if (uri == buffer.end() || (uri->is_string() && uri->get_ref<const std::string&>().empty()))
+    {
+        if (glb.bin == nullptr)
+            return fail("names a binary chunk the file does not have");
+        data = glb.bin, size = glb.binSize;
+    }
+    else if (!uri->is_string())
+        return fail("names a malformed buffer");
+    else if (IsDataUri(uri->get_ref<const std::string&>()))
+    {
+        if (!DecodeData(uri->get_ref<const std::string&>(), decoded))
+            return fail("names a buffer whose data: URI does not decode");
+        data = decoded.data(), size = decoded.size();
+    }
+    else
+    {
+        file = files.Read("buffer", DecodeUri(uri->get_ref<const std::string&>()), ModelFileLimit,
+                          error);
+        if (!file)
+            return false;
+        data = reinterpret_cast<const unsigned char*>(file->data()), size = file->size();
+    }
+    if (offset > size || length > size - offset || length == 0)
+        return fail("reaches past the end of its buffer");
+    bytes.assign(data + offset, data + offset + length);
+    return true;
+}
+
 } // namespace
+
+bool ReadGltfImage(const char* data, std::size_t size, CModelFiles& files, int index,
+                   std::uint64_t limit, std::vector<unsigned char>& bytes, std::string& error)
+{
+    const bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
+    SGlb glb;
+    if (binary && !ParseGlbContainer(data, size, glb, error))
+        return false;
+    const char* json = binary ? glb.json : data;
+    const std::size_t jsonSize = binary ? glb.jsonSize : size;
+    if (!JsonDepthWithin(json, jsonSize, kMaxJsonDepth))
+    {
+        error =
+            "damaged glTF file: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
+    const nlohmann::json document = nlohmann::json::parse(json, json + jsonSize, nullptr, false);
+    if (document.is_discarded() || !document.is_object())
+    {
+        error = "damaged glTF file: not a JSON object";
+        return false;
+    }
+    return ImageBytes(glb, document, files, index, limit, bytes, error);
+}
 
 bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& model,
               std::string& error)
@@ -964,7 +1088,11 @@ bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& mo
         TModel result;
         CConverter converter(gltf, std::move(buffers), files, result, error);
         if (!converter.Run())
+        {
+            if (std::string why = UnsupportedFeature(json, jsonSize); !why.empty())
+                error = std::move(why);
             return false;
+        }
         model.objects = std::move(result.objects);
         model.warnings = std::move(result.warnings);
         return true;

@@ -10,7 +10,9 @@
 #include "orka/models/ModelFiles.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Orka::Models
 {
@@ -18,5 +20,12 @@ namespace Orka::Models
 // Reads the .gltf text or .glb bytes; buffers it names come through files.
 bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& model,
               std::string& error);
+
+// The encoded bytes (PNG, JPEG, ...) of image `index` of the .gltf text or
+// .glb bytes, when it is stored inside the model: in a buffer view (of the
+// binary chunk, of a data: URI buffer or of a buffer file, read through
+// files) or as a data: URI. At most limit bytes. False with the reason.
+bool ReadGltfImage(const char* data, std::size_t size, CModelFiles& files, int index,
+                   std::uint64_t limit, std::vector<unsigned char>& bytes, std::string& error);
 
 } // namespace Orka::Models

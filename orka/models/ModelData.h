@@ -82,7 +82,7 @@ struct TModelObject
     std::string texture;
     // The base-colour image stored inside the model file (a glTF image held
     // in a buffer view or a data: URI): its index among the file's images,
-    // read by ReadEmbeddedImage (ModelImage.h); -1 for none.
+    // read by ReadModelImage (ModelFile.h); -1 for none.
     int image = -1;
     TModelMaterial material;
     // The name of the node that places the object (empty for an OBJ shape

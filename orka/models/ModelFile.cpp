@@ -74,6 +74,21 @@ bool ReadModelBytes(const std::string& path, const char* data, std::size_t size,
     return true;
 }
 
+bool ReadModelImage(const std::string& path, int index, std::uint64_t limit,
+                    std::vector<unsigned char>& bytes, std::string& error, const FReadFile& read)
+{
+    if (ModelFormatOf(path) != EModelFormat::Gltf)
+    {
+        error = "only glTF files hold images inside them";
+        return false;
+    }
+    const Orka::FileBytes file = read(path, ModelFileLimit, error, nullptr);
+    if (!file)
+        return false;
+    CModelFiles files(path, read, ModelFileLimit - file->size());
+    return ReadGltfImage(file->data(), file->size(), files, index, limit, bytes, error);
+}
+
 bool ReadModelFile(const std::string& path, TModel& model, std::string& error,
                    const FReadFile& read)
 {

@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Orka::Models
 {
@@ -62,5 +63,13 @@ bool ReadModelFile(const std::string& path, TModel& model, std::string& error,
 // path gives the format and the folder of the files it names.
 bool ReadModelBytes(const std::string& path, const char* data, std::size_t size, TModel& model,
                     std::string& error, const FReadFile& read = PlainFileReader());
+
+// The encoded bytes of image `index` stored inside the glTF model at path
+// (TModelObject::image), at most limit of them, read through read under the
+// model's rules. False with the reason (also for an OBJ, whose images are
+// always files of their own).
+bool ReadModelImage(const std::string& path, int index, std::uint64_t limit,
+                    std::vector<unsigned char>& bytes, std::string& error,
+                    const FReadFile& read = PlainFileReader());
 
 } // namespace Orka::Models

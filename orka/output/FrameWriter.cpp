@@ -147,6 +147,24 @@ bool WritePng(const std::filesystem::path& path, std::uint32_t width, std::uint3
         error);
 }
 
+std::string EncodePng(std::uint32_t width, std::uint32_t height, int channels,
+                      const std::uint8_t* pixels)
+{
+    std::string bytes;
+    if (pixels == nullptr || !IsImageSizeWritable(width, height) ||
+        (channels != 3 && channels != 4))
+        return bytes;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   std::size_t(size));
+    };
+    const int stride = static_cast<int>(width) * channels;
+    if (stbi_write_png_to_func(append, &bytes, static_cast<int>(width), static_cast<int>(height),
+                               channels, pixels, stride) == 0)
+        bytes.clear();
+    return bytes;
+}
+
 bool WriteFramePng(const std::filesystem::path& path, const Orka::Pyre::Device::TImage& image,
                    std::string* error)
 {

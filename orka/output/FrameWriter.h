@@ -22,6 +22,11 @@ namespace Orka::Output
 bool WritePng(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
               int channels, const std::uint8_t* pixels, std::string* error = nullptr);
 
+// The bytes of that image as an 8-bit PNG file, in memory (images that go
+// inside other files, such as a model's); empty for a bad image.
+std::string EncodePng(std::uint32_t width, std::uint32_t height, int channels,
+                      const std::uint8_t* pixels);
+
 // Writes a rendered frame (RGBA read-back, alpha left out) as an 8-bit RGB
 // PNG, quickly: one row filter and the fastest deflate level, for frame
 // export where encoding time matters more than a few percent of file size.

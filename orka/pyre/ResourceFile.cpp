@@ -46,6 +46,15 @@ Orka::Models::ModelPtr ReadModelResource(const std::string& path, std::string& e
     return model;
 }
 
+bool ReadModelImageResource(const std::string& path, int index, std::vector<unsigned char>& bytes,
+                            std::string& error)
+{
+    const Orka::Models::FReadFile read = [](const std::string& file, std::uint64_t limit,
+                                            std::string& reason, Orka::TFileIdentity* identity)
+    { return ReadResourceFile(file, limit, reason, identity); };
+    return Orka::Models::ReadModelImage(path, index, Orka::ImageFileLimit, bytes, error, read);
+}
+
 Device::ShaderEffectPtr LoadEffectResource(Device::IDevice& device, const std::string& path,
                                            std::optional<Orka::TFileIdentity>& source)
 {

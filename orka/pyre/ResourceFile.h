@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Orka::Pyre
 {
@@ -36,6 +37,12 @@ ESceneRead ReadSceneResource(const std::string& path, Orka::Objects::CSceneImpl&
 // Reads the model file at path (with the files it names) through the file
 // cache and the engine's model cache; null with the reason on failure.
 Orka::Models::ModelPtr ReadModelResource(const std::string& path, std::string& error);
+
+// The encoded bytes of image `index` stored inside the model file at path
+// (see Orka::Models::ReadModelImage), read through the file cache, within
+// the image file limit. False with the reason.
+bool ReadModelImageResource(const std::string& path, int index, std::vector<unsigned char>& bytes,
+                            std::string& error);
 
 // Compiles the effect file at path from its bytes. A file that cannot be
 // read or compiled gives null and is reported once on standard error (the

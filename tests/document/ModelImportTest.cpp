@@ -9,9 +9,11 @@
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
 #include "lumo/effects/EffectDrawMesh.h"
+#include "lumo/effects/EffectMaterial.h"
 #include "lumo/effects/EffectShader.h"
 #include "lumo/modifiers/MeshModifierModel.h"
 #include "lumo/modifiers/TextureModifierFile.h"
+#include "lumo/modifiers/TextureModifierModelImage.h"
 #include "orka/models/GltfBuilder.h"
 #include "orka/objects/Archive.h"
 #include "orka/patterns/Builder.h"
@@ -59,8 +61,11 @@ class ModelImportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fs::create_directories("models");
+        fs::create_directories("models/tex");
         ASSERT_TRUE(ThreeObjects().WriteGltf("models/trio.gltf", "trio.bin"));
+        // The images are only looked for here, never decoded.
+        std::ofstream("models/tex/one.png") << "png";
+        std::ofstream("models/two.png") << "png";
     }
 
     static std::vector<std::string> Describe(const CGroup& group)
@@ -83,6 +88,8 @@ protected:
     PyreTest::CTempDir dir{"pyre-model-import"};
     PyreTest::CInDirectory in{dir.Path()};
     Orka::Patterns::CBuilder<IEffect, CEffectShader> m_Shader;
+    Orka::Patterns::CBuilder<IEffect, CEffectMaterial> m_Material;
+    Orka::Patterns::CBuilder<ITextureModifier, CTextureModifierModelImage> m_ModelImage;
     Orka::Patterns::CBuilder<IEffect, CEffectDrawMesh> m_DrawMesh;
     Orka::Patterns::CBuilder<ITextureModifier, CTextureModifierFile> m_File;
     Orka::Patterns::CBuilder<IMeshModifier, CMeshModifierModel> m_Model;
@@ -90,7 +97,7 @@ protected:
 
 } // namespace
 
-TEST_F(ModelImportTest, MakesAGroupWithShaderAndDrawEffectsMeshesAndTextures)
+TEST_F(ModelImportTest, MakesAGroupWithMaterialAndDrawEffectsMeshesAndTextures)
 {
     CDocument document;
     PyreTest::CMessageCapture messages;
@@ -100,10 +107,10 @@ TEST_F(ModelImportTest, MakesAGroupWithShaderAndDrawEffectsMeshesAndTextures)
     const CGroup* group = document.FindGroup("MODEL_models/trio");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(Describe(*group), (std::vector<std::string>{
-                                    "MODEL_models/trio_a Lumo::CEffectShader 1",
+                                    "MODEL_models/trio_a Lumo::CEffectMaterial 1",
                                     "MODEL_models/trio_a Lumo::CEffectDrawMesh 2",
                                     "MODEL_models/trio_b Lumo::CEffectDrawMesh 3",
-                                    "MODEL_models/trio_c Lumo::CEffectShader 4",
+                                    "MODEL_models/trio_c Lumo::CEffectMaterial 4",
                                     "MODEL_models/trio_c Lumo::CEffectDrawMesh 5",
                                 }));
     for (const IEffect* effect : group->m_Effects)
@@ -231,4 +238,27 @@ TEST_F(ModelImportTest, ADemoWithAModelSavesAndLoadsBackTheSame)
     EXPECT_NE(dynamic_cast<const CMeshModifierModel*>(mesh->GetModifiers()[0].get()), nullptr);
     ASSERT_TRUE(loaded.SaveDemo("again.dem"));
     EXPECT_EQ(ReadBytes("again.dem"), saved);
+}
+
+TEST_F(ModelImportTest, AnImageThatIsNotThereLeavesItsMaterialUntexturedWithOneWarning)
+{
+    fs::remove("models/two.png");
+    CGltfBuilder b = ThreeObjects();
+    b.Json()["skins"] = {{{"joints", {0}}}};
+    ASSERT_TRUE(b.WriteGltf("models/trio.gltf", "trio.bin"));
+    CDocument document;
+    PyreTest::CLoadErrorCapture warnings;
+    PyreTest::CMessageCapture messages;
+    ASSERT_TRUE(ImportModel(document, "models/trio.gltf"));
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(warnings.Lines(),
+              (std::vector<std::string>{
+                  "models/trio.gltf: skins are ignored (the meshes are drawn in their rest pose)\n",
+                  "models/trio.gltf: image 'models/two.png': file doesn't exist (drawn "
+                  "untextured)\n"}));
+    const CGroup* group = document.FindGroup("MODEL_models/trio");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->m_Effects[0]->GetValue<std::string>("texture"), "Tmodels/tex/one");
+    EXPECT_EQ(group->m_Effects[3]->GetValue<std::string>("texture"), "");
+    EXPECT_EQ(document.FindRegisteredTexture("Tmodels/two"), nullptr);
 }

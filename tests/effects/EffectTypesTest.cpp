@@ -25,6 +25,8 @@ const std::vector<std::string> kEffectTypes = {
     "Lumo::CEffectDrawGroup", "Lumo::CEffectBass",       "Lumo::CEffectClearScreen",
     "Lumo::CEffectParticle",  "Lumo::CEffectFlicker",    "Lumo::CEffectParallax",
     "Lumo::CEffectMaze"};
+// The types added after the 13, in their order.
+const std::vector<std::string> kNewerEffectTypes = {"Lumo::CEffectMaterial"};
 
 // The effect types of the last builders registered: `count` of them.
 std::vector<std::string> LastRegistered(std::size_t count)
@@ -129,6 +131,8 @@ TEST(EffectTypes, ParametersInRegistrationOrderWithTheirDefaults)
 TEST(EffectTypes, FactoryHoldsAllThirteenEffectTypesAndTheyRoundTrip)
 {
     const PyreApp::CStartupBuilders builders{};
-    EXPECT_EQ(LastRegistered(kEffectTypes.size()), kEffectTypes);
-    ExpectByteExactRoundTrip(kEffectTypes);
+    std::vector<std::string> all = kEffectTypes;
+    all.insert(all.end(), kNewerEffectTypes.begin(), kNewerEffectTypes.end());
+    EXPECT_EQ(LastRegistered(all.size()), all);
+    ExpectByteExactRoundTrip(all);
 }

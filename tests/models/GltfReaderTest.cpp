@@ -336,3 +336,107 @@ TEST_F(GltfReader, DamagedBinaryContainersAreRefused)
         EXPECT_EQ(error.rfind("damaged glTF file: ", 0), 0u) << error;
     }
 }
+
+TEST_F(GltfReader, ValidFilesWithUnsupportedFeaturesAreNamedNotCalledDamaged)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"glTF 1.0", R"({"asset": {"version": "1.0"}, "meshes": {"m": {"primitives": []}}})",
+         "glTF 1.0 is not supported (re-export as glTF 2.0)"},
+        {"glTF 1.0 without an asset", R"({"meshes": {"m": {"primitives": []}}})",
+         "glTF 1.0 is not supported"},
+        {"a required extension",
+         []
+         {
+             CGltfBuilder b = Triangle();
+             b.Json()["extensionsUsed"] = {"KHR_draco_mesh_compression"};
+             b.Json()["extensionsRequired"] = {"KHR_draco_mesh_compression"};
+             return b.GltfText("");
+         }(),
+         "glTF extension not supported: 'KHR_draco_mesh_compression'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFile("valid.gltf", c.text);
+        TModel model;
+        std::string error;
+        EXPECT_FALSE(Orka::Models::ReadModelFile("valid.gltf", model, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.find("damaged"), std::string::npos) << error;
+    }
+}
+
+TEST_F(GltfReader, WhatExportersWriteIsReadAndWhatIsLeftOutIsSaidOnce)
+{
+    // Positions without a buffer view (zeros), quantized texture
+    // coordinates (KHR_mesh_quantization), a point primitive, a skin, an
+    // animation and a camera; the material's factor, alpha mode and an image
+    // stored in a buffer view.
+    CGltfBuilder b = Triangle();
+    b.Json()["accessors"][0].erase("bufferView");
+    b.Json()["accessors"][0].erase("min");
+    b.Json()["accessors"][0].erase("max");
+    b.Json()["extensionsUsed"] = {"KHR_mesh_quantization"};
+    b.Json()["extensionsRequired"] = {"KHR_mesh_quantization"};
+    const std::uint16_t uv[6] = {0, 0, 65535, 0, 0, 32768};
+    b.Bin().resize((b.Bin().size() + 3) / 4 * 4);
+    const std::size_t offset = b.Bin().size();
+    b.Bin().append(reinterpret_cast<const char*>(uv), sizeof uv);
+    b.Json()["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", 12}});
+    b.Json()["accessors"].push_back({{"bufferView", b.Json()["bufferViews"].size() - 1},
+                                     {"componentType", 5123},
+                                     {"normalized", true},
+                                     {"count", 3},
+                                     {"type", "VEC2"}});
+    b.Json()["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_0"] =
+        b.Json()["accessors"].size() - 1;
+    b.Json()["meshes"][0]["primitives"].push_back({{"attributes", {{"POSITION", 0}}}, {"mode", 0}});
+    b.Json()["skins"] = {{{"joints", {0}}}};
+    b.Json()["animations"] = nlohmann::json::array({nlohmann::json::object()});
+    b.Json()["cameras"] = {{{"type", "perspective"}, {"perspective", {{"yfov", 1}, {"znear", 1}}}}};
+    const int material = b.AddMaterial({.imageBytes = "PNG bytes",
+                                        .baseColorFactor = {0.5, 0.25, 1.0, 0.75},
+                                        .alphaMode = "MASK",
+                                        .alphaCutoff = 0.25});
+    b.Json()["meshes"][0]["primitives"][0]["material"] = material;
+    b.Json()["buffers"][0]["byteLength"] = b.Bin().size();
+    WriteFile("exported.glb", b.Glb());
+
+    TModel model;
+    std::string error;
+    ASSERT_TRUE(Orka::Models::ReadModelFile("exported.glb", model, error)) << error;
+    ASSERT_EQ(model.objects.size(), 1u);
+    const TModelObject& tri = model.objects[0];
+    ExpectVertices(tri, {1, 2, -3, 0, 0, -1, 0, 0, //
+                         1, 2, -3, 0, 0, -1, 1, 0, //
+                         1, 2, -3, 0, 0, -1, 0, 32768.0f / 65535.0f});
+    EXPECT_EQ(tri.texture, "");
+    EXPECT_EQ(tri.image, 1); // the Triangle's own image file is image 0
+    EXPECT_EQ(tri.node, "tri");
+    const float factor[4] = {0.5f, 0.25f, 1.0f, 0.75f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tri.material.baseColor[i], factor[i]);
+    EXPECT_EQ(tri.material.alphaMode, Orka::Models::EAlphaMode::Mask);
+    EXPECT_EQ(tri.material.alphaCutoff, 0.25f);
+    EXPECT_EQ(model.warnings, (std::vector<std::string>{
+                                  "skins are ignored (the meshes are drawn in their rest pose)",
+                                  "animations are not imported", "cameras are not imported",
+                                  "point and line primitives are skipped"}));
+
+    // The image stored inside is read back by its index; one that is a file
+    // of its own, or not there, is refused with the reason.
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(Orka::Models::ReadModelImage("exported.glb", 1, 1 << 20, bytes, error)) << error;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "PNG bytes");
+    EXPECT_FALSE(Orka::Models::ReadModelImage("exported.glb", 0, 1 << 20, bytes, error));
+    EXPECT_NE(error.find("is a file of its own"), std::string::npos) << error;
+    EXPECT_FALSE(Orka::Models::ReadModelImage("exported.glb", 2, 1 << 20, bytes, error));
+    EXPECT_NE(error.find("image 2 does not exist"), std::string::npos) << error;
+    EXPECT_FALSE(Orka::Models::ReadModelImage("exported.glb", 1, 4, bytes, error));
+    EXPECT_NE(error.find("larger than the limit"), std::string::npos) << error;
+}

@@ -214,3 +214,30 @@ TEST(ModelFile, TheExtensionChoosesTheReader)
     EXPECT_FALSE(Orka::Models::ReadModelFile("scene.qsx", model, error));
     EXPECT_EQ(error, "not a model file (.gltf, .glb or .obj)");
 }
+
+TEST_F(ObjReader, BackslashesInPathsAreFolderSeparatorsAndColoursAreKept)
+{
+    // As Windows exporters write them.
+    WriteFile("models/spider.obj", "mtllib mats/m.mtl\n"
+                                   "v 0 0 0\nv 1 0 0\nv 1 1 0\n"
+                                   "usemtl skin\nf 1 2 3\n");
+    WriteFile("models/mats/m.mtl", "newmtl skin\nKd 0.5 0.25 1\nd 0.5\nmap_Kd .\\tex\\s.jpg\n"
+                                   "newmtl flat\nKd 0.5 0.25 1\n");
+    TModel model;
+    std::string error;
+    ASSERT_TRUE(Orka::Models::ReadModelFile("models/spider.obj", model, error)) << error;
+    ASSERT_EQ(model.objects.size(), 1u);
+    const TModelObject& body = model.objects[0];
+    EXPECT_EQ(body.texture, "models/mats/tex/s.jpg");
+    EXPECT_EQ(body.material.name, "skin");
+    // With an image the image shows its own colours; the dissolve blends.
+    EXPECT_EQ(body.material.baseColor[0], 1.0f);
+    EXPECT_EQ(body.material.baseColor[3], 0.5f);
+    EXPECT_EQ(body.material.alphaMode, Orka::Models::EAlphaMode::Blend);
+
+    WriteFile("models/flat.obj", "mtllib mats/m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\n"
+                                 "usemtl flat\nf 1 2 3\n");
+    ASSERT_TRUE(Orka::Models::ReadModelFile("models/flat.obj", model, error)) << error;
+    EXPECT_EQ(model.objects[0].material.baseColor[1], 0.25f);
+    EXPECT_EQ(model.objects[0].material.alphaMode, Orka::Models::EAlphaMode::Opaque);
+}

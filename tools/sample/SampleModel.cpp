@@ -116,7 +116,7 @@ bool WriteModelFiles(std::string* error)
 bool AddModelSection(Lumo::CDocument& document, std::string* error)
 {
     std::string reason;
-    if (!Lumo::ImportModel(document, kModelFile, &reason))
+    if (!Lumo::ImportModel(document, kModelFile, &reason, Lumo::EModelLook::EffectFileShader))
         return Fail(error, reason);
     const std::string group = Lumo::ModelImportBaseName(kModelFile);
     Lumo::CGroup* imported = document.FindGroup(group);

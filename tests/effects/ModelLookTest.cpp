@@ -1,0 +1,156 @@
+// Imported models look as their files say, with nothing beside the model:
+// the image stored inside the file (a .glb's buffer view, a buffer in a
+// data: URI) appears, the base colour factor tints it, a mask's texels below
+// the cutoff are not drawn and a blended material lets the background
+// through. A quad that fills the middle of the frame faces the camera; the
+// left and right halves of an image are probed.
+
+#include "lumo/document/Document.h"
+#include "lumo/document/Group.h"
+#include "lumo/document/ModelImport.h"
+#include "lumo/editor/app/Lumo.h"
+#include "orka/models/GltfBuilder.h"
+#include "orka/output/FrameWriter.h"
+#include "orka/shell/Shell.h"
+#include "program/Builders.h"
+#include "tests/support/Capture.h"
+#include "tests/support/ColorNear.h"
+#include "tests/support/GlEngine.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WorkingDirectory.h"
+
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace Lumo;
+using Orka::Models::CGltfBuilder;
+
+namespace
+{
+
+constexpr int kWidth = 64, kHeight = 48;
+constexpr std::uint32_t kGrey = 0x969696; // the 4:3 area behind the demo
+
+// A 4 x 1 RGBA image as PNG bytes: two texels of one colour, two of the
+// other, so that filtering at the probes mixes only equal texels.
+std::string TwoTexels(std::uint32_t left, std::uint32_t right)
+{
+    std::vector<std::uint8_t> rgba;
+    for (std::uint32_t c : {left, left, right, right})
+        rgba.insert(rgba.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c),
+                                 std::uint8_t(c >> 24)});
+    return Orka::Output::EncodePng(4, 1, 4, rgba.data());
+}
+
+// A quad from (-1, -1) to (1, 1) at z = 0 facing +z (glTF's view of the
+// camera below), u across and v down, with the material given.
+CGltfBuilder Quad(const CGltfBuilder::TMaterial& material)
+{
+    CGltfBuilder b;
+    CGltfBuilder::TPrimitive p;
+    p.position = b.AddFloats({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, 3);
+    p.normal = b.AddFloats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, 3);
+    p.texcoord = b.AddFloats({0, 1, 1, 1, 1, 0, 0, 0}, 2);
+    p.indices = b.AddIndices({0, 1, 2, 0, 2, 3});
+    p.material = b.AddMaterial(material);
+    b.SetScene({b.AddNode({.name = "quad", .mesh = b.AddMesh("quad", {p})})});
+    return b;
+}
+
+// The frame at time 0 of a demo that imports `file` and draws its group
+// under a camera 2.5 in front of the quad; the colours (0xRRGGBB) at the
+// middle of the quad's left and right halves.
+void RenderImport(const std::string& file, std::uint32_t& left, std::uint32_t& right)
+{
+    PyreTest::CGlTestContext gl(kWidth, kHeight);
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    CLumo lumo;
+    lumo.SetDevice(gl.Device());
+    Orka::Shell::ShellDeviceReset(lumo);
+    CDocument& doc = lumo.m_Document;
+    std::string error;
+    ASSERT_TRUE(ImportModel(doc, file, &error)) << error;
+    IEffect* camera = doc.CreateEffect("Lumo::CEffectCamera", "camera", "main", 0.0, 60.0, 0);
+    IEffect* play = doc.CreateEffect("Lumo::CEffectDrawGroup", "model", "main", 0.0, 60.0, 1);
+    ASSERT_TRUE(camera && play);
+    camera->SetValue("Position", Orka::Math::TVector3<float>{0.0f, 0.0f, -2.5f});
+    camera->SetValue("LookAt", Orka::Math::TVector3<float>{0.0f, 0.0f, 0.0f});
+    play->SetValue<std::string>("group_id", ModelImportBaseName(file));
+    ASSERT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
+    const Orka::Pyre::Device::TImage frame = gl.Device()->ReadPixels();
+    // x = -0.5 and 0.5 at distance 2.5 with a 45 degree field of view.
+    left = frame.At(kWidth / 2 - 9, kHeight / 2) & 0xFFFFFF;
+    right = frame.At(kWidth / 2 + 9, kHeight / 2) & 0xFFFFFF;
+}
+
+} // namespace
+
+TEST(ModelLook, ImagesInsideTheFileFactorsAndAlphaModesAreDrawnAsTheFileSays)
+{
+    const PyreApp::CStartupBuilders builders{};
+    PyreTest::CTempDir dir{"pyre-model-look"};
+    PyreTest::CInDirectory in{dir.Path()};
+    PyreTest::CMessageCapture messages;
+    PyreTest::CDebugCapture debug;
+
+    const std::string redWhite = TwoTexels(0xFFFF0000, 0xFFFFFFFF);
+    const std::string redClear = TwoTexels(0xFFFF0000, 0x00FFFFFF);
+    const std::string redHalf = TwoTexels(0xFFFF0000, 0x80FFFFFF);
+    const struct
+    {
+        const char* name;
+        const char* file;
+        CGltfBuilder::TMaterial material;
+        std::uint32_t left, right;
+    } cases[] = {
+        {"image in a .glb's buffer view",
+         "plain.glb",
+         {.imageBytes = redWhite},
+         0xFF0000,
+         0xFFFFFF},
+        {"base colour factor tints the image",
+         "tinted.glb",
+         {.imageBytes = redWhite, .baseColorFactor = {1.0, 1.0, 0.0, 1.0}},
+         0xFF0000,
+         0xFFFF00},
+        {"image in a data: URI buffer of a .gltf",
+         "inside.gltf",
+         {.imageBytes = redWhite},
+         0xFF0000,
+         0xFFFFFF},
+        {"no image: the factor alone",
+         "blue.glb",
+         {.baseColorFactor = {0.0, 0.0, 1.0, 1.0}},
+         0x0000FF,
+         0x0000FF},
+        {"mask: texels below the cutoff are not drawn",
+         "mask.glb",
+         {.imageBytes = redClear, .alphaMode = "MASK", .alphaCutoff = 0.5},
+         0xFF0000,
+         kGrey},
+        {"opaque ignores alpha", "opaque.glb", {.imageBytes = redClear}, 0xFF0000, 0xFFFFFF},
+        {"blend lets the background through",
+         "blend.glb",
+         {.imageBytes = redHalf, .alphaMode = "BLEND"},
+         0xFF0000,
+         0xCACACA},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CGltfBuilder quad = Quad(c.material);
+        const std::string file = c.file;
+        if (file.ends_with(".glb"))
+            ASSERT_TRUE(quad.WriteGlb(file));
+        else
+            std::ofstream(file) << quad.GltfText("");
+        std::uint32_t left = 0, right = 0;
+        RenderImport(file, left, right);
+        EXPECT_TRUE(PyreTest::ColorNear(left, c.left, 4));
+        EXPECT_TRUE(PyreTest::ColorNear(right, c.right, 4));
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+}
