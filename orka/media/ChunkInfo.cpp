@@ -1,5 +1,6 @@
 #include "orka/media/ChunkInfo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
@@ -38,6 +39,8 @@ std::string FormatChunkInfo(const TChunkInfo& info)
     std::string text(kHeader);
     text += fmt::format("first {}\nend {}\nframes {}\ndemo {}\nfps {:.17g}\n", info.First, info.End,
                         info.Frames, info.DemoFrames, info.Fps);
+    if (!info.Run.empty())
+        text += fmt::format("run {}\n", info.Run);
     // A file name may hold any byte: it is stored with its length.
     for (const TMusicStart& start : info.Music)
         text += fmt::format("music {} {:.17g} {} {}\n", start.Frame, start.StreamSeconds,
@@ -60,9 +63,19 @@ bool ParseChunkInfo(const std::string& whole, TChunkInfo& info, std::string& err
         !ReadField(text, "demo") || !ReadNumber(text, read.DemoFrames, '\n') ||
         !ReadField(text, "fps") || !ReadNumber(text, read.Fps, '\n'))
         return error = "damaged chunk description", false;
-    if (read.End <= read.First || !std::isfinite(read.Fps) || read.Fps <= 0.0 ||
+    if (read.End <= read.First || read.End > kMaxChunkFrame || read.DemoFrames > kMaxChunkFrame ||
+        !(read.Fps >= kMinChunkFps && read.Fps <= kMaxChunkFps) ||
         read.Frames > read.End - read.First)
         return error = "damaged chunk description", false;
+    if (ReadField(text, "run"))
+    {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos || end == 0 || end > kMaxRunIdentity ||
+            text.substr(0, end).find_first_not_of("0123456789abcdef") != std::string_view::npos)
+            return error = "damaged chunk description", false;
+        read.Run.assign(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
     while (!text.empty())
     {
         TMusicStart start;
@@ -70,8 +83,11 @@ bool ParseChunkInfo(const std::string& whole, TChunkInfo& info, std::string& err
         if (read.Music.size() >= kMaxChunkMusicStarts || !ReadField(text, "music") ||
             !ReadNumber(text, start.Frame, ' ') || !ReadNumber(text, start.StreamSeconds, ' ') ||
             !ReadNumber(text, bytes, ' ') || bytes >= text.size() || text[bytes] != '\n' ||
-            !std::isfinite(start.StreamSeconds))
+            start.Frame > kMaxChunkFrame || !std::isfinite(start.StreamSeconds) ||
+            start.StreamSeconds > kMaxChunkMusicSeconds)
             return error = "damaged chunk description", false;
+        // A position before the file's start plays from its start.
+        start.StreamSeconds = std::max(0.0, start.StreamSeconds);
         start.File.assign(text.substr(0, bytes));
         text.remove_prefix(bytes + 1);
         read.Music.push_back(std::move(start));

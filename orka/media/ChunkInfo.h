@@ -18,6 +18,14 @@ inline constexpr const char* kChunkMetadataKey = "pyre_chunk";
 // The largest text read back, and the most music starts in it.
 inline constexpr std::size_t kMaxChunkInfoBytes = 1 << 20;
 inline constexpr std::size_t kMaxChunkMusicStarts = 10000;
+// What a description may say: the frame rates the player records at, frame
+// numbers of runs up to a year at 30 per second, music positions up to 100
+// days, and a run identity of up to 128 hexadecimal digits.
+inline constexpr double kMinChunkFps = 0.001;
+inline constexpr double kMaxChunkFps = 100000.0;
+inline constexpr std::uint64_t kMaxChunkFrame = 1'000'000'000;
+inline constexpr double kMaxChunkMusicSeconds = 100.0 * 86400.0;
+inline constexpr std::size_t kMaxRunIdentity = 128;
 
 struct TChunkInfo
 {
@@ -29,6 +37,9 @@ struct TChunkInfo
     // Frames of the whole run, and its frame rate.
     std::uint64_t DemoFrames = 0;
     double Fps = 0.0;
+    // The identity of the run (RunIdentity.h): the chunks of one run share
+    // it. Empty for chunks recorded without one.
+    std::string Run;
     std::vector<TMusicStart> Music;
 
     // The frames a complete chunk of this range holds.

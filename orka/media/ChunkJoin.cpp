@@ -16,8 +16,10 @@ extern "C"
 #include <filesystem>
 #include <fmt/format.h>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 namespace Orka::Media
@@ -122,12 +124,23 @@ bool ReopenChunk(TChunk& chunk, std::string& error)
     return true;
 }
 
+// A run identity as a message shows it: its first digits.
+std::string ShortRun(const std::string& run)
+{
+    return run.empty() ? "none" : run.substr(0, 12);
+}
+
 // The chunks, sorted, must hold frames 0 to the run's last, each complete.
 bool CheckCover(const std::vector<TChunk>& chunks, std::string& error)
 {
     const TChunk& first = chunks.front();
     for (const TChunk& chunk : chunks)
     {
+        if (chunk.Info.Run != first.Info.Run)
+            return Fail(error, fmt::format("{}: from another run than {} (run {} against {}: the "
+                                           "demo, its files or the settings differ)",
+                                           chunk.Path, first.Path, ShortRun(chunk.Info.Run),
+                                           ShortRun(first.Info.Run)));
         if (chunk.Info.Fps != first.Info.Fps || chunk.Info.DemoFrames != first.Info.DemoFrames)
             return Fail(error, fmt::format("{}: from another run than {} (frame rate or length "
                                            "differs)",
@@ -160,17 +173,31 @@ bool CheckCover(const std::vector<TChunk>& chunks, std::string& error)
     return true;
 }
 
-// Every music start the chunks saw, once, in frame order.
-std::vector<TMusicStart> MusicOf(const std::vector<TChunk>& chunks)
+// Every music start the chunks saw, once, in frame order (starts of one
+// frame in the order the first chunk that saw them gives). Every chunk sees
+// the starts before it again, so the distinct ones are few; more than
+// kMaxJoinMusicStarts refuse the join.
+constexpr std::size_t kMaxJoinMusicStarts = 100000;
+
+bool MusicOf(const std::vector<TChunk>& chunks, std::vector<TMusicStart>& all, std::string& error)
 {
-    std::vector<TMusicStart> all;
+    const auto key = [](const TMusicStart& s)
+    { return std::tie(s.Frame, s.StreamSeconds, s.File); };
+    std::set<std::tuple<std::uint64_t, double, std::string>> seen;
+    all.clear();
     for (const TChunk& chunk : chunks)
         for (const TMusicStart& start : chunk.Info.Music)
-            if (std::find(all.begin(), all.end(), start) == all.end())
+            if (seen.emplace(key(start)).second)
+            {
+                if (all.size() == kMaxJoinMusicStarts)
+                    return Fail(error, fmt::format("{}: the chunks start music more than {} "
+                                                   "times",
+                                                   chunk.Path, kMaxJoinMusicStarts));
                 all.push_back(start);
+            }
     std::stable_sort(all.begin(), all.end(),
                      [](const TMusicStart& a, const TMusicStart& b) { return a.Frame < b.Frame; });
-    return all;
+    return true;
 }
 
 bool SamePath(const std::string& a, const std::string& b)
@@ -203,6 +230,9 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
                      [](const TChunk& a, const TChunk& b) { return a.Info.First < b.Info.First; });
     if (!CheckCover(chunks, error))
         return false;
+    std::vector<TMusicStart> starts;
+    if (!MusicOf(chunks, starts, error))
+        return false;
 
     const TChunkInfo& run = chunks.front().Info;
     const AVCodecParameters* firstCodec = chunks.front().Parameters();
@@ -233,7 +263,6 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
     if (!started)
         return fail(reason);
 
-    const std::vector<TMusicStart> starts = MusicOf(chunks);
     std::size_t nextStart = 0;
     CMissingMusic missing(options.AllowMissingMusic);
     const auto startDue = [&](std::uint64_t upTo)

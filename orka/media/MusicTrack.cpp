@@ -13,7 +13,9 @@ extern "C"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fmt/format.h>
+#include <system_error>
 
 namespace Orka::Media
 {
@@ -27,7 +29,7 @@ constexpr int kChannels = OutputChannels;
 // belongs at output sample Next.
 struct TTrack
 {
-    std::string File;
+    std::string File; // normalised
     std::unique_ptr<CAudioDecoder> Decoder;
     std::int64_t Next = 0;
 };
@@ -37,6 +39,17 @@ bool IsFillable(AVSampleFormat format)
 {
     return format == AV_SAMPLE_FMT_FLTP || format == AV_SAMPLE_FMT_FLT ||
            format == AV_SAMPLE_FMT_S16 || format == AV_SAMPLE_FMT_S16P;
+}
+
+// One name per file: the canonical path of a file that exists, else the
+// name made absolute and normal.
+std::string NormalisedName(const std::string& file)
+{
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::weakly_canonical(file, ec);
+    if (ec)
+        path = std::filesystem::absolute(file, ec).lexically_normal();
+    return ec ? file : path.string();
 }
 
 } // namespace
@@ -114,8 +127,16 @@ bool CMusicTrack::Open(CMediaOutput& output, std::string& error)
 bool CMusicTrack::Start(const TMusicStart& start, std::string& error)
 {
     TTrack track;
-    track.File = start.File;
+    track.File = NormalisedName(start.File);
     track.Next = m->SampleOfFrame(start.Frame);
+    const bool known = std::any_of(m->Tracks.begin(), m->Tracks.end(),
+                                   [&](const TTrack& t) { return t.File == track.File; });
+    if (!known && m->Tracks.size() >= kMaxFiles)
+    {
+        error = fmt::format("cannot read the music {}: more than {} music files at once",
+                            start.File, kMaxFiles);
+        return false;
+    }
     track.Decoder = std::make_unique<CAudioDecoder>();
     std::string reason;
     if (!track.Decoder->Open(start.File, reason))
@@ -125,7 +146,7 @@ bool CMusicTrack::Start(const TMusicStart& start, std::string& error)
     }
     track.Decoder->SeekFrame(std::llround(std::max(0.0, start.StreamSeconds) * kRate));
     // A new start of the same file takes over from the old one.
-    std::erase_if(m->Tracks, [&](const TTrack& t) { return t.File == start.File; });
+    std::erase_if(m->Tracks, [&](const TTrack& t) { return t.File == track.File; });
     m->Tracks.push_back(std::move(track));
     return true;
 }
@@ -207,8 +228,15 @@ bool CMusicTrack::EncodeUpTo(std::uint64_t frame, std::string& error)
 {
     if (!m->Audio)
         return MediaFail(error, "no audio stream");
-    m->MixUpTo(m->SampleOfFrame(frame));
-    return m->Encode(false, error);
+    // In bounded pieces: a frame may last long (a low frame rate).
+    const std::int64_t end = m->SampleOfFrame(frame);
+    while (m->MixedUpTo < end)
+    {
+        m->MixUpTo(std::min(end, m->MixedUpTo + kMixPiece));
+        if (!m->Encode(false, error))
+            return false;
+    }
+    return true;
 }
 
 bool CMusicTrack::Flush(std::string& error)

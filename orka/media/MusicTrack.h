@@ -30,6 +30,11 @@ struct TMusicStart
 class CMusicTrack
 {
 public:
+    // The most music files mixed at once: each holds a decoder open.
+    static constexpr std::size_t kMaxFiles = 64;
+    // Samples mixed and encoded in one piece, whatever the frame rate.
+    static constexpr std::int64_t kMixPiece = 1 << 16;
+
     explicit CMusicTrack(double fps);
     ~CMusicTrack();
     CMusicTrack(const CMusicTrack&) = delete;
@@ -38,9 +43,10 @@ public:
     // Adds the audio stream to output (before it starts); false with a reason.
     bool Open(CMediaOutput& output, std::string& error);
     // From its frame on, start's file plays from its position; a later start
-    // of the same file replaces the earlier one. A file that cannot be read
-    // is false with "cannot read the music FILE: reason" and leaves that
-    // start silent.
+    // of the same file (by its normalised name: "./a.mp3" is "a.mp3")
+    // replaces the earlier one. A file that cannot be read, or one more than
+    // kMaxFiles, is false with "cannot read the music FILE: reason" and
+    // leaves that start silent.
     bool Start(const TMusicStart& start, std::string& error);
     // Mixes and encodes the sound up to the start of frame `frame`.
     bool EncodeUpTo(std::uint64_t frame, std::string& error);

@@ -42,6 +42,7 @@ struct CVideoRecorder::TState
     // Every start told, for a chunk's description.
     std::vector<TMusicStart> Started;
     std::uint64_t DemoFrames = 0;
+    std::string Run;
 
     std::uint64_t FramesWritten = 0;
 
@@ -187,6 +188,11 @@ void CVideoRecorder::SetDemoFrames(std::uint64_t frames)
     m->DemoFrames = frames;
 }
 
+void CVideoRecorder::SetRunIdentity(const std::string& identity)
+{
+    m->Run = identity;
+}
+
 bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::uint32_t width,
                            std::uint32_t height, std::string& error)
 {
@@ -246,6 +252,7 @@ bool CVideoRecorder::Finish(bool complete, std::string& error)
         info.Frames = m->FramesWritten;
         info.DemoFrames = m->DemoFrames;
         info.Fps = m->Options.Fps;
+        info.Run = m->Run;
         {
             std::lock_guard lock(m->MusicMutex);
             info.Music = m->Started;

@@ -64,6 +64,9 @@ public:
     void AddMusic(const std::string& file, double streamSeconds, std::uint64_t frame);
     // The frames of the whole run, for a chunk's description.
     void SetDemoFrames(std::uint64_t frames);
+    // The identity of the run a chunk belongs to (RunIdentity.h), written
+    // into its description.
+    void SetRunIdentity(const std::string& identity);
 
     // Encodes frame `index` (from FirstFrame, one after another): width x height RGBA
     // pixels, rows top first, at least the size given to Open.

@@ -45,6 +45,9 @@ public:
     // known once the device was created: a recording checks them before its
     // first frame.
     virtual std::vector<std::string> GetMusicFiles() const { return {}; }
+    // Every file the run reads (the demo and what it names), known once the
+    // device was created: a chunk's run identity is made from them.
+    virtual std::vector<std::string> GetRunFiles() const { return {}; }
     // The window's close button was pressed: true lets the frame loop end,
     // false keeps the application running (it asked and was told to stay).
     virtual bool OnCloseRequested() { return true; }

@@ -3,6 +3,7 @@
 #include "orka/audio/MusicStart.h"
 #include "orka/gui/SdlInput.h"
 #include "orka/media/AudioDecoder.h"
+#include "orka/media/RunIdentity.h"
 #include "orka/output/FramePipeline.h"
 #include "orka/output/FrameWriter.h"
 #include "orka/output/Progress.h"
@@ -398,6 +399,13 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
     const std::uint64_t wholeRun = ExpectedFrames(fps, options.frames, playLength);
     if (m_Recorder)
         m_Recorder->SetDemoFrames(ExpectedFrames(fps, 0, playLength));
+    // The chunks of one run carry one identity: the join refuses a chunk of
+    // another demo, of changed files or of other settings.
+    if (m_Recorder && options.rangeEnd != 0)
+        m_Recorder->SetRunIdentity(Orka::Media::RunIdentity(
+            fmt::format("fps {:.17g} size {}x{} crf {} frames {}", fps, m_BackBufferWidth,
+                        m_BackBufferHeight, options.crf, wholeRun),
+            m_App.GetRunFiles()));
     if (options.rangeEnd != 0)
     {
         const std::uint64_t end =

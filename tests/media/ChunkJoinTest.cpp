@@ -46,6 +46,7 @@ protected:
     PyreTest::CTempDir m_Dir{"pyre-join"};
     fs::path m_Music;
     int m_Chunks = 0;
+    std::string m_Run = "0123456789abcdef";
 
     void SetUp() override
     {
@@ -58,8 +59,10 @@ protected:
     }
 
     // Records frames first..end-1 (up to `written` of them) as a chunk of a
-    // 40-frame run whose music starts at frame 5.
-    fs::path Chunk(std::uint64_t first, std::uint64_t end, std::uint64_t written = ~0ull)
+    // 40-frame run (of identity m_Run) whose music starts at frame 5, under
+    // the names given (the music file's own by default).
+    fs::path Chunk(std::uint64_t first, std::uint64_t end, std::uint64_t written = ~0ull,
+                   const std::vector<std::string>& musicNames = {})
     {
         const fs::path path =
             m_Dir / ("chunk-" + std::to_string(m_Chunks++) + "-" + std::to_string(first) + ".mp4");
@@ -75,8 +78,11 @@ protected:
         std::string error;
         EXPECT_TRUE(recorder.Open(options, error)) << error;
         recorder.SetDemoFrames(kDemoFrames);
+        recorder.SetRunIdentity(m_Run);
         // Every chunk replays the run from its start, so every chunk sees the start.
-        recorder.AddMusic(m_Music.string(), 0.5, 5);
+        for (const std::string& name :
+             musicNames.empty() ? std::vector<std::string>{m_Music.string()} : musicNames)
+            recorder.AddMusic(name, 0.5, 5);
         const std::uint64_t last =
             std::min({end, kDemoFrames, first + std::min<std::uint64_t>(written, end - first)});
         for (std::uint64_t k = first; k < last; ++k)
@@ -112,6 +118,7 @@ TEST(ChunkInfo, ReadsBackWhatItWritesAndRefusesDamage)
     info.Frames = 60;
     info.DemoFrames = 1651;
     info.Fps = 30000.0 / 1001.0;
+    info.Run = std::string(64, 'e');
     info.Music = {{"mp3.mp3", 0.0, 3}, {"odd name\nwith 2 lines ", 1.25, 140}};
     const std::string text = FormatChunkInfo(info);
     TChunkInfo read;
@@ -122,6 +129,7 @@ TEST(ChunkInfo, ReadsBackWhatItWritesAndRefusesDamage)
     EXPECT_EQ(read.Frames, 60u);
     EXPECT_EQ(read.DemoFrames, 1651u);
     EXPECT_EQ(read.Fps, info.Fps);
+    EXPECT_EQ(read.Run, info.Run);
     EXPECT_EQ(read.Music, info.Music);
 
     const std::string damaged[] = {
@@ -135,6 +143,17 @@ TEST(ChunkInfo, ReadsBackWhatItWritesAndRefusesDamage)
         "pyre-chunk 1\nfirst 0\nend 5\nframes 5\ndemo 10\nfps 30\nmusic 1 0 999999 x\n",
         "pyre-chunk 1\nfirst 0\nend 5\nframes 5\ndemo 10\nfps 30\nmusic 1 nan 1 x\n",
         std::string(kMaxChunkInfoBytes + 1, 'x'),
+        // Fields out of their bounds: each would cost without limit.
+        "pyre-chunk 1\nfirst 0\nend 5\nframes 5\ndemo 10\nfps 1e-9\n",
+        "pyre-chunk 1\nfirst 0\nend 5\nframes 5\ndemo 10\nfps 1e9\n",
+        "pyre-chunk 1\nfirst 0\nend 5\nframes 5\ndemo 10\nfps inf\n",
+        "pyre-chunk 1\nfirst 0\nend 18446744073709551615\nframes 5\ndemo 10\nfps 30\n",
+        "pyre-chunk 1\nfirst 0\nend 5\nframes 5\ndemo 18446744073709551615\nfps 30\n",
+        "pyre-chunk 1\nfirst 0\nend 5\nframes 5\ndemo 10\nfps 30\nmusic 1 1e300 1 x\n",
+        "pyre-chunk 1\nfirst 0\nend 5\nframes 5\ndemo 10\nfps 30\nmusic 9e18 0 1 x\n",
+        "pyre-chunk 1\nfirst 0\nend 5\nframes 5\ndemo 10\nfps 30\nrun \x1b[2J\n",
+        "pyre-chunk 1\nfirst 0\nend 5\nframes 5\ndemo 10\nfps 30\nrun " + std::string(129, 'a') +
+            "\n",
     };
     for (const std::string& bad : damaged)
         EXPECT_FALSE(ParseChunkInfo(bad, read, error)) << bad.substr(0, 80);
@@ -256,6 +275,53 @@ TEST_F(ChunkJoin, MusicThatCannotBeReadRefusesTheJoinUnlessAllowed)
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find(m_Music.string()), std::string::npos) << printed;
     EXPECT_EQ(PyreTest::DecodeVideoFrames(out).size(), 40u);
+}
+
+// Chunks of another run (another demo, changed files, other settings) are
+// refused, naming both; so is a chunk without an identity among others.
+TEST_F(ChunkJoin, ChunksOfAnotherRunAreRefusedNamingThem)
+{
+    const fs::path a = Chunk(0, 20);
+    m_Run = "fedcba9876543210";
+    const fs::path other = Chunk(20, 40);
+    ExpectRefused({a, other}, other.string() + ": from another run than " + a.string());
+    m_Run.clear();
+    ExpectRefused({a, Chunk(20, 40)}, "from another run");
+}
+
+// One file started under many spellings is one file: each start replaces
+// the one before (one decoder, the sound of one track), and so many
+// spellings neither exceed the music-file limit nor add up.
+TEST_F(ChunkJoin, OneFileUnderManySpellingsIsMixedOnce)
+{
+    std::vector<std::string> names;
+    std::string dots;
+    for (std::size_t k = 0; k < 4 * CMusicTrack::kMaxFiles; ++k, dots += "./")
+        names.push_back((m_Dir.Path() / dots).string() + m_Music.filename().string());
+    const fs::path a = Chunk(0, 20, ~0ull, names), b = Chunk(20, 40, ~0ull, names);
+    const fs::path out = m_Dir / "joined.mp4";
+    std::string error;
+    ASSERT_TRUE(JoinChunks(out.string(), {a.string(), b.string()}, error)) << error;
+    CAudioDecoder decoder;
+    ASSERT_TRUE(decoder.Open(out.string(), error)) << error;
+    std::vector<std::int16_t> sound(std::size_t(4 * kRate) * 2);
+    sound.resize(decoder.Read(sound.data(), 4 * kRate) * 2);
+    double loudest = 0.0;
+    for (std::int16_t s : sound)
+        loudest = std::max(loudest, std::abs(double(s)));
+    EXPECT_GT(loudest, 6000.0);
+    EXPECT_LT(loudest, 10000.0) << "the tone's level is 8000: more than one track played";
+    fs::remove(out);
+
+    // As many different files as the limit allows play; one more is refused.
+    std::vector<std::string> files;
+    for (std::size_t k = 0; k <= CMusicTrack::kMaxFiles; ++k)
+    {
+        files.push_back((m_Dir / ("music-" + std::to_string(k) + ".wav")).string());
+        fs::copy_file(m_Music, files.back());
+    }
+    const fs::path c = Chunk(0, 20, ~0ull, files), d = Chunk(20, 40, ~0ull, files);
+    ExpectRefused({c, d}, "more than 64 music files at once");
 }
 
 TEST(ChunkRecording, OnlyIntoMp4)

@@ -209,3 +209,20 @@ TEST_F(Range, ARecordingWhoseMusicCannotBeReadStopsBeforeItsFirstFrame)
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_TRUE(fs::exists(video));
 }
+
+// A chunk rendered after a file of the demo changed belongs to another run:
+// the join refuses it, naming both chunks.
+TEST_F(Range, AChunkOfAnotherRunIsRefused)
+{
+    const fs::path a = m_Dir / "a.mp4", b = m_Dir / "b.mp4";
+    ASSERT_EQ(Run({"--fps", kFps, "--record", a.string(), "--range", "0:120"}).exitCode, 0);
+    std::ofstream(m_Demo / "BasicShaders.fx", std::ios::app) << "\n// changed\n";
+    ASSERT_EQ(Run({"--fps", kFps, "--record", b.string(), "--range", "120:240"}).exitCode, 0);
+    const PyreTest::TPlayerRun run = PyreTest::RunPlayer(
+        {"-C", m_Demo.string(), "--join", (m_Dir / "joined.mp4").string(), a.string(), b.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find(b.string() + ": from another run than " + a.string()),
+              std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(fs::exists(m_Dir / "joined.mp4"));
+}

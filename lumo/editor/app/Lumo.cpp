@@ -4,6 +4,7 @@
 #include "lumo/editor/curves/CurveEditor.h"
 #include "lumo/editor/curves/TimedCurvePlot.h"
 #include "lumo/editor/history/DocumentCommands.h"
+#include "lumo/editor/reload/LiveReload.h"
 #include "lumo/editor/timeline/EffectBoxLabel.h"
 #include "lumo/editor/timeline/EffectControl.h"
 #include "lumo/editor/timeline/GroupEditor.h"
@@ -135,6 +136,16 @@ std::vector<std::string> CLumo::GetMusicFiles() const
                 if (std::string file = effect->GetMusicFile();
                     std::find(files.begin(), files.end(), file) == files.end())
                     files.push_back(std::move(file));
+    return files;
+}
+
+std::vector<std::string> CLumo::GetRunFiles() const
+{
+    std::vector<std::string> files{"demo.dem"};
+    for (std::string& file : CLiveReload(const_cast<CDocument&>(m_Document)).UsedFiles())
+        files.push_back(std::move(file));
+    for (std::string& file : GetMusicFiles())
+        files.push_back(std::move(file));
     return files;
 }
 

@@ -46,6 +46,8 @@ public:
     double GetPlayLength() const override;
     // The files the demo's music effects name, each once.
     std::vector<std::string> GetMusicFiles() const override;
+    // "demo.dem", then every file its objects read and its music.
+    std::vector<std::string> GetRunFiles() const override;
     // Follows a running demo build; with --editor also reloads the files
     // that changed on disk and shows a failed reload in the window title.
     int OnFrameUpdate(double time) override;
