@@ -6,6 +6,7 @@
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/editor/curves/CurveEditor.h"
+#include "lumo/editor/history/EditHistory.h"
 #include "lumo/editor/timeline/EffectControl.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "orka/gui/Cursor.h"
@@ -430,4 +431,55 @@ TEST_F(Panels, OverlappingBoxesOfATrackStayVisibleAndCanEachBePicked)
     EXPECT_LT(boxOf(c).m_Placement.bottom - boxOf(c).m_Placement.top, kRow * 0.9f);
     EXPECT_EQ(pick(c), std::vector<IEffect*>{c});
     EXPECT_EQ(pick(a), std::vector<IEffect*>{a});
+}
+
+TEST_F(Panels, TheTimeAndParameterBoxesFollowTheChosenBoxAndTypingNowhereIsSaid)
+{
+    IEffect* first = CreateAt(0.4f, 1);
+    IEffect* second = CreateAt(0.7f, 3);
+    ASSERT_TRUE(first && second);
+    const auto box = [&](CEffectControl* b)
+    {
+        const auto& p = b->m_Placement;
+        lumo.m_MouseX = (p.left + p.right) / 2;
+        lumo.m_MouseY = (p.top + p.bottom) / 2;
+    };
+    const auto timeText = [&](float left)
+    {
+        for (auto* control : window->GetControls())
+            if (control->m_Placement.left == left && control->m_Placement.top == 0.7f)
+                return control->GetText();
+        return std::string("none");
+    };
+    // Left press on the first, then a row of its parameters chosen.
+    box(Box(0));
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonDown, 0, 0);
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonUp, 0, 0);
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonDown, 0, 0);
+    ClickRow(0.0f, 0.3f, 0.5f, 0);
+    ASSERT_NE(window->GetParameterText()->GetText(), "");
+
+    // A right click on the second: its times and no value of the first's.
+    box(Box(1));
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonDown, 0, 0);
+    EXPECT_EQ(window->GetCurrentEffect(), second);
+    EXPECT_EQ(timeText(0.75f), FormatTimeText(second->m_Start));
+    EXPECT_EQ(timeText(0.875f), FormatTimeText(second->m_End));
+    EXPECT_EQ(window->GetParameterText()->GetText(), "") << "another owner's value is not shown";
+
+    // Typed with no row chosen: nothing changes and the title says so.
+    const std::string before = SnapshotDocument(lumo.m_Document);
+    Retype(0.0f, 0.3f, 0.93f, 0.96f, "", "5");
+    EXPECT_EQ(SnapshotDocument(lumo.m_Document), before);
+    EXPECT_NE(lumo.GetWindowTitle().find("choose a parameter"), std::string::npos)
+        << lumo.GetWindowTitle();
+
+    // Deleted, the current effect leaves empty time boxes.
+    box(Box(1));
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonDown, 0, 0);
+    Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonUp, 0, 0);
+    Key(Orka::Gui::Key::Delete);
+    EXPECT_EQ(window->GetCurrentEffect(), nullptr);
+    EXPECT_EQ(timeText(0.75f), "");
+    EXPECT_EQ(timeText(0.875f), "");
 }

@@ -222,6 +222,11 @@ void CEditorWindow::OnTextChanged(int id, const std::string& text)
             m_Parameter->SetFromText(text);
             FillParameterList(*m_ParameterList, m_ParameterOwner);
         }
+        else
+            SetNotice(m_ParameterOwner == nullptr
+                          ? "typed text goes nowhere: right-click a box or choose a modifier, "
+                            "then choose a parameter in the list"
+                          : "typed text goes nowhere: choose a parameter in the list first");
         break;
     case Id::Length:
         // A text that is not (yet) a number changes nothing.

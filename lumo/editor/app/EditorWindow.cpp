@@ -351,15 +351,13 @@ void CEditorWindow::ShowLoadedDemo(CGroup* main)
 
 void CEditorWindow::ForgetDocumentObjects()
 {
-    m_ParameterOwner = nullptr;
-    m_Parameter = nullptr;
-    m_CurrentEffect = nullptr;
+    SetParameterOwner(nullptr);
+    SetCurrentEffect(nullptr);
     m_CurrentMesh = nullptr;
     m_CurveEditor->ForgetCurve();
     m_GroupEditor->GetPanel()->ForgetGroup();
     m_ImageBrowser->PickTexture(nullptr);
     m_ImageBrowser->Clear();
-    FillParameterList(*m_ParameterList, nullptr);
 }
 
 void CEditorWindow::ShowMessage(std::string_view caption, std::string_view text)
@@ -379,9 +377,24 @@ void CEditorWindow::SetNotice(const std::string& text)
 void CEditorWindow::SetParameterOwner(Orka::Patterns::CParametrizable* owner)
 {
     if (owner != m_ParameterOwner)
+    {
         m_Parameter = nullptr;
+        m_ParameterText->m_Text.clear();
+    }
     m_ParameterOwner = owner;
     FillParameterList(*m_ParameterList, owner);
+}
+
+void CEditorWindow::SetCurrentEffect(IEffect* effect)
+{
+    m_CurrentEffect = effect;
+    if (effect != nullptr)
+        RefreshTimes();
+    else
+    {
+        m_Start->m_Text.clear();
+        m_End->m_Text.clear();
+    }
 }
 
 void CEditorWindow::SetCurrentMesh(CLumoMesh* mesh)

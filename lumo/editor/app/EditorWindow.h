@@ -149,12 +149,15 @@ public:
     // back (after an undo, whose step holds the times exactly).
     void RefreshTimes();
     // Stores the owner (or none) and refills the parameter list; another
-    // owner than the current one also clears the current parameter, so that
-    // typing changes nothing until one of its rows is chosen.
+    // owner than the current one also clears the current parameter and the
+    // parameter box, so that typing changes nothing until one of its rows is
+    // chosen (the title says so when typed text goes nowhere).
     void SetParameterOwner(Orka::Patterns::CParametrizable* owner);
     Orka::Patterns::CParametrizable* GetParameterOwner() const { return m_ParameterOwner; }
     Orka::Patterns::IVariableDescription* GetCurrentParameter() const { return m_Parameter; }
-    void SetCurrentEffect(IEffect* effect) { m_CurrentEffect = effect; }
+    // Makes the effect current and shows its times in the Start and End
+    // boxes without applying them (empty boxes for none).
+    void SetCurrentEffect(IEffect* effect);
     IEffect* GetCurrentEffect() const { return m_CurrentEffect; }
     CLumoMesh* GetCurrentMesh() const { return m_CurrentMesh; }
     // Makes the mesh current and lists its modifiers.

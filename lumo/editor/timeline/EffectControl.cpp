@@ -157,8 +157,13 @@ void CEffectControl::OnLButtonUp(float /*x*/, float /*y*/)
 
 void CEffectControl::OnRButtonDown(float /*x*/, float /*y*/)
 {
+    // Its times and its parameters: the boxes above and below speak of the
+    // same effect.
     if (CEditorWindow* window = GetLumoEditorWindow())
+    {
+        window->SetCurrentEffect(m_Effect);
         window->SetParameterOwner(m_Effect);
+    }
 }
 
 void CEffectControl::OnKeyDown(int key)
