@@ -1,5 +1,6 @@
 #include "orka/media/AudioDecoder.h"
 
+#include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaInput.h"
 
 extern "C"
@@ -31,11 +32,11 @@ constexpr int MaxFrameSamples = 1 << 20;
 
 struct CAudioDecoder::SState
 {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    SwrContext* swr = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
+    InputPtr format;
+    CodecContextPtr codec;
+    ResamplerPtr swr;
+    PacketPtr packet;
+    FramePtr frame;
     int stream = -1;
 
     // The input format the resampler was built for; a frame in another
@@ -54,15 +55,7 @@ struct CAudioDecoder::SState
     bool resamplerDrained = false;
     int consecutiveErrors = 0;
 
-    ~SState()
-    {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&swr);
-        av_channel_layout_uninit(&swrLayout);
-        avcodec_free_context(&codec);
-        Media::CloseInput(format);
-    }
+    ~SState() { av_channel_layout_uninit(&swrLayout); }
 };
 
 CAudioDecoder::CAudioDecoder() = default;
@@ -87,7 +80,8 @@ bool CAudioDecoder::Open(const std::string& path, std::string& error)
     if (!state->format)
         return false;
     const AVCodec* decoder = nullptr;
-    state->stream = av_find_best_stream(state->format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    state->stream =
+        av_find_best_stream(state->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (state->stream < 0 || !decoder)
     {
         error = "no audio stream";
@@ -101,11 +95,11 @@ bool CAudioDecoder::Open(const std::string& path, std::string& error)
         return false;
     }
     state->codec =
-        Media::OpenStreamDecoder(state->format, state->stream, decoder, 0, "audio", error);
+        Media::OpenStreamDecoder(state->format.get(), state->stream, decoder, 0, "audio", error);
     if (!state->codec)
         return false;
-    state->packet = av_packet_alloc();
-    state->frame = av_frame_alloc();
+    state->packet = MakePacket();
+    state->frame = MakeFrame();
     if (!state->packet || !state->frame)
     {
         error = "out of memory";
@@ -132,7 +126,7 @@ double CAudioDecoder::DurationSeconds() const
 bool CAudioDecoder::ConvertFrame()
 {
     SState& s = *m_State;
-    AVFrame* frame = s.frame;
+    AVFrame* frame = s.frame.get();
     if (frame->nb_samples <= 0 || frame->nb_samples > MaxFrameSamples || frame->sample_rate <= 0 ||
         frame->ch_layout.nb_channels < 1)
         return false;
@@ -147,14 +141,16 @@ bool CAudioDecoder::ConvertFrame()
         else
             av_channel_layout_copy(&inLayout, &frame->ch_layout);
         AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
-        swr_free(&s.swr);
-        const int rc = swr_alloc_set_opts2(&s.swr, &outLayout, AV_SAMPLE_FMT_S16, OutputRate,
+        s.swr.reset();
+        SwrContext* swr = nullptr;
+        const int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, OutputRate,
                                            &inLayout, static_cast<AVSampleFormat>(frame->format),
                                            frame->sample_rate, 0, nullptr);
+        s.swr.reset(swr);
         av_channel_layout_uninit(&inLayout);
-        if (rc < 0 || swr_init(s.swr) < 0)
+        if (rc < 0 || swr_init(s.swr.get()) < 0)
         {
-            swr_free(&s.swr);
+            s.swr.reset();
             return false;
         }
         s.swrFormat = frame->format;
@@ -162,14 +158,14 @@ bool CAudioDecoder::ConvertFrame()
         av_channel_layout_uninit(&s.swrLayout);
         av_channel_layout_copy(&s.swrLayout, &frame->ch_layout);
     }
-    const int capacity = swr_get_out_samples(s.swr, frame->nb_samples);
+    const int capacity = swr_get_out_samples(s.swr.get(), frame->nb_samples);
     if (capacity <= 0)
         return true;
     s.pending.resize(static_cast<std::size_t>(capacity) * OutputChannels);
     auto* out = reinterpret_cast<std::uint8_t*>(s.pending.data());
     const int produced =
-        swr_convert(s.swr, &out, capacity, const_cast<const std::uint8_t**>(frame->extended_data),
-                    frame->nb_samples);
+        swr_convert(s.swr.get(), &out, capacity,
+                    const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
     if (produced < 0)
         return false;
     s.pendingFrames = static_cast<std::size_t>(produced);
@@ -183,11 +179,11 @@ bool CAudioDecoder::DecodeMore()
     SState& s = *m_State;
     while (!s.decoderEnded)
     {
-        const int rc = avcodec_receive_frame(s.codec, s.frame);
+        const int rc = avcodec_receive_frame(s.codec.get(), s.frame.get());
         if (rc >= 0)
         {
             const bool converted = ConvertFrame();
-            av_frame_unref(s.frame);
+            av_frame_unref(s.frame.get());
             if (!converted)
             {
                 if (++s.consecutiveErrors > MaxConsecutiveErrors)
@@ -216,35 +212,35 @@ bool CAudioDecoder::DecodeMore()
             s.decoderEnded = true;
             break;
         }
-        const int read = av_read_frame(s.format, s.packet);
+        const int read = av_read_frame(s.format.get(), s.packet.get());
         if (read < 0)
         {
             s.demuxEnded = true;
-            avcodec_send_packet(s.codec, nullptr);
+            avcodec_send_packet(s.codec.get(), nullptr);
             continue;
         }
         if (s.packet->stream_index == s.stream)
         {
-            const int sent = avcodec_send_packet(s.codec, s.packet);
+            const int sent = avcodec_send_packet(s.codec.get(), s.packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN) && ++s.consecutiveErrors > MaxConsecutiveErrors)
             {
-                av_packet_unref(s.packet);
+                av_packet_unref(s.packet.get());
                 break;
             }
         }
-        av_packet_unref(s.packet);
+        av_packet_unref(s.packet.get());
     }
     s.decoderEnded = true;
     // The resampler keeps a few samples of look-ahead; hand them out last.
     if (s.swr && !s.resamplerDrained)
     {
         s.resamplerDrained = true;
-        const int capacity = swr_get_out_samples(s.swr, 0);
+        const int capacity = swr_get_out_samples(s.swr.get(), 0);
         if (capacity > 0)
         {
             s.pending.resize(static_cast<std::size_t>(capacity) * OutputChannels);
             auto* out = reinterpret_cast<std::uint8_t*>(s.pending.data());
-            const int produced = swr_convert(s.swr, &out, capacity, nullptr, 0);
+            const int produced = swr_convert(s.swr.get(), &out, capacity, nullptr, 0);
             if (produced > 0)
             {
                 s.pendingFrames = static_cast<std::size_t>(produced);

@@ -1,6 +1,7 @@
 #include "orka/media/ChunkJoin.h"
 
 #include "orka/media/ChunkInfo.h"
+#include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaInput.h"
 #include "orka/media/MediaOutput.h"
 #include "orka/media/MusicTrack.h"
@@ -33,33 +34,13 @@ namespace
 struct TChunk
 {
     std::string Path;
-    AVFormatContext* Format = nullptr;
+    InputPtr Format;
     int Stream = -1;
     TChunkInfo Info;
-    std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> Codec{
-        nullptr, [](AVCodecParameters* p) { avcodec_parameters_free(&p); }};
+    CodecParametersPtr Codec;
     AVRational TimeBase{0, 1};
 
-    TChunk() = default;
-    TChunk(TChunk&& other) noexcept
-        : Path(std::move(other.Path)), Format(std::exchange(other.Format, nullptr)),
-          Stream(other.Stream), Info(std::move(other.Info)), Codec(std::move(other.Codec)),
-          TimeBase(other.TimeBase)
-    {
-    }
-    TChunk& operator=(TChunk&& other) noexcept
-    {
-        std::swap(Path, other.Path);
-        std::swap(Format, other.Format);
-        std::swap(Stream, other.Stream);
-        std::swap(Info, other.Info);
-        std::swap(Codec, other.Codec);
-        std::swap(TimeBase, other.TimeBase);
-        return *this;
-    }
-    ~TChunk() { Close(); }
-
-    void Close() { CloseInput(Format); }
+    void Close() { Format.reset(); }
     const AVCodecParameters* Parameters() const { return Codec.get(); }
 };
 
@@ -87,7 +68,7 @@ bool OpenChunk(const std::string& path, TChunk& chunk, std::string& error)
         return Fail(error, fmt::format("{}: {}", path, reason));
     if (std::string_view(chunk.Format->iformat->name).find("mp4") == std::string_view::npos)
         return Fail(error, fmt::format("{}: not an .mp4 chunk", path));
-    chunk.Stream = av_find_best_stream(chunk.Format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    chunk.Stream = av_find_best_stream(chunk.Format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (chunk.Stream < 0)
         return Fail(error, fmt::format("{}: no video", path));
     if (chunk.Format->nb_streams != 1)
@@ -273,8 +254,7 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
         return true;
     };
     std::uint64_t frame = 0;
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
-                                                          [](AVPacket* p) { av_packet_free(&p); });
+    const PacketPtr packet = MakePacket();
     if (!packet)
         return fail("out of memory");
     for (TChunk& chunk : chunks)
@@ -286,7 +266,7 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
             av_rescale_q(std::int64_t(chunk.Info.First), frameTime, timeBase);
         std::uint64_t read = 0;
         int rc = 0;
-        while ((rc = av_read_frame(chunk.Format, packet.get())) >= 0)
+        while ((rc = av_read_frame(chunk.Format.get(), packet.get())) >= 0)
         {
             if (packet->stream_index != chunk.Stream)
             {

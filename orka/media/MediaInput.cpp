@@ -1,5 +1,6 @@
 #include "orka/media/MediaInput.h"
 
+#include "orka/media/FfmpegOwners.h"
 #include "orka/system/FileAccess.h"
 
 extern "C"
@@ -56,7 +57,7 @@ std::string CheckVideoSize(int width, int height)
     return {};
 }
 
-AVFormatContext* OpenLocalInput(const std::string& path, EMediaKind kind, std::string& error)
+InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& error)
 {
     QuietFfmpegLog();
     if (auto reason = CheckRegularFile(path))
@@ -101,14 +102,15 @@ AVFormatContext* OpenLocalInput(const std::string& path, EMediaKind kind, std::s
     av_dict_set(&options, "format_whitelist", kMediaContainers, 0);
     av_dict_set_int(&options, "probesize", kProbeBytes, 0);
     av_dict_set_int(&options, "analyzeduration", kProbeMicroseconds, 0);
-    AVFormatContext* format = nullptr;
-    int rc = avformat_open_input(&format, url.c_str(), container, &options);
+    AVFormatContext* opened = nullptr;
+    int rc = avformat_open_input(&opened, url.c_str(), container, &options);
     av_dict_free(&options);
     if (rc < 0)
     {
         error = ErrorText(rc);
         return nullptr;
     }
+    InputPtr format(opened);
 
     // The sizes the container states are checked before a frame is decoded.
     for (unsigned i = 0; kind == EMediaKind::Video && i < format->nb_streams; ++i)
@@ -120,59 +122,47 @@ AVFormatContext* OpenLocalInput(const std::string& path, EMediaKind kind, std::s
             continue;
         error = CheckVideoSize(p->width, p->height);
         if (!error.empty())
-        {
-            avformat_close_input(&format);
             return nullptr;
-        }
     }
     // Finding the streams' parameters decodes a little of each: capped too.
     const unsigned streams = format->nb_streams;
     std::vector<AVDictionary*> decoderOptions(streams, nullptr);
     for (AVDictionary*& d : decoderOptions)
         av_dict_set_int(&d, "max_pixels", static_cast<std::int64_t>(kMaxVideoPixels), 0);
-    rc = avformat_find_stream_info(format, decoderOptions.data());
+    rc = avformat_find_stream_info(format.get(), decoderOptions.data());
     for (AVDictionary*& d : decoderOptions)
         av_dict_free(&d);
     if (rc < 0)
     {
         error = ErrorText(rc);
-        avformat_close_input(&format);
         return nullptr;
     }
     return format;
 }
 
-AVCodecContext* OpenStreamDecoder(AVFormatContext* format, int stream, const AVCodec* codec,
+CodecContextPtr OpenStreamDecoder(AVFormatContext* format, int stream, const AVCodec* codec,
                                   int threads, const char* what, std::string& error)
 {
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    CodecContextPtr context(avcodec_alloc_context3(codec));
     if (!context)
     {
         error = "out of memory";
         return nullptr;
     }
-    int rc = avcodec_parameters_to_context(context, format->streams[stream]->codecpar);
+    int rc = avcodec_parameters_to_context(context.get(), format->streams[stream]->codecpar);
     context->thread_count = threads;
     context->max_pixels = static_cast<std::int64_t>(kMaxVideoPixels);
     if (rc >= 0)
-        rc = avcodec_open2(context, codec, nullptr);
+        rc = avcodec_open2(context.get(), codec, nullptr);
     if (rc < 0)
     {
         error = std::string("cannot decode ") + what + ": " + ErrorText(rc);
-        avcodec_free_context(&context);
         return nullptr;
     }
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != stream)
             format->streams[i]->discard = AVDISCARD_ALL;
     return context;
-}
-
-void CloseInput(AVFormatContext*& format)
-{
-    if (format)
-        avformat_close_input(&format);
-    format = nullptr;
 }
 
 } // namespace Orka::Media

@@ -11,12 +11,12 @@
 // quiet so that a damaged file gives one clear message (the caller's)
 // instead of a stream of decoder complaints.
 
+#include "orka/media/FfmpegOwners.h"
+
 #include <cstdint>
 #include <string>
 
 struct AVCodec;
-struct AVCodecContext;
-struct AVFormatContext;
 
 namespace Orka::Media
 {
@@ -47,7 +47,7 @@ enum class EMediaKind
 // sets error to a short reason ("file doesn't exist", "not a file", "invalid
 // data found when processing input", "unsupported container: hls", "video of
 // 16000x16000 pixels is larger than the limit of 1920x1080 pixels ...").
-AVFormatContext* OpenLocalInput(const std::string& path, EMediaKind kind, std::string& error);
+InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& error);
 
 // Why a video picture of width x height is not played ("no usable picture size ...",
 // "video of WxH pixels is larger than the limit of 1920x1080 pixels (and
@@ -57,11 +57,8 @@ std::string CheckVideoSize(int width, int height);
 // Opens a decoder for one stream of an opened input (threads 0: FFmpeg's
 // choice), capped at the video limit, and makes the input drop every other
 // stream's packets. Null with "cannot decode <what>: <reason>" on failure.
-AVCodecContext* OpenStreamDecoder(AVFormatContext* format, int stream, const AVCodec* codec,
+CodecContextPtr OpenStreamDecoder(AVFormatContext* format, int stream, const AVCodec* codec,
                                   int threads, const char* what, std::string& error);
-
-// Closes what OpenLocalInput returned (null is fine) and sets it to null.
-void CloseInput(AVFormatContext*& format);
 
 // FFmpeg's text for an error code, in lower case like our other reasons.
 std::string ErrorText(int code);

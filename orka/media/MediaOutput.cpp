@@ -19,13 +19,9 @@ bool MediaFail(std::string& error, const std::string& what, int code)
     return false;
 }
 
-CMediaOutput::~CMediaOutput()
-{
-    av_packet_free(&m_Packet);
-    for (AVCodecContext*& codec : m_Codecs)
-        avcodec_free_context(&codec);
-    avformat_free_context(m_Format); // m_File removes an unfinished file
-}
+// The encoders, the packet and the format go before m_File, which removes an
+// unfinished file.
+CMediaOutput::~CMediaOutput() = default;
 
 bool CMediaOutput::Create(const std::string& path, std::string& error)
 {
@@ -34,9 +30,12 @@ bool CMediaOutput::Create(const std::string& path, std::string& error)
     if (!format || (format->flags & AVFMT_NOFILE))
         return MediaFail(error, "unknown file type");
     // The file itself is made by Start (m_File), which also names it here.
-    if (avformat_alloc_output_context2(&m_Format, format, nullptr, nullptr) < 0 || !m_Format)
+    AVFormatContext* context = nullptr;
+    const int rc = avformat_alloc_output_context2(&context, format, nullptr, nullptr);
+    m_Format.reset(context);
+    if (rc < 0 || !m_Format)
         return MediaFail(error, "out of memory");
-    m_Packet = av_packet_alloc();
+    m_Packet = MakePacket();
     return m_Packet != nullptr || MediaFail(error, "out of memory");
 }
 
@@ -51,7 +50,7 @@ AVCodecContext* CMediaOutput::CreateEncoder(const AVCodec* encoder)
         return nullptr;
     AVCodecContext* codec = avcodec_alloc_context3(encoder);
     if (codec)
-        m_Codecs[m_Created++] = codec;
+        m_Codecs[m_Created++].reset(codec);
     return codec;
 }
 
@@ -63,7 +62,7 @@ int CMediaOutput::AddStream(AVCodecContext* codec, const char* kind, std::string
     int rc = avcodec_open2(codec, codec->codec, nullptr);
     if (rc < 0)
         return MediaFail(error, "cannot open the " + name + " encoder", rc), -1;
-    AVStream* stream = avformat_new_stream(m_Format, nullptr);
+    AVStream* stream = avformat_new_stream(m_Format.get(), nullptr);
     if (!stream)
         return MediaFail(error, "out of memory"), -1;
     stream->time_base = codec->time_base;
@@ -74,7 +73,7 @@ int CMediaOutput::AddStream(AVCodecContext* codec, const char* kind, std::string
         return MediaFail(error, "cannot set up the " + name + " stream", rc), -1;
     // Streams are numbered as they are added: each encoder is added right
     // after it is made, so encoder i feeds stream i.
-    if (stream->index >= m_Created || m_Codecs[stream->index] != codec)
+    if (stream->index >= m_Created || m_Codecs[stream->index].get() != codec)
         return MediaFail(error, "the " + name + " stream was added out of order"), -1;
     m_Streams = stream->index + 1;
     return stream->index;
@@ -85,7 +84,7 @@ int CMediaOutput::AddCopiedStream(const AVCodecParameters* parameters, int timeB
 {
     if (m_Created >= kMaxStreams)
         return MediaFail(error, "too many streams"), -1;
-    AVStream* stream = avformat_new_stream(m_Format, nullptr);
+    AVStream* stream = avformat_new_stream(m_Format.get(), nullptr);
     if (!stream)
         return MediaFail(error, "out of memory"), -1;
     const int rc = avcodec_parameters_copy(stream->codecpar, parameters);
@@ -94,7 +93,7 @@ int CMediaOutput::AddCopiedStream(const AVCodecParameters* parameters, int timeB
     stream->codecpar->codec_tag = 0; // the container picks its own
     stream->time_base = AVRational{timeBaseNum, timeBaseDen};
     // Stream i is fed by slot i: this one by packets, not an encoder.
-    m_Codecs[m_Created++] = nullptr;
+    m_Codecs[m_Created++].reset();
     if (stream->index != m_Created - 1)
         return MediaFail(error, "the copied stream was added out of order"), -1;
     m_Streams = stream->index + 1;
@@ -115,16 +114,16 @@ bool CMediaOutput::WritePacket(int index, AVPacket* packet, int timeBaseNum, int
     av_packet_rescale_ts(packet, AVRational{timeBaseNum, timeBaseDen}, stream->time_base);
     packet->stream_index = index;
     packet->pos = -1;
-    const int rc = av_interleaved_write_frame(m_Format, packet);
+    const int rc = av_interleaved_write_frame(m_Format.get(), packet);
     return rc >= 0 || MediaFail(error, "writing failed", rc);
 }
 
 bool CMediaOutput::Start(AVDictionary** muxerOptions, std::string& error)
 {
-    if (!m_File.Open(m_Format, m_Path, error))
+    if (!m_File.Open(m_Format.get(), m_Path, error))
         return false;
     m_Started = true;
-    const int rc = avformat_write_header(m_Format, muxerOptions);
+    const int rc = avformat_write_header(m_Format.get(), muxerOptions);
     return rc >= 0 || MediaFail(error, "cannot write the header", rc);
 }
 
@@ -132,21 +131,21 @@ bool CMediaOutput::Encode(int index, const AVFrame* frame, std::string& error)
 {
     if (index < 0 || index >= m_Streams || !m_Codecs[index])
         return MediaFail(error, "not an encoded stream");
-    AVCodecContext* codec = m_Codecs[index];
+    AVCodecContext* codec = m_Codecs[index].get();
     AVStream* stream = m_Format->streams[index];
     int rc = avcodec_send_frame(codec, frame);
     if (rc < 0)
         return MediaFail(error, "encoding failed", rc);
-    while ((rc = avcodec_receive_packet(codec, m_Packet)) >= 0)
+    while ((rc = avcodec_receive_packet(codec, m_Packet.get())) >= 0)
     {
         // Video codecs here tick once a frame: a frame lasts one tick. Without
         // it the MP4 muxer's edit list ends where the last frame starts, and
         // readers drop that frame.
         if (m_Packet->duration <= 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO)
             m_Packet->duration = 1;
-        av_packet_rescale_ts(m_Packet, codec->time_base, stream->time_base);
+        av_packet_rescale_ts(m_Packet.get(), codec->time_base, stream->time_base);
         m_Packet->stream_index = stream->index;
-        rc = av_interleaved_write_frame(m_Format, m_Packet);
+        rc = av_interleaved_write_frame(m_Format.get(), m_Packet.get());
         if (rc < 0)
             return MediaFail(error, "writing failed", rc);
     }
@@ -162,7 +161,7 @@ bool CMediaOutput::Finish(std::string& error)
     for (int i = 0; i < m_Streams; ++i)
         if (m_Codecs[i] && !Encode(i, nullptr, error))
             return false;
-    const int rc = av_write_trailer(m_Format);
+    const int rc = av_write_trailer(m_Format.get());
     if (rc < 0)
         return MediaFail(error, "cannot finish the file", rc);
     std::string reason;

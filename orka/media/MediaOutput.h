@@ -10,6 +10,7 @@
 // finished, so the final name never holds a half-written file; a file that
 // is not finished is removed when the output is destroyed.
 
+#include "orka/media/FfmpegOwners.h"
 #include "orka/media/TemporaryOutput.h"
 
 #include <string>
@@ -77,10 +78,10 @@ private:
     static constexpr int kMaxStreams = 2;
 
     std::string m_Path;
-    AVFormatContext* m_Format = nullptr;
     CTemporaryOutput m_File; // the file m_Format writes to
-    AVPacket* m_Packet = nullptr;
-    AVCodecContext* m_Codecs[kMaxStreams] = {nullptr, nullptr};
+    OutputFormatPtr m_Format;
+    PacketPtr m_Packet;
+    CodecContextPtr m_Codecs[kMaxStreams];
     int m_Streams = 0;
     int m_Created = 0;
     bool m_Started = false;

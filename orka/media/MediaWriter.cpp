@@ -1,5 +1,6 @@
 #include "orka/media/MediaWriter.h"
 
+#include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaOutput.h"
 
 extern "C"
@@ -13,6 +14,7 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <vector>
 
 namespace Orka::Media
@@ -52,12 +54,6 @@ template <typename T, typename Pred> T FirstSupported(const T* list, T fallback,
     return list[0];
 }
 
-struct SFrame
-{
-    AVFrame* frame = av_frame_alloc();
-    ~SFrame() { av_frame_free(&frame); }
-};
-
 } // namespace
 
 bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::size_t frames,
@@ -84,79 +80,81 @@ bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::s
         return false;
 
     // Resample everything into a queue, then hand the encoder whole frames.
-    SwrContext* swr = nullptr;
+    SwrContext* resampler = nullptr;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&swr, &codec->ch_layout, codec->sample_fmt, codec->sample_rate, &stereo,
-                            AV_SAMPLE_FMT_S16, Rate, 0, nullptr) < 0 ||
-        swr_init(swr) < 0)
+    const int made =
+        swr_alloc_set_opts2(&resampler, &codec->ch_layout, codec->sample_fmt, codec->sample_rate,
+                            &stereo, AV_SAMPLE_FMT_S16, Rate, 0, nullptr);
+    const ResamplerPtr swr(resampler);
+    if (made < 0 || swr_init(swr.get()) < 0)
     {
-        swr_free(&swr);
         error = "cannot resample";
         return false;
     }
     // Room for every sample plus what the resampler keeps back until flushed.
-    const int capacity = swr_get_out_samples(swr, static_cast<int>(frames)) + 4096;
-    AVAudioFifo* fifo = av_audio_fifo_alloc(codec->sample_fmt, 2, capacity);
+    const int capacity = swr_get_out_samples(swr.get(), static_cast<int>(frames)) + 4096;
+    const AudioFifoPtr fifo(av_audio_fifo_alloc(codec->sample_fmt, 2, capacity));
     std::uint8_t* planes[2] = {nullptr, nullptr};
     bool ok = fifo != nullptr &&
               av_samples_alloc(planes, nullptr, 2, capacity, codec->sample_fmt, 0) >= 0;
     if (ok)
     {
         const auto* in = reinterpret_cast<const std::uint8_t*>(samples);
-        int produced = swr_convert(swr, planes, capacity, &in, static_cast<int>(frames));
+        int produced = swr_convert(swr.get(), planes, capacity, &in, static_cast<int>(frames));
         if (produced >= 0)
         {
             const int offset = produced * av_get_bytes_per_sample(codec->sample_fmt) *
                                (av_sample_fmt_is_planar(codec->sample_fmt) ? 1 : 2);
             std::uint8_t* tail[2] = {planes[0] + offset, planes[1] ? planes[1] + offset : nullptr};
-            const int flushed = swr_convert(swr, tail, capacity - produced, nullptr, 0);
+            const int flushed = swr_convert(swr.get(), tail, capacity - produced, nullptr, 0);
             if (flushed > 0)
                 produced += flushed;
         }
-        ok = produced >= 0 &&
-             av_audio_fifo_write(fifo, reinterpret_cast<void**>(planes), produced) == produced;
+        ok = produced >= 0 && av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(planes),
+                                                  produced) == produced;
     }
     if (planes[0])
         av_freep(&planes[0]);
-    swr_free(&swr);
     if (!ok)
     {
-        if (fifo)
-            av_audio_fifo_free(fifo);
         error = "cannot resample";
         return false;
     }
 
     const bool variable = encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
     const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
-    SFrame frame;
-    std::int64_t pts = 0;
-    while (ok && av_audio_fifo_size(fifo) > 0)
+    const FramePtr frame = MakeFrame();
+    if (!frame)
     {
-        const int available = av_audio_fifo_size(fifo);
+        error = "out of memory";
+        return false;
+    }
+    std::int64_t pts = 0;
+    while (ok && av_audio_fifo_size(fifo.get()) > 0)
+    {
+        const int available = av_audio_fifo_size(fifo.get());
         const bool smallLast = variable || (encoder->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
         const int count =
             available >= frameSize || smallLast ? std::min(available, frameSize) : frameSize;
-        av_frame_unref(frame.frame);
-        frame.frame->nb_samples = count;
-        frame.frame->format = codec->sample_fmt;
-        frame.frame->sample_rate = codec->sample_rate;
-        av_channel_layout_copy(&frame.frame->ch_layout, &codec->ch_layout);
-        ok = av_frame_get_buffer(frame.frame, 0) >= 0;
+        av_frame_unref(frame.get());
+        frame->nb_samples = count;
+        frame->format = codec->sample_fmt;
+        frame->sample_rate = codec->sample_rate;
+        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+        ok = av_frame_get_buffer(frame.get(), 0) >= 0;
         if (!ok)
         {
             error = "out of memory";
             break;
         }
         // A short last frame the encoder cannot take is padded with silence.
-        av_samples_set_silence(frame.frame->extended_data, 0, count, 2, codec->sample_fmt);
-        av_audio_fifo_read(fifo, reinterpret_cast<void**>(frame.frame->extended_data),
+        av_samples_set_silence(frame->extended_data, 0, count, 2, codec->sample_fmt);
+        av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(frame->extended_data),
                            std::min(available, count));
-        frame.frame->pts = pts;
+        frame->pts = pts;
         pts += count;
-        ok = file.Encode(0, frame.frame, error);
+        ok = file.Encode(0, frame.get(), error);
     }
-    av_audio_fifo_free(fifo);
     return ok && file.Finish(error);
 }
 
@@ -191,24 +189,24 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
     if (!Start(file, codec, "video", error))
         return false;
 
-    SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height,
-                                     AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!sws)
+    const ScalerPtr sws(sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height,
+                                       AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    const FramePtr frame = MakeFrame();
+    if (!sws || !frame)
     {
-        error = "cannot convert pixels";
+        error = !sws ? "cannot convert pixels" : "out of memory";
         return false;
     }
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-    SFrame frame;
-    frame.frame->format = AV_PIX_FMT_YUV420P;
-    frame.frame->width = width;
-    frame.frame->height = height;
-    bool ok = av_frame_get_buffer(frame.frame, 0) >= 0;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    bool ok = av_frame_get_buffer(frame.get(), 0) >= 0;
     if (!ok)
         error = "out of memory";
     for (int index = 0; ok && index < frames; ++index)
     {
-        ok = av_frame_make_writable(frame.frame) >= 0;
+        ok = av_frame_make_writable(frame.get()) >= 0;
         if (!ok)
         {
             error = "out of memory";
@@ -217,12 +215,51 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
         draw(index, rgb.data());
         const std::uint8_t* source[1] = {rgb.data()};
         const int stride[1] = {width * 3};
-        sws_scale(sws, source, stride, 0, height, frame.frame->data, frame.frame->linesize);
-        frame.frame->pts = index;
-        ok = file.Encode(0, frame.frame, error);
+        sws_scale(sws.get(), source, stride, 0, height, frame->data, frame->linesize);
+        frame->pts = index;
+        ok = file.Encode(0, frame.get(), error);
     }
-    sws_freeContext(sws);
     return ok && file.Finish(error);
+}
+
+bool WritePngVideo(const std::string& path, const std::string& png, int width, int height,
+                   std::string& error)
+{
+    AVFormatContext* context = nullptr;
+    const int made = avformat_alloc_output_context2(&context, nullptr, "matroska", nullptr);
+    const OutputFormatPtr format(context);
+    if (made < 0 || !format)
+        return MediaFail(error, "out of memory", made);
+    AVStream* stream = avformat_new_stream(format.get(), nullptr);
+    const PacketPtr packet = MakePacket();
+    bool ok = stream && packet;
+    if (ok)
+    {
+        stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+        stream->codecpar->codec_id = AV_CODEC_ID_PNG;
+        stream->codecpar->width = width;
+        stream->codecpar->height = height;
+        stream->time_base = AVRational{1, 10};
+        ok = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+             avformat_write_header(format.get(), nullptr) >= 0 &&
+             av_new_packet(packet.get(), static_cast<int>(png.size())) >= 0;
+    }
+    if (ok)
+    {
+        std::copy(png.begin(), png.end(), packet->data);
+        packet->stream_index = stream->index;
+        packet->pts = packet->dts = 0;
+        packet->duration = 1;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        av_packet_rescale_ts(packet.get(), AVRational{1, 10}, stream->time_base);
+        ok = av_interleaved_write_frame(format.get(), packet.get()) >= 0 &&
+             av_write_trailer(format.get()) >= 0;
+    }
+    if (format->pb)
+        avio_closep(&format->pb);
+    if (!ok)
+        error = "cannot write " + path;
+    return ok;
 }
 
 } // namespace Orka::Media

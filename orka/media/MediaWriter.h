@@ -30,4 +30,10 @@ using VideoFrameFunction = std::function<void(int index, std::uint8_t* rgb)>;
 bool WriteVideoFile(const std::string& path, int width, int height, int fps, int frames,
                     const VideoFrameFunction& draw, std::string& error);
 
+// One picture already coded as PNG (png: the file's bytes) in a Matroska
+// file whose header states width x height, which need not be the picture's
+// own size: a fixture for what readers do with files that lie.
+bool WritePngVideo(const std::string& path, const std::string& png, int width, int height,
+                   std::string& error);
+
 } // namespace Orka::Media

@@ -1,6 +1,7 @@
 #include "orka/media/MusicTrack.h"
 
 #include "orka/media/AudioDecoder.h"
+#include "orka/media/FfmpegOwners.h"
 #include "orka/system/DebugOutput.h"
 
 extern "C"
@@ -60,7 +61,7 @@ struct CMusicTrack::TState
     CMediaOutput* Output = nullptr;
     AVCodecContext* Audio = nullptr; // owned by Output
     int Stream = -1;
-    AVFrame* Sound = nullptr;
+    FramePtr Sound;
 
     // Samples mixed and not yet encoded (interleaved stereo), the output
     // sample the mix has reached, the next audio frame's pts.
@@ -69,8 +70,6 @@ struct CMusicTrack::TState
     std::int64_t AudioPts = 0;
     std::vector<TTrack> Tracks;
     std::vector<std::int16_t> Scratch;
-
-    ~TState() { av_frame_free(&Sound); }
 
     // The first output sample of frame k.
     std::int64_t SampleOfFrame(std::uint64_t frame) const
@@ -99,7 +98,7 @@ bool CMusicTrack::Open(CMediaOutput& output, std::string& error)
     if (!encoder)
         return MediaFail(error, "no audio encoder for this file type");
     AVCodecContext* audio = output.CreateEncoder(encoder);
-    m->Sound = av_frame_alloc();
+    m->Sound = MakeFrame();
     if (!audio || !m->Sound)
         return MediaFail(error, "out of memory");
     audio->sample_fmt = AV_SAMPLE_FMT_NONE;
@@ -183,12 +182,12 @@ bool CMusicTrack::TState::Encode(bool last, std::string& error)
     while (available - used >= static_cast<std::size_t>(frameSize) || (last && used < available))
     {
         const int count = static_cast<int>(std::min<std::size_t>(frameSize, available - used));
-        av_frame_unref(Sound);
+        av_frame_unref(Sound.get());
         Sound->nb_samples = smallLast ? count : frameSize;
         Sound->format = Audio->sample_fmt;
         Sound->sample_rate = Audio->sample_rate;
         av_channel_layout_copy(&Sound->ch_layout, &Audio->ch_layout);
-        int rc = av_frame_get_buffer(Sound, 0);
+        int rc = av_frame_get_buffer(Sound.get(), 0);
         if (rc < 0)
             return MediaFail(error, "out of memory", rc);
         av_samples_set_silence(Sound->extended_data, 0, Sound->nb_samples, kChannels,
@@ -217,7 +216,7 @@ bool CMusicTrack::TState::Encode(bool last, std::string& error)
         Sound->pts = AudioPts;
         AudioPts += count;
         used += static_cast<std::size_t>(count);
-        if (!Output->Encode(Stream, Sound, error))
+        if (!Output->Encode(Stream, Sound.get(), error))
             return false;
     }
     Mixed.erase(Mixed.begin(), Mixed.begin() + static_cast<std::ptrdiff_t>(used * kChannels));

@@ -88,8 +88,9 @@ bool CTemporaryOutput::Open(AVFormatContext* format, const std::string& path, st
     m_Path = path;
     m_Temporary = file.Path;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
-    m_Io = buffer ? avio_alloc_context(buffer, kBufferSize, 1, &m_Fd, nullptr, WritePacket, Seek)
-                  : nullptr;
+    m_Io.reset(buffer
+                   ? avio_alloc_context(buffer, kBufferSize, 1, &m_Fd, nullptr, WritePacket, Seek)
+                   : nullptr);
     char* url = av_strdup(("file:" + m_Temporary).c_str());
     if (!m_Io || !url)
     {
@@ -102,7 +103,7 @@ bool CTemporaryOutput::Open(AVFormatContext* format, const std::string& path, st
     }
     av_free(format->url);
     format->url = url;
-    format->pb = m_Io;
+    format->pb = m_Io.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     return true;
 }
@@ -126,10 +127,9 @@ int CTemporaryOutput::Release()
     int rc = 0;
     if (m_Io)
     {
-        avio_flush(m_Io);
+        avio_flush(m_Io.get());
         rc = m_Io->error;
-        av_freep(&m_Io->buffer);
-        avio_context_free(&m_Io);
+        m_Io.reset();
     }
     if (m_Fd >= 0 && ::close(m_Fd) != 0 && rc == 0)
         rc = AVERROR(errno);

@@ -6,10 +6,11 @@
 // link, a FIFO) is followed or reused. Finished, it is renamed into place;
 // otherwise it is removed.
 
+#include "orka/media/FfmpegOwners.h"
+
 #include <string>
 
 struct AVFormatContext;
-struct AVIOContext;
 
 namespace Orka::Media
 {
@@ -42,7 +43,7 @@ private:
     void Discard();
 
     AVFormatContext* m_Format = nullptr;
-    AVIOContext* m_Io = nullptr;
+    IoContextPtr m_Io;
     int m_Fd = -1;
     std::string m_Path;
     std::string m_Temporary; // empty once renamed or removed

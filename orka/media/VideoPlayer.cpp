@@ -1,5 +1,6 @@
 #include "orka/media/VideoPlayer.h"
 
+#include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaInput.h"
 #include "orka/system/FileAccess.h"
 
@@ -75,12 +76,12 @@ struct CVideoPlayer::SShared
 // The decoding thread's own state.
 struct CVideoPlayer::SDecoder
 {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* pending = nullptr;
-    AVFrame* next = nullptr;
-    SwsContext* sws = nullptr;
+    InputPtr format;
+    CodecContextPtr codec;
+    PacketPtr packet;
+    FramePtr pending;
+    FramePtr next;
+    ScalerPtr sws;
     int stream = -1;
     AVRational timeBase{1, 1};
     double frameDuration = 1.0 / 25.0;
@@ -91,22 +92,12 @@ struct CVideoPlayer::SDecoder
     std::vector<std::uint8_t> dib;  // the frame as a bottom-up 24-bit DIB
     std::vector<std::uint8_t> back; // converted texels, swapped with the front
 
-    ~SDecoder()
-    {
-        sws_freeContext(sws);
-        av_frame_free(&next);
-        av_frame_free(&pending);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        Media::CloseInput(format);
-    }
-
     // Decodes the next frame into out with its video time; false at the end.
     bool DecodeNext(AVFrame* out, double& time)
     {
         while (consecutiveErrors <= MaxConsecutiveErrors)
         {
-            const int rc = avcodec_receive_frame(codec, out);
+            const int rc = avcodec_receive_frame(codec.get(), out);
             if (rc >= 0)
             {
                 if (out->width <= 0 || out->height <= 0 ||
@@ -126,15 +117,16 @@ struct CVideoPlayer::SDecoder
                 ++consecutiveErrors;
             if (demuxEnded)
                 return false;
-            if (av_read_frame(format, packet) < 0)
+            if (av_read_frame(format.get(), packet.get()) < 0)
             {
                 demuxEnded = true;
-                avcodec_send_packet(codec, nullptr);
+                avcodec_send_packet(codec.get(), nullptr);
                 continue;
             }
-            if (packet->stream_index == stream && avcodec_send_packet(codec, packet) < 0)
+            if (packet->stream_index == stream &&
+                avcodec_send_packet(codec.get(), packet.get()) < 0)
                 ++consecutiveErrors;
-            av_packet_unref(packet);
+            av_packet_unref(packet.get());
         }
         return false;
     }
@@ -173,9 +165,9 @@ struct CVideoPlayer::SDecoder
                 origin + static_cast<std::int64_t>(std::floor(at * timeBase.den / timeBase.num));
         else if (format->streams[stream]->start_time != AV_NOPTS_VALUE)
             stamp = format->streams[stream]->start_time;
-        if (av_seek_frame(format, stream, stamp, AVSEEK_FLAG_BACKWARD) < 0)
+        if (av_seek_frame(format.get(), stream, stamp, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
-        avcodec_flush_buffers(codec);
+        avcodec_flush_buffers(codec.get());
         demuxEnded = false;
         consecutiveErrors = 0;
         lastTime = -Never;
@@ -204,7 +196,7 @@ struct CVideoPlayer::SDecoder
                 back = to;
                 continue;
             }
-            const bool decoded = DecodeNext(pending, pendingTime);
+            const bool decoded = DecodeNext(pending.get(), pendingTime);
             if (at == 0.0 || (decoded && pendingTime <= to + DueSlack))
                 return decoded;
             back = back == 0.0 ? 1.0 : back * 2.0;
@@ -214,10 +206,11 @@ struct CVideoPlayer::SDecoder
     // Converts the pending frame into texels in the back buffer.
     bool Convert(std::uint32_t width, std::uint32_t height, const SVideoLayout& layout)
     {
-        sws = sws_getCachedContext(sws, pending->width, pending->height,
-                                   static_cast<AVPixelFormat>(pending->format),
-                                   static_cast<int>(width), static_cast<int>(height),
-                                   AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        // A new context frees the old one.
+        sws.reset(sws_getCachedContext(sws.release(), pending->width, pending->height,
+                                       static_cast<AVPixelFormat>(pending->format),
+                                       static_cast<int>(width), static_cast<int>(height),
+                                       AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!sws)
             return false;
         const std::size_t pitch = DibPitch(width);
@@ -225,8 +218,8 @@ struct CVideoPlayer::SDecoder
         std::uint8_t* bottomRow = dib.data() + (height - 1) * pitch;
         std::uint8_t* planes[4] = {bottomRow, nullptr, nullptr, nullptr};
         const int strides[4] = {-static_cast<int>(pitch), 0, 0, 0};
-        if (sws_scale(sws, pending->data, pending->linesize, 0, pending->height, planes, strides) <=
-            0)
+        if (sws_scale(sws.get(), pending->data, pending->linesize, 0, pending->height, planes,
+                      strides) <= 0)
             return false;
         ConvertDibRows(dib.data(), pitch, width, height, back.data(),
                        static_cast<std::size_t>(layout.textureWidth) * 4);
@@ -254,7 +247,8 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
     if (!decoder->format)
         return false;
     const AVCodec* codec = nullptr;
-    decoder->stream = av_find_best_stream(decoder->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    decoder->stream =
+        av_find_best_stream(decoder->format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (decoder->stream < 0 || !codec ||
         (decoder->format->streams[decoder->stream]->disposition & AV_DISPOSITION_ATTACHED_PIC))
     {
@@ -268,19 +262,19 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
         return false;
     // One thread: frames come out as soon as they are decoded.
     decoder->codec =
-        Media::OpenStreamDecoder(decoder->format, decoder->stream, codec, 1, "video", error);
+        Media::OpenStreamDecoder(decoder->format.get(), decoder->stream, codec, 1, "video", error);
     if (!decoder->codec)
         return false;
-    decoder->packet = av_packet_alloc();
-    decoder->pending = av_frame_alloc();
-    decoder->next = av_frame_alloc();
+    decoder->packet = MakePacket();
+    decoder->pending = MakeFrame();
+    decoder->next = MakeFrame();
     if (!decoder->packet || !decoder->pending || !decoder->next)
     {
         error = "out of memory";
         return false;
     }
     decoder->timeBase = stream->time_base;
-    const AVRational rate = av_guess_frame_rate(decoder->format, stream, nullptr);
+    const AVRational rate = av_guess_frame_rate(decoder->format.get(), stream, nullptr);
     if (rate.num > 0 && rate.den > 0)
         decoder->frameDuration = av_q2d(av_inv_q(rate));
 
@@ -322,7 +316,7 @@ void CVideoPlayer::Decode()
     // ahead to know how long the pending one stands and whether it is late).
     // The first frame fixes the video's time origin, which seeking needs.
     double pendingTime = 0.0, nextTime = 0.0;
-    bool havePending = d.DecodeNext(d.pending, pendingTime);
+    bool havePending = d.DecodeNext(d.pending.get(), pendingTime);
     if (!havePending)
         ReportLoadError(m_Path, "no picture could be decoded (the file is cut short or damaged)");
     bool haveNext = false, lookedAhead = false, prepared = false, convertedOk = false;
@@ -357,7 +351,7 @@ void CVideoPlayer::Decode()
         if (!lookedAhead)
         {
             lock.unlock();
-            haveNext = d.DecodeNext(d.next, nextTime);
+            haveNext = d.DecodeNext(d.next.get(), nextTime);
             lock.lock();
             lookedAhead = true;
             continue;

@@ -1,6 +1,7 @@
 #include "orka/media/VideoRecorder.h"
 
 #include "orka/media/ChunkInfo.h"
+#include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaInput.h"
 #include "orka/media/MediaOutput.h"
 #include "orka/media/MusicTrack.h"
@@ -32,8 +33,8 @@ struct CVideoRecorder::TState
     CMediaOutput File;
     AVCodecContext* Video = nullptr; // owned by File
     int VideoStream = -1;
-    AVFrame* Picture = nullptr;
-    SwsContext* Scaler = nullptr;
+    FramePtr Picture;
+    ScalerPtr Scaler;
     std::unique_ptr<CMusicTrack> Music; // none in a chunk
     CMissingMusic MissingMusic{false};
 
@@ -45,12 +46,6 @@ struct CVideoRecorder::TState
     std::string Run;
 
     std::uint64_t FramesWritten = 0;
-
-    ~TState()
-    {
-        sws_freeContext(Scaler);
-        av_frame_free(&Picture);
-    }
 
     bool Fail(std::string& error, const std::string& what, int code = 0) const
     {
@@ -73,6 +68,11 @@ CVideoRecorder::CVideoRecorder() : m(std::make_unique<TState>()) {}
 
 CVideoRecorder::~CVideoRecorder() = default;
 
+std::string CVideoRecorder::Mp4VideoCodecName()
+{
+    return avcodec_find_encoder_by_name("libx264") != nullptr ? "h264" : "mpeg4";
+}
+
 bool CVideoRecorder::TState::OpenVideo(std::string& error)
 {
     const AVCodec* encoder = nullptr;
@@ -83,7 +83,7 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
     if (!encoder)
         return Fail(error, "no video encoder (neither libx264 nor MPEG-4) in this FFmpeg");
     Video = File.CreateEncoder(encoder);
-    Picture = av_frame_alloc();
+    Picture = MakeFrame();
     if (!Video || !Picture)
         return Fail(error, "out of memory");
     // yuv420p halves both sides of the colour planes: the size must be even.
@@ -121,12 +121,12 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
     Picture->format = Video->pix_fmt;
     Picture->width = Video->width;
     Picture->height = Video->height;
-    const int rc = av_frame_get_buffer(Picture, 0);
+    const int rc = av_frame_get_buffer(Picture.get(), 0);
     if (rc < 0)
         return Fail(error, "out of memory", rc);
-    Scaler =
-        sws_getContext(Video->width, Video->height, AV_PIX_FMT_RGBA, Video->width, Video->height,
-                       AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    Scaler.reset(sws_getContext(Video->width, Video->height, AV_PIX_FMT_RGBA, Video->width,
+                                Video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                nullptr));
     return Scaler != nullptr || Fail(error, "cannot convert the pixels");
 }
 
@@ -218,15 +218,15 @@ bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::u
     if (!rgba || width < static_cast<std::uint32_t>(m->Video->width) ||
         height < static_cast<std::uint32_t>(m->Video->height))
         return m->Fail(error, "the frame size changed while recording");
-    int rc = av_frame_make_writable(m->Picture);
+    int rc = av_frame_make_writable(m->Picture.get());
     if (rc < 0)
         return m->Fail(error, "out of memory", rc);
     const std::uint8_t* source[1] = {rgba};
     const int stride[1] = {static_cast<int>(width) * 4};
-    sws_scale(m->Scaler, source, stride, 0, m->Video->height, m->Picture->data,
+    sws_scale(m->Scaler.get(), source, stride, 0, m->Video->height, m->Picture->data,
               m->Picture->linesize);
     m->Picture->pts = static_cast<std::int64_t>(position);
-    if (!m->File.Encode(m->VideoStream, m->Picture, error))
+    if (!m->File.Encode(m->VideoStream, m->Picture.get(), error))
         return m->Fail(error);
 
     // The sound that plays during this frame.

@@ -80,6 +80,9 @@ public:
 
     // "h264" or "mpeg4"; empty before Open.
     std::string GetVideoCodecName() const;
+    // What an .mp4 recording gets in this FFmpeg: "h264" where libx264 is
+    // there, else "mpeg4".
+    static std::string Mp4VideoCodecName();
 
 private:
     struct TState;

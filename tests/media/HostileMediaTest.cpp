@@ -10,16 +10,10 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkingDirectory.h"
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/crc.h>
-}
-
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -106,10 +100,7 @@ void PngChunk(std::string& png, const char* type, const std::string& data)
     Put32(png, static_cast<std::uint32_t>(data.size()));
     const std::string body = type + data;
     png += body;
-    const AVCRC* table = av_crc_get_table(AV_CRC_32_IEEE_LE);
-    Put32(png, av_crc(table, 0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(body.data()),
-                      body.size()) ^
-                   0xFFFFFFFFu);
+    Put32(png, libdeflate_crc32(0, body.data(), body.size()));
 }
 
 std::string BlackPng(std::uint32_t width, std::uint32_t height)
@@ -142,43 +133,6 @@ std::string BlackPng(std::uint32_t width, std::uint32_t height)
     PngChunk(png, "IDAT", zlib);
     PngChunk(png, "IEND", "");
     return png;
-}
-
-// One PNG frame in a Matroska file whose header states width x height.
-bool WritePngVideo(const fs::path& path, const std::string& png, int width, int height)
-{
-    AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "matroska", nullptr) < 0)
-        return false;
-    AVStream* stream = avformat_new_stream(format, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    bool ok = stream && packet;
-    if (ok)
-    {
-        stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
-        stream->codecpar->codec_id = AV_CODEC_ID_PNG;
-        stream->codecpar->width = width;
-        stream->codecpar->height = height;
-        stream->time_base = AVRational{1, 10};
-        ok = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
-             avformat_write_header(format, nullptr) >= 0 &&
-             av_new_packet(packet, static_cast<int>(png.size())) >= 0;
-    }
-    if (ok)
-    {
-        std::copy(png.begin(), png.end(), packet->data);
-        packet->stream_index = stream->index;
-        packet->pts = packet->dts = 0;
-        packet->duration = 1;
-        packet->flags |= AV_PKT_FLAG_KEY;
-        av_packet_rescale_ts(packet, AVRational{1, 10}, stream->time_base);
-        ok = av_interleaved_write_frame(format, packet) >= 0 && av_write_trailer(format) >= 0;
-    }
-    av_packet_free(&packet);
-    if (format->pb)
-        avio_closep(&format->pb);
-    avformat_free_context(format);
-    return ok;
 }
 
 // [SECTION] the player on a copy of the sample demo with one file replaced
@@ -285,7 +239,9 @@ TEST_F(HostileMedia, VideoBombsAreRefusedBeforeTheyCostMemory)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.file << " stating " << c.width << "x" << c.height);
-        ASSERT_TRUE(WritePngVideo(bomb, c.png, c.width, c.height));
+        std::string error;
+        ASSERT_TRUE(Orka::Media::WritePngVideo(bomb.string(), c.png, c.width, c.height, error))
+            << error;
         WriteBytes(m_Demo / "mp3.mp3", music);
         WriteBytes(m_Demo / "clip.mkv", clip);
         fs::copy_file(bomb, m_Demo / c.file, fs::copy_options::overwrite_existing);

@@ -5,14 +5,10 @@
 #include "orka/audio/MusicStart.h"
 #include "orka/media/AudioDecoder.h"
 #include "orka/media/MediaWriter.h"
+#include "orka/media/VideoRecorder.h"
 #include "orka/shell/Application.h"
 #include "tests/support/OutputReadBack.h"
 #include "tests/support/TempDir.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-}
 
 #include <cmath>
 #include <filesystem>
@@ -131,8 +127,7 @@ TEST_F(Record, VideoHasTheFramesAndTheMusicFromWhereItStarted)
     const std::vector<PyreTest::TMediaStream> streams = PyreTest::ProbeMedia(video);
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[0].type, "video");
-    EXPECT_EQ(streams[0].codec,
-              avcodec_find_encoder_by_name("libx264") != nullptr ? "h264" : "mpeg4");
+    EXPECT_EQ(streams[0].codec, Orka::Media::CVideoRecorder::Mp4VideoCodecName());
     EXPECT_EQ(streams[0].packets, 30);
     EXPECT_EQ(streams[1].type, "audio");
     EXPECT_EQ(streams[1].codec, "aac");

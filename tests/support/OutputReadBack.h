@@ -2,6 +2,8 @@
 // Shared helpers of the application tests: reading back the PNG files and
 // the videos that headless runs produce.
 
+#include "orka/media/MediaProbe.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,17 +25,10 @@ struct TPngImage
 // read or is not a PNG.
 bool ReadPng(const std::filesystem::path& path, TPngImage& image, int wanted = 0);
 
-struct TMediaStream
-{
-    std::string type;  // "video", "audio", ...
-    std::string codec; // "h264", "aac", ...
-    int packets = 0;   // packets demuxed from the file
-    int width = 0;     // pictures' size (video)
-    int height = 0;
-};
+using Orka::Media::TMediaStream;
 
-// The streams of a media file, in file order, as FFmpeg reads them back;
-// empty when the file cannot be opened.
+// The streams of a media file, in file order; empty when the file cannot be
+// opened.
 std::vector<TMediaStream> ProbeMedia(const std::filesystem::path& path);
 
 // Every picture of the file's first video stream, in presentation order, as
