@@ -187,24 +187,42 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
         return false;
     const double length = group->m_Length;
 
-    int counter = 1;
-    auto nextLayer = [&counter] { return counter++ % kLayerCount; };
-    const Orka::Models::TModelObject* last = nullptr;
     for (const std::string& warning : model->warnings)
         Orka::ReportLoadError(path, warning);
-    for (const Orka::Models::TModelObject& object : model->objects)
+    // The effect-file shader binds only the image: it changes with it.
+    auto newLook =
+        [look](const Orka::Models::TModelObject& object, const Orka::Models::TModelObject* last)
     {
+        return last == nullptr ||
+               (look == EModelLook::EffectFileShader ? object.texture != last->texture
+                                                     : !SameLook(object, *last));
+    };
+    std::size_t effects = 0;
+    for (std::size_t i = 0; i < model->objects.size(); ++i)
+        effects += newLook(model->objects[i], i == 0 ? nullptr : &model->objects[i - 1]) ? 2 : 1;
+    // A group runs its effects track by track, each track in list order, and
+    // a draw shows with the look set last before it. Up to seven effects
+    // take one track each, in order (track 0 is left for a camera); more are
+    // cut into seven runs, one a track, and a run that starts inside a
+    // look begins with a copy of that look's effect.
+    constexpr int kTracks = kLayerCount - 1;
+    const bool oneEach = effects <= std::size_t(kTracks);
+    int layer = 1;
+    const Orka::Models::TModelObject* last = nullptr;
+    for (std::size_t i = 0; i < model->objects.size(); ++i)
+    {
+        const Orka::Models::TModelObject& object = model->objects[i];
         const std::string name = FreeName(base + "_" + object.name, [&](const std::string& n)
                                           { return document.FindMesh(n) != nullptr; });
-        // The effect-file shader binds only the image: it changes with it.
-        const bool newLook = last == nullptr ||
-                             (look == EModelLook::EffectFileShader ? object.texture != last->texture
-                                                                   : !SameLook(object, *last));
-        if (newLook)
-            AddLook(document, path, name, base, length, nextLayer(), object, look);
+        const int runLayer = 1 + int(i * std::size_t(kTracks) / model->objects.size());
+        const bool newRun = !oneEach && runLayer != layer;
+        if (!oneEach)
+            layer = runLayer;
+        if (newLook(object, last) || newRun)
+            AddLook(document, path, name, base, length, oneEach ? layer++ : layer, object, look);
         last = &object;
-        if (IEffect* draw =
-                document.CreateEffect(kDrawMeshEffectType, name, base, 0.0, length, nextLayer()))
+        if (IEffect* draw = document.CreateEffect(kDrawMeshEffectType, name, base, 0.0, length,
+                                                  oneEach ? layer++ : layer))
             draw->SetValue<std::string>("mesh_id", name);
 
         std::unique_ptr<IMeshModifier> modifier(

@@ -262,3 +262,57 @@ TEST_F(ModelImportTest, AnImageThatIsNotThereLeavesItsMaterialUntexturedWithOneW
     EXPECT_EQ(group->m_Effects[3]->GetValue<std::string>("texture"), "");
     EXPECT_EQ(document.FindRegisteredTexture("Tmodels/two"), nullptr);
 }
+
+TEST_F(ModelImportTest, EveryDrawOfAManyPartModelRunsAfterItsOwnMaterial)
+{
+    // 20 objects in runs of three materials: more effects than tracks. A
+    // group runs track by track, each in list order, and a draw shows with
+    // the material set last before it.
+    CGltfBuilder b;
+    CGltfBuilder::TPrimitive p;
+    p.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+    std::vector<int> nodes;
+    for (int m = 0; m < 3; ++m)
+    {
+        p.material = b.AddMaterial(
+            {.baseColorFactor = {m == 0 ? 1.0 : 0.0, m == 1 ? 1.0 : 0.0, m == 2 ? 1.0 : 0.0, 1.0}});
+        const int mesh = b.AddMesh("", {p});
+        for (int i = 0; i < (m == 2 ? 6 : 7); ++i)
+            nodes.push_back(b.AddNode({.name = "n" + std::to_string(nodes.size()), .mesh = mesh}));
+    }
+    b.SetScene(nodes);
+    ASSERT_TRUE(b.WriteGltf("models/many.gltf", "many.bin"));
+    CDocument document;
+    ASSERT_TRUE(ImportModel(document, "models/many.gltf"));
+    const CGroup* group = document.FindGroup("MODEL_models/many");
+    ASSERT_NE(group, nullptr);
+
+    std::vector<const IEffect*> order;
+    for (int layer = 0; layer < kLayerCount; ++layer)
+        for (const IEffect* effect : group->m_Effects)
+            if (effect->m_Layer == layer)
+                order.push_back(effect);
+    const IEffect* material = nullptr;
+    int draws = 0;
+    for (const IEffect* effect : order)
+    {
+        if (effect->GetTypeName() == "Lumo::CEffectMaterial")
+        {
+            material = effect;
+            continue;
+        }
+        ++draws;
+        const std::string mesh = effect->GetValue<std::string>("mesh_id");
+        const int index = std::stoi(mesh.substr(mesh.rfind('n') + 1));
+        const int expected = index < 7 ? 0 : index < 14 ? 1 : 2;
+        ASSERT_NE(material, nullptr) << mesh;
+        const auto color = material->GetValue<Orka::Math::TVector3<float>>("color");
+        EXPECT_EQ(color.x, expected == 0 ? 1.0f : 0.0f) << mesh;
+        EXPECT_EQ(color.y, expected == 1 ? 1.0f : 0.0f) << mesh;
+        EXPECT_EQ(color.z, expected == 2 ? 1.0f : 0.0f) << mesh;
+    }
+    EXPECT_EQ(draws, 20);
+    // Track 0 is left for a camera; the other seven are used.
+    for (const IEffect* effect : group->m_Effects)
+        EXPECT_NE(effect->m_Layer, 0);
+}
