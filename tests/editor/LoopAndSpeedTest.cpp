@@ -106,3 +106,31 @@ TEST_F(LoopAndSpeedKeys, KeysSetTheLoopAndTheSpeedUnlessTypedOrWithCtrl)
 }
 
 } // namespace
+
+TEST_F(LoopAndSpeedKeys, EachKeySaysWhatItDidInTheTitleForAMoment)
+{
+    lumo.OnFrameUpdate(100.0);
+    lumo.SeekDemo(3.0);
+    const struct
+    {
+        int key;
+        const char* said;
+    } keys[] = {
+        {'I', "I: loop in at 3 s"},
+        {'O', "O: loop out at 3 s"},
+        {'L', "L: loop on"},
+        {'L', "L: loop off"},
+        {Orka::Gui::Key::LeftBracket, "[: speed x1/2"},
+        {Orka::Gui::Key::RightBracket, "]: speed x1"},
+    };
+    for (const auto& k : keys)
+    {
+        Key(k.key);
+        EXPECT_NE(lumo.GetWindowTitle().find(k.said), std::string::npos)
+            << k.said << " in " << lumo.GetWindowTitle();
+    }
+    lumo.OnFrameUpdate(101.0);
+    EXPECT_NE(lumo.GetWindowTitle().find("]: speed x1"), std::string::npos) << "still shown";
+    lumo.OnFrameUpdate(103.0);
+    EXPECT_EQ(lumo.GetWindowTitle().find("speed"), std::string::npos) << lumo.GetWindowTitle();
+}

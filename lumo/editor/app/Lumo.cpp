@@ -5,6 +5,7 @@
 #include "lumo/editor/curves/TimedCurvePlot.h"
 #include "lumo/editor/history/DocumentCommands.h"
 #include "lumo/editor/reload/LiveReload.h"
+#include "lumo/editor/timeline/EffectBoxDrag.h"
 #include "lumo/editor/timeline/EffectBoxLabel.h"
 #include "lumo/editor/timeline/EffectControl.h"
 #include "lumo/editor/timeline/GroupEditor.h"
@@ -151,6 +152,9 @@ std::vector<std::string> CLumo::GetRunFiles() const
 
 int CLumo::OnFrameUpdate(double time)
 {
+    m_UpdateTime = time;
+    if (!m_Notices.Get(ENotice::Key).empty() && time >= m_KeyNoticeUntil)
+        ShowNotice(ENotice::Key, {});
     if (m_Window)
         m_Window->Update();
     if (IsEditing())
@@ -340,24 +344,41 @@ bool CLumo::OnTransportKey(int key)
         break;
     case 'I':
         m_LoopAndSpeed.SetIn(m_Transport.GetDemoTime());
+        ShowKeyNotice("I: loop in at " + FormatTimeText(m_LoopAndSpeed.GetIn()) + " s");
         break;
     case 'O':
         m_LoopAndSpeed.SetOut(m_Transport.GetDemoTime());
+        ShowKeyNotice("O: loop out at " + FormatTimeText(m_LoopAndSpeed.GetOut()) + " s");
         break;
     case 'L':
         m_LoopAndSpeed.ToggleLooping();
+        ShowKeyNotice(std::string("L: loop ") + (m_LoopAndSpeed.IsLooping() ? "on" : "off") +
+                      (m_LoopAndSpeed.IsLooping() && !m_LoopAndSpeed.IsActive()
+                           ? " (set an out point after the in point with I and O)"
+                           : ""));
         break;
     default:
         if (key == Key::LeftBracket)
             m_LoopAndSpeed.Slower();
         else
             m_LoopAndSpeed.Faster();
+        ShowKeyNotice(std::string(key == Key::LeftBracket ? "[" : "]") + ": speed " +
+                      m_LoopAndSpeed.SpeedLabel());
         m_Transport.SetSpeed(m_LoopAndSpeed.GetSpeed());
         if (CGroup* main = m_Document.FindGroup(kMainGroupName))
             FollowMusicSpeed(*main, m_LoopAndSpeed.GetSpeed());
         break;
     }
     return true;
+}
+
+void CLumo::ShowKeyNotice(std::string text)
+{
+    // A key typed where a text box was meant acts at once: the title says
+    // what it did, for two seconds.
+    constexpr double kKeyNoticeSeconds = 2.0;
+    m_KeyNoticeUntil = m_UpdateTime + kKeyNoticeSeconds;
+    ShowNotice(ENotice::Key, std::move(text));
 }
 
 void CLumo::SyncTransportControls()

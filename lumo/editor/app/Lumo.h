@@ -122,6 +122,11 @@ private:
     CLoopAndSpeed m_LoopAndSpeed;
     CLiveReload m_LiveReload{m_Document};
     CTitleNotices m_Notices;
+    // The time of the last frame update, and when the key notice goes.
+    double m_UpdateTime = 0.0;
+    double m_KeyNoticeUntil = 0.0;
+    // Shows what a loop or speed key did until a moment has passed.
+    void ShowKeyNotice(std::string text);
 };
 
 // The editor application; null when there is none.
