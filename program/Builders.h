@@ -6,7 +6,7 @@
 // The order of the full table: the 13 effects (3D shape, draw visual, tiled
 // transition, camera, shader, draw mesh, draw group, bass, clear screen,
 // particle, flicker, parallax, maze) and the effects added after them
-// (material), the texture modifiers (empty texture, file, ant invasion,
+// (material, shader art), the texture modifiers (empty texture, file, ant invasion,
 // render target, then the model image added after them), the mesh modifiers (QSX to Lumo,
 // deform, twist, cache vertices, then the model-file mesh added after them),
 // then the operate modifier. Only the types
@@ -26,6 +26,7 @@
 #include "lumo/effects/EffectParallax.h"
 #include "lumo/effects/EffectParticle.h"
 #include "lumo/effects/EffectShader.h"
+#include "lumo/effects/EffectShaderArt.h"
 #include "lumo/effects/EffectTiledTransition.h"
 #include "lumo/modifiers/MeshModifierCacheVertices.h"
 #include "lumo/modifiers/MeshModifierDeform.h"
@@ -59,6 +60,7 @@ struct CStartupBuilders
     Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectParallax> m_Parallax;               // 12
     Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectMaze> m_Maze;                       // 13
     Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectMaterial> m_Material;
+    Orka::Patterns::CBuilder<Lumo::IEffect, Lumo::CEffectShaderArt> m_ShaderArt;
     Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierEmptyTexture>
         m_EmptyTexture;                                                                  // 14
     Orka::Patterns::CBuilder<Lumo::ITextureModifier, Lumo::CTextureModifierFile> m_File; // 15

@@ -26,7 +26,8 @@ const std::vector<std::string> kEffectTypes = {
     "Lumo::CEffectParticle",  "Lumo::CEffectFlicker",    "Lumo::CEffectParallax",
     "Lumo::CEffectMaze"};
 // The types added after the 13, in their order.
-const std::vector<std::string> kNewerEffectTypes = {"Lumo::CEffectMaterial"};
+const std::vector<std::string> kNewerEffectTypes = {"Lumo::CEffectMaterial",
+                                                    "Lumo::CEffectShaderArt"};
 
 // The effect types of the last builders registered: `count` of them.
 std::vector<std::string> LastRegistered(std::size_t count)
@@ -117,6 +118,8 @@ TEST(EffectTypes, ParametersInRegistrationOrderWithTheirDefaults)
          "int type=2\nint particles=200\nstring mesh_id=QSX_fenna_sting\n"},
         {"Lumo::CEffectMaze", "string meshID=QSX_box_box01\nstring meshID2=QSX_box_box01\n"
                               "string textureID1=null\nstring textureID2=null\n"},
+        {"Lumo::CEffectShaderArt", "int blend=0\nstring source=\nstring channel0=\n"
+                                   "string channel1=\nstring channel2=\nstring channel3=\n"},
     };
     for (const Case& c : cases)
     {
@@ -128,7 +131,7 @@ TEST(EffectTypes, ParametersInRegistrationOrderWithTheirDefaults)
     }
 }
 
-TEST(EffectTypes, FactoryHoldsAllThirteenEffectTypesAndTheyRoundTrip)
+TEST(EffectTypes, FactoryHoldsTheThirteenEffectTypesThenTheNewerOnesAndTheyRoundTrip)
 {
     const PyreApp::CStartupBuilders builders{};
     std::vector<std::string> all = kEffectTypes;

@@ -10,6 +10,7 @@
 #include "orka/pyre/device/Font.h"
 #include "orka/pyre/device/ReadBack.h"
 #include "orka/pyre/device/Resources.h"
+#include "orka/pyre/device/ScreenProgram.h"
 #include "orka/pyre/device/ShaderEffect.h"
 #include "orka/pyre/device/Types.h"
 
@@ -161,6 +162,13 @@ public:
     // height < 0: character height in pixels; height > 0: cell height; 0: 16.
     // weight 400 regular, 700 bold. Null when no matching font file is found.
     virtual FontPtr CreateFont(int height, int weight, std::string_view faceName) = 0;
+    // A fragment program drawn over the viewport (see ScreenProgram.h).
+    // Failure: null, with the compiler log in *log.
+    virtual ScreenProgramPtr CreateScreenProgram(std::string_view /*fragmentSource*/,
+                                                 std::string* /*log*/)
+    {
+        return nullptr;
+    }
 };
 
 } // namespace Orka::Pyre::Device

@@ -473,7 +473,8 @@ TexturePtr CGlDevice::CreateTexture(std::uint32_t width, std::uint32_t height, E
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width == 0 || height == 0 || width > std::uint32_t(maxSize) ||
         height > std::uint32_t(maxSize) ||
-        (format != EFormat::X8R8G8B8 && format != EFormat::A8R8G8B8))
+        (format != EFormat::X8R8G8B8 && format != EFormat::A8R8G8B8 &&
+         format != EFormat::A16B16G16R16F))
     {
         Orka::DebugOutput("Error, cannot create a texture of " + std::to_string(width) + "x" +
                           std::to_string(height) + "\n");
@@ -511,6 +512,53 @@ ShaderEffectPtr CGlDevice::CreateEffectFromText(std::string_view text, std::stri
 FontPtr CGlDevice::CreateFont(int height, int weight, std::string_view faceName)
 {
     return CreateGlFont(*this, height, weight, faceName);
+}
+
+ScreenProgramPtr CGlDevice::CreateScreenProgram(std::string_view fragmentSource, std::string* log)
+{
+    return CreateGlScreenProgram(*this, fragmentSource, log);
+}
+
+bool CGlDevice::PrepareScreenDraw(EFragOrigin origin, float map[3])
+{
+    if (SkipsDraw())
+    {
+        return false;
+    }
+    ApplyClipOrigin();
+    if (m_ViewportDirty)
+    {
+        ApplyViewportAndScissor();
+    }
+    ApplyRenderStates();
+    // A screen program covers the viewport whatever the culling, and neither
+    // tests nor writes depth; the next draw puts the requested states back.
+    if (m_Gl.CullFace != 0)
+    {
+        glDisable(GL_CULL_FACE);
+        m_Gl.CullFace = 0;
+    }
+    if (m_Gl.DepthTest != 0)
+    {
+        glDisable(GL_DEPTH_TEST);
+        m_Gl.DepthTest = 0;
+    }
+    if (m_Gl.DepthMask != 0)
+    {
+        glDepthMask(GL_FALSE);
+        m_Gl.DepthMask = 0;
+    }
+    m_StatesDirty = true;
+    // gl_FragCoord.y counts GL's rows: the back buffer's bottom first, a
+    // render target's row 0 first (the backend keeps row 0 at the top).
+    const float top = float(m_Viewport.Y);
+    const float height = float(m_Viewport.Height);
+    const float glBottom = IsBackBuffer() ? float(TargetHeight()) - top - height : top;
+    map[0] = float(m_Viewport.X);
+    const bool upward = IsBackBuffer() == (origin == EFragOrigin::BottomLeftShown);
+    map[1] = upward ? -glBottom : glBottom + height;
+    map[2] = upward ? 1.0f : -1.0f;
+    return true;
 }
 
 } // namespace Orka::Pyre::Device

@@ -171,6 +171,15 @@ public:
     ShaderEffectPtr CreateEffectFromText(std::string_view text, std::string_view sourceName,
                                          std::string* error = nullptr) override;
     FontPtr CreateFont(int height, int weight, std::string_view faceName) override;
+    ScreenProgramPtr CreateScreenProgram(std::string_view fragmentSource,
+                                         std::string* log) override;
+
+    // [SECTION] screen programs
+    // Puts the requested viewport, scissor and render states into GL for a
+    // draw over the viewport and gives the map from gl_FragCoord to the
+    // program's fragment position: x - map[0], map[1] + map[2] * y. False
+    // when the draw is to leave the pixels alone (skipped back-buffer draws).
+    bool PrepareScreenDraw(EFragOrigin origin, float map[3]);
 
     // [SECTION] cache entry points for the resources, effects and font
     void BindArrayBuffer(GLuint name) { m_Gl.BindArrayBuffer(name); }
@@ -294,6 +303,8 @@ private:
 ShaderEffectPtr CreateGlShaderEffect(CGlDevice& device, std::string_view text,
                                      std::string_view sourceName, std::string* error);
 FontPtr CreateGlFont(CGlDevice& device, int height, int weight, std::string_view faceName);
+ScreenProgramPtr CreateGlScreenProgram(CGlDevice& device, std::string_view fragmentSource,
+                                       std::string* log);
 
 // Waits until the fence is passed (flushing the commands before it). False
 // when the driver reports a failure.

@@ -76,7 +76,8 @@ CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, s
     }
     glGenTextures(1, &m_Name);
     device.BindTextureUnit(0, m_Name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+    const GLint internalFormat = format == EFormat::A16B16G16R16F ? GL_RGBA16F : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, pixels);
     if (mipmaps && pixels)
     {

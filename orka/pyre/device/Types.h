@@ -85,6 +85,9 @@ enum class EFormat : std::uint32_t
     Unknown = 0,
     A8R8G8B8 = 21,
     X8R8G8B8 = 22,
+    // Four 16-bit floats a texel, for render targets that keep values outside
+    // 0..1 (locking converts to 0xAARRGGBB clamped to 0..1).
+    A16B16G16R16F = 113,
 };
 
 enum class ETextureUsage : std::uint32_t

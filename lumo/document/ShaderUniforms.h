@@ -1,0 +1,31 @@
+#pragma once
+// The uniforms a shader-art program declares beyond the web form's inputs:
+// `uniform float|vec2|vec3|vec4 name;` (optionally `= initializer`) at any
+// place of the code, comments ignored. They become parameters of the effect,
+// their initializers (a number, or vecN(...) of numbers) the defaults.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Lumo
+{
+
+struct TShaderUniform
+{
+    std::string Name;
+    int Components = 1; // 1 to 4
+    std::array<float, 4> Default{0, 0, 0, 0};
+
+    friend bool operator==(const TShaderUniform&, const TShaderUniform&) = default;
+};
+
+// Whether the name is one of the inputs the effect sets itself (iTime, ...).
+bool IsShaderInputName(std::string_view name);
+
+// The declared uniforms of code in order of first declaration; a name
+// declared again (in another pass) is listed once, inputs not at all.
+void FindShaderUniforms(std::string_view code, std::vector<TShaderUniform>& out);
+
+} // namespace Lumo

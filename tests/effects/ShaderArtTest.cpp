@@ -1,0 +1,248 @@
+// Shader-art effects on the software rasteriser: fragCoord's orientation,
+// the time inputs at known frames, buffers that read themselves (last frame)
+// and are read by the image (this frame), channel sampling, blend modes, and
+// what a broken source reports and draws.
+
+#include "lumo/effects/EffectShaderArt.h"
+#include "orka/output/FrameWriter.h"
+#include "tests/effects/EffectFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WorkingDirectory.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace Lumo;
+using namespace Orka::Pyre::Device;
+using PyreTest::NearRgb;
+
+namespace
+{
+
+class ShaderArt : public PyreTest::CEffectFixture
+{
+protected:
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+
+    CEffectShaderArt* Shader(const std::string& file, double start = 0.0)
+    {
+        auto* effect = Effect<CEffectShaderArt>("Lumo::CEffectShaderArt", "art", start);
+        effect->SetValue<std::string>("source", file);
+        return effect;
+    }
+
+    // One frame of the demo at the time over a cleared frame.
+    TImage Frame(double time, Color background = 0xFF000000)
+    {
+        Clear(background);
+        doc->RunDemo(time);
+        return Dev().ReadPixels();
+    }
+
+    static int Red(Color c) { return int((c >> 16) & 0xFF); }
+    static int Green(Color c) { return int((c >> 8) & 0xFF); }
+    static int Blue(Color c) { return int(c & 0xFF); }
+
+    PyreTest::CTempDir dir{"pyre-shader-art"};
+    PyreTest::CInDirectory in{dir.Path()};
+    PyreTest::CLoadErrorCapture errors;
+};
+
+} // namespace
+
+TEST_F(ShaderArt, FragCoordStartsAtTheBottomLeftAndCoversTheArea)
+{
+    Write("g.glsl", R"(
+void mainImage(out vec4 fragColor, in vec2 fragCoord)
+{
+    fragColor = vec4(fragCoord / iResolution.xy, iResolution.x / 255.0, 1.0);
+})");
+    Shader("g.glsl");
+    const TImage image = Frame(0.0);
+    ASSERT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
+    // Pixel centres: the bottom-left pixel is at (0.5, 0.5).
+    const Color bottomLeft = image.At(0, kHeight - 1);
+    const Color topRight = image.At(kWidth - 1, 0);
+    EXPECT_NEAR(Red(bottomLeft), 0.5 / kWidth * 255, 1.5);
+    EXPECT_NEAR(Green(bottomLeft), 0.5 / kHeight * 255, 1.5);
+    EXPECT_NEAR(Red(topRight), (kWidth - 0.5) / kWidth * 255, 1.5);
+    EXPECT_NEAR(Green(topRight), (kHeight - 0.5) / kHeight * 255, 1.5);
+    EXPECT_EQ(Blue(topRight), int(kWidth)); // iResolution is the area's size
+}
+
+TEST_F(ShaderArt, TimeAndFrameCountFromTheEffectsStart)
+{
+    Write("t.glsl", R"(
+void mainImage(out vec4 fragColor, in vec2 fragCoord)
+{
+    fragColor = vec4(iTime / 10.0, float(iFrame) / 255.0, iTimeDelta, 1.0);
+})");
+    Shader("t.glsl", 2.0);
+    struct Case
+    {
+        double demoTime;
+        int time10, frame, delta;
+    };
+    // The effect starts at 2 s: local times 0, 0.5, 1.5 and 5.
+    const Case cases[] = {{2.0, 0, 0, 0}, {2.5, 13, 1, 128}, {3.5, 38, 2, 255}, {7.0, 128, 3, 255}};
+    for (const Case& c : cases)
+    {
+        const Color pixel = Frame(c.demoTime).At(10, 10);
+        EXPECT_NEAR(Red(pixel), c.time10, 1) << c.demoTime;
+        EXPECT_EQ(Green(pixel), c.frame) << c.demoTime;
+        EXPECT_NEAR(Blue(pixel), c.delta, 1) << c.demoTime;
+    }
+}
+
+TEST_F(ShaderArt, BufferCountsItsOwnFramesAndStartsAgainFromZero)
+{
+    // Buffer A adds one to what it drew last frame; the image shows it.
+    Write("count.json", R"({"Shader": {"info": {"name": "count"}, "renderpass": [
+ {"type": "image", "name": "Image", "code":
+  "void mainImage(out vec4 c, in vec2 p) { c = texture(iChannel0, p / iResolution.xy) / 255.0; }",
+  "inputs": [{"channel": 0, "type": "buffer", "id": "4dXGR8",
+              "sampler": {"filter": "nearest", "wrap": "clamp", "vflip": "true"}}],
+  "outputs": [{"id": "4dfGRr", "channel": 0}]},
+ {"type": "buffer", "name": "Buffer A", "code":
+  "void mainImage(out vec4 c, in vec2 p) { c = texture(iChannel0, p / iResolution.xy) + vec4(1.0, 2.0, 0.0, 0.0); }",
+  "inputs": [{"channel": 0, "type": "buffer", "id": "4dXGR8",
+              "sampler": {"filter": "nearest", "wrap": "clamp", "vflip": "true"}}],
+  "outputs": [{"id": "4dXGR8", "channel": 0}]}]}})");
+    auto* effect = Shader("count.json");
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        const Color pixel = Frame(frame * 0.1).At(20, 30);
+        ASSERT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
+        EXPECT_EQ(Red(pixel), frame);
+        EXPECT_EQ(Green(pixel), 2 * frame);
+    }
+    // A restart clears the buffers: the count begins again.
+    effect->Update(0.0, true);
+    EXPECT_EQ(Red(Frame(0.2).At(20, 30)), 1);
+}
+
+TEST_F(ShaderArt, TheImageReadsThisFramesBufferAndTheBufferReadsTheOneBefore)
+{
+    // Buffer A draws iFrame; Buffer B draws what A holds when B runs (this
+    // frame's) and its own last frame; the image shows B.
+    Write("order.json", R"({"info": {}, "renderpass": [
+ {"type": "buffer", "name": "Buffer B", "code":
+  "void mainImage(out vec4 c, in vec2 p) { c = vec4(texture(iChannel0, p / iResolution.xy).r, texture(iChannel1, p / iResolution.xy).r, 0.0, 1.0); }",
+  "inputs": [{"channel": 0, "type": "buffer", "id": "4dXGR8"}, {"channel": 1, "type": "buffer", "id": "XsXGR8"}],
+  "outputs": [{"id": "XsXGR8", "channel": 0}]},
+ {"type": "buffer", "name": "Buffer A", "code":
+  "void mainImage(out vec4 c, in vec2 p) { c = vec4(float(iFrame + 10)); }",
+  "outputs": [{"id": "4dXGR8", "channel": 0}]},
+ {"type": "image", "name": "Image", "code":
+  "void mainImage(out vec4 c, in vec2 p) { vec4 b = texture(iChannel2, p / iResolution.xy); c = vec4(b.r / 255.0, b.g / 255.0, 0.0, 1.0); }",
+  "inputs": [{"channel": 2, "type": "buffer", "id": "XsXGR8"}]}]})");
+    Shader("order.json");
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const Color pixel = Frame(frame * 0.1).At(5, 5);
+        ASSERT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
+        EXPECT_EQ(Red(pixel), frame + 10) << frame;                   // A of this frame
+        EXPECT_EQ(Green(pixel), frame == 0 ? 0 : frame + 9) << frame; // B's last frame
+    }
+}
+
+TEST_F(ShaderArt, TextureChannelsSampleAsTheirSamplerSays)
+{
+    // 2x2 picture, top row red then green, bottom row blue then white.
+    const std::uint8_t rgba[] = {255, 0, 0,   255, 0,   255, 0,   255,
+                                 0,   0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(Orka::Output::WritePng(dir / "tex.png", 2, 2, 4, rgba));
+    struct Case
+    {
+        const char* sampler;
+        const char* lookup; // GLSL expression reading iChannel0
+        Color expected;
+    };
+    const Case cases[] = {
+        // vflip (the default) puts the picture's bottom row at v = 0.
+        {R"("filter": "nearest", "wrap": "clamp", "vflip": "true")",
+         "texture(iChannel0, vec2(0.25, 0.25))", 0xFF0000FF},
+        {R"("filter": "nearest", "wrap": "clamp", "vflip": "false")",
+         "texture(iChannel0, vec2(0.25, 0.25))", 0xFFFF0000},
+        // linear mixes the four texels at the centre, nearest picks one
+        {R"("filter": "linear", "wrap": "clamp", "vflip": "true")",
+         "texture(iChannel0, vec2(0.5, 0.5))", 0xFF808080},
+        {R"("filter": "nearest", "wrap": "clamp", "vflip": "true")",
+         "texture(iChannel0, vec2(0.51, 0.51))", 0xFF00FF00},
+        // repeat wraps 1.25 to 0.25, clamp stays at the last texel
+        {R"("filter": "nearest", "wrap": "repeat", "vflip": "true")",
+         "texture(iChannel0, vec2(1.25, 0.25))", 0xFF0000FF},
+        {R"("filter": "nearest", "wrap": "clamp", "vflip": "true")",
+         "texture(iChannel0, vec2(1.25, 0.25))", 0xFFFFFFFF},
+        // only mipmap reads the smaller levels
+        {R"("filter": "mipmap", "wrap": "clamp", "vflip": "true")",
+         "textureLod(iChannel0, vec2(0.25, 0.25), 1.0)", 0xFF808080},
+        {R"("filter": "linear", "wrap": "clamp", "vflip": "true")",
+         "textureLod(iChannel0, vec2(0.25, 0.25), 1.0)", 0xFF0000FF},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string file = "s" + std::to_string(n++) + ".json";
+        Write(
+            file,
+            std::string(
+                R"({"info": {}, "renderpass": [{"type": "image", "name": "Image", "code": "void mainImage(out vec4 c, in vec2 p) { c = )") +
+                c.lookup +
+                R"(; }", "inputs": [{"channel": 0, "type": "texture", "filepath": "/media/a/tex.png", "sampler": {)" +
+                c.sampler + "}}]}]}");
+        doc = std::make_unique<CDocument>();
+        Shader(file);
+        const Color pixel = Frame(0.0).At(3, 3);
+        ASSERT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
+        EXPECT_TRUE(NearRgb(pixel, c.expected, 3))
+            << c.sampler << " " << c.lookup << ": " << std::hex << pixel;
+    }
+}
+
+TEST_F(ShaderArt, BlendModesReplaceMixOrAdd)
+{
+    Write("half.glsl", "void mainImage(out vec4 c, in vec2 p) { c = vec4(0.5, 0.25, 0.0, 0.5); }");
+    const struct
+    {
+        int blend;
+        Color expected;
+    } cases[] = {{0, 0xFF804000}, {1, 0xFF806040}, {2, 0xFFFFC080}};
+    for (const auto& c : cases)
+    {
+        doc = std::make_unique<CDocument>();
+        Shader("half.glsl")->SetValue("blend", c.blend);
+        const Color pixel = Frame(0.0, 0xFF808080).At(7, 7);
+        EXPECT_TRUE(NearRgb(pixel, c.expected, 2)) << c.blend << ": " << std::hex << pixel;
+    }
+}
+
+TEST_F(ShaderArt, ACompileErrorNamesTheUsersLineAndDrawsNothing)
+{
+    Write("broken.glsl",
+          "// line 1\n\nvoid mainImage(out vec4 c, in vec2 p)\n{\n    c = vec4(oops);\n}\n");
+    auto* effect = Shader("broken.glsl");
+    const Color pixel = Frame(0.0, 0xFF336699).At(5, 5);
+    EXPECT_EQ(pixel, 0xFF336699u);
+    EXPECT_FALSE(effect->IsReady());
+    ASSERT_FALSE(errors.Lines().empty());
+    EXPECT_EQ(errors.Lines()[0].rfind("broken.glsl:5: ", 0), 0u) << errors.Lines()[0];
+    // Reported once, not every frame.
+    const std::size_t reported = errors.Lines().size();
+    Frame(0.1);
+    EXPECT_EQ(errors.Lines().size(), reported);
+
+    // A working version is drawn; a broken one after it keeps it.
+    Write("broken.glsl", "void mainImage(out vec4 c, in vec2 p) { c = vec4(1.0, 0.0, 0.0, 1.0); }");
+    std::string error;
+    ASSERT_TRUE(effect->ReloadFile("broken.glsl", error)) << error;
+    EXPECT_EQ(Frame(0.2).At(5, 5), 0xFFFF0000u);
+    Write("broken.glsl", "void mainImage(out vec4 c, in vec2 p) { c = nope; }");
+    EXPECT_FALSE(effect->ReloadFile("broken.glsl", error));
+    EXPECT_EQ(error.rfind("broken.glsl:1: ", 0), 0u) << error;
+    EXPECT_EQ(Frame(0.3).At(5, 5), 0xFFFF0000u);
+}
