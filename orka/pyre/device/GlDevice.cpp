@@ -533,21 +533,9 @@ bool CGlDevice::PrepareScreenDraw(EFragOrigin origin, float map[3])
     ApplyRenderStates();
     // A screen program covers the viewport whatever the culling, and neither
     // tests nor writes depth; the next draw puts the requested states back.
-    if (m_Gl.CullFace != 0)
-    {
-        glDisable(GL_CULL_FACE);
-        m_Gl.CullFace = 0;
-    }
-    if (m_Gl.DepthTest != 0)
-    {
-        glDisable(GL_DEPTH_TEST);
-        m_Gl.DepthTest = 0;
-    }
-    if (m_Gl.DepthMask != 0)
-    {
-        glDepthMask(GL_FALSE);
-        m_Gl.DepthMask = 0;
-    }
+    m_Gl.EnableCullFace(false);
+    m_Gl.EnableDepthTest(false);
+    m_Gl.SetDepthMask(false);
     m_StatesDirty = true;
     // gl_FragCoord.y counts GL's rows: the back buffer's bottom first, a
     // render target's row 0 first (the backend keeps row 0 at the top).
