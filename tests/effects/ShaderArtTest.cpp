@@ -6,6 +6,7 @@
 #include "lumo/effects/EffectShaderArt.h"
 #include "orka/output/FrameWriter.h"
 #include "tests/effects/EffectFixture.h"
+#include "tests/support/ColorNear.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkingDirectory.h"
 
@@ -15,7 +16,7 @@
 
 using namespace Lumo;
 using namespace Orka::Pyre::Device;
-using PyreTest::NearRgb;
+using PyreTest::ColorNear;
 
 namespace
 {
@@ -199,7 +200,7 @@ TEST_F(ShaderArt, TextureChannelsSampleAsTheirSamplerSays)
         Shader(file);
         const Color pixel = Frame(0.0).At(3, 3);
         ASSERT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
-        EXPECT_TRUE(NearRgb(pixel, c.expected, 3))
+        EXPECT_TRUE(ColorNear(pixel, c.expected, 3))
             << c.sampler << " " << c.lookup << ": " << std::hex << pixel;
     }
 }
@@ -217,7 +218,7 @@ TEST_F(ShaderArt, BlendModesReplaceMixOrAdd)
         doc = std::make_unique<CDocument>();
         Shader("half.glsl")->SetValue("blend", c.blend);
         const Color pixel = Frame(0.0, 0xFF808080).At(7, 7);
-        EXPECT_TRUE(NearRgb(pixel, c.expected, 2)) << c.blend << ": " << std::hex << pixel;
+        EXPECT_TRUE(ColorNear(pixel, c.expected, 2)) << c.blend << ": " << std::hex << pixel;
     }
 }
 
