@@ -412,8 +412,7 @@ void CEffectShaderArt::SetInputs(TPass& pass, float width, float height, float d
     p.SetFloats(pass.FrameRate, &rate, 1);
     const float mouse[4] = {0, 0, 0, 0};
     p.SetFloats(pass.Mouse, mouse, 4);
-    const float date[4] = {float(kDateYear), float(kDateMonth), float(kDateDay),
-                           float(GetDemoTime())};
+    const float date[4] = {float(kDateYear), float(kDateMonth), float(kDateDay), float(DemoTime())};
     p.SetFloats(pass.Date, date, 4);
     p.SetFloats(pass.SampleRate, &kSampleRate, 1);
     for (std::size_t i = 0; i < m_Uniforms.size(); ++i)
@@ -453,7 +452,7 @@ void CEffectShaderArt::BindChannels(TPass& pass, float width, float height)
             break;
         case EShaderInput::Sound:
             texture = m_Sound ? m_Sound->Texture() : nullptr;
-            times[c] = float(GetDemoTime());
+            times[c] = float(DemoTime());
             break;
         default:
             texture = channel.Texture;
