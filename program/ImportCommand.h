@@ -9,8 +9,8 @@ namespace PyreApp
 {
 
 // Loads "demo.dem" (a new demo when there is none), imports every file in
-// order (model files by their extension, else scene files) and saves the
-// demo atomically. A file that cannot be imported stops with one line
+// order (shader-art sources and model files by their extension, else scene
+// files) and saves the demo atomically. A file that cannot be imported stops with one line
 // "file: reason" on standard error and leaves the demo file as it was.
 // Returns the exit code: 0, or 1 on failure. The creatable types must be
 // registered.

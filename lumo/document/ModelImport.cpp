@@ -5,6 +5,8 @@
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
 #include "lumo/document/SceneImport.h"
+#include "lumo/document/ShaderArtImport.h"
+#include "lumo/document/ShaderArtSource.h"
 #include "lumo/document/Texture.h"
 #include "lumo/document/TrackFile.h"
 #include "lumo/modifiers/MeshModifier.h"
@@ -242,6 +244,8 @@ bool ImportFile(CDocument& document, const std::string& path, std::string* error
 {
     if (const std::optional<std::string> base = TrackFileBase(path))
         return ImportTracks(document, *base, error);
+    if (IsShaderArtFile(path))
+        return ImportShaderArt(document, path, error);
     return IsModelFile(path) ? ImportModel(document, path, error)
                              : ImportScene(document, path, error);
 }

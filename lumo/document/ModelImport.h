@@ -47,7 +47,8 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
                  EModelLook look = EModelLook::BuiltInMaterial);
 
 // The File panel's import: "BASE_*.track" the track files of BASE
-// (TrackFile.h), a model file by its extension, else a scene file.
+// (TrackFile.h), a shader-art source (.glsl, .json) or a model file by its
+// extension, else a scene file.
 bool ImportFile(CDocument& document, const std::string& path, std::string* error = nullptr);
 
 } // namespace Lumo
