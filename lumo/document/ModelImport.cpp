@@ -11,6 +11,7 @@
 #include "lumo/document/TrackFile.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
+#include "orka/models/ModelData.h"
 #include "orka/models/ModelFile.h"
 #include "orka/patterns/Builder.h"
 #include "orka/pyre/ResourceFile.h"
@@ -221,7 +222,18 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
         if (!oneEach)
             layer = runLayer;
         if (newLook(object, last) || newRun)
-            AddLook(document, path, name, base, length, oneEach ? layer++ : layer, object, look);
+        {
+            // A material effect says which material it sets; the effect-file
+            // shader keeps the name of the first part it serves.
+            const Orka::Models::TModelMaterial& m = object.material;
+            const std::string lookName =
+                look == EModelLook::EffectFileShader ? name
+                : !m.name.empty() ? base + "_" + Orka::Models::CleanObjectName(m.name, "material")
+                : m.index >= 0    ? base + "_material" + std::to_string(m.index)
+                                  : base + "_default material";
+            AddLook(document, path, lookName, base, length, oneEach ? layer++ : layer, object,
+                    look);
+        }
         last = &object;
         if (IEffect* draw = document.CreateEffect(kDrawMeshEffectType, name, base, 0.0, length,
                                                   oneEach ? layer++ : layer))

@@ -107,10 +107,10 @@ TEST_F(ModelImportTest, MakesAGroupWithMaterialAndDrawEffectsMeshesAndTextures)
     const CGroup* group = document.FindGroup("MODEL_models/trio");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(Describe(*group), (std::vector<std::string>{
-                                    "MODEL_models/trio_a Lumo::CEffectMaterial 1",
+                                    "MODEL_models/trio_material0 Lumo::CEffectMaterial 1",
                                     "MODEL_models/trio_a Lumo::CEffectDrawMesh 2",
                                     "MODEL_models/trio_b Lumo::CEffectDrawMesh 3",
-                                    "MODEL_models/trio_c Lumo::CEffectMaterial 4",
+                                    "MODEL_models/trio_material1 Lumo::CEffectMaterial 4",
                                     "MODEL_models/trio_c Lumo::CEffectDrawMesh 5",
                                 }));
     for (const IEffect* effect : group->m_Effects)
