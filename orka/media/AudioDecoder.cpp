@@ -27,6 +27,9 @@ namespace
 constexpr int MaxConsecutiveErrors = 64;
 // Decoded frames larger than this are damaged (real codecs stay far below).
 constexpr int MaxFrameSamples = 1 << 20;
+// A decoded frame is resampled this many input samples at a time, so that
+// the converted samples held stay small whatever the frame and the rates.
+constexpr int SliceSamples = 4096;
 
 } // namespace
 
@@ -49,6 +52,10 @@ struct CAudioDecoder::SState
     std::vector<std::int16_t> pending;
     std::size_t pendingFrames = 0;
     std::size_t pendingOffset = 0;
+
+    // The decoded frame being converted, and how far.
+    bool frameHeld = false;
+    int frameOffset = 0;
 
     bool demuxEnded = false;
     bool decoderEnded = false;
@@ -89,9 +96,15 @@ bool CAudioDecoder::Open(const std::string& path, std::string& error)
     }
     const AVCodecParameters* parameters = state->format->streams[state->stream]->codecpar;
     if (parameters->ch_layout.nb_channels < 1 || parameters->ch_layout.nb_channels > 64 ||
-        parameters->sample_rate < 1 || parameters->sample_rate > 1'000'000)
+        parameters->sample_rate < 1 || parameters->sample_rate > MaxSampleRate)
     {
         error = "unsupported audio format";
+        return false;
+    }
+    if (parameters->sample_rate < MinSampleRate)
+    {
+        error = "a sample rate of " + std::to_string(parameters->sample_rate) +
+                " Hz, below the 8000 Hz of music";
         return false;
     }
     state->codec =
@@ -123,12 +136,13 @@ double CAudioDecoder::DurationSeconds() const
     return 0.0;
 }
 
-bool CAudioDecoder::ConvertFrame()
+bool CAudioDecoder::PrepareResampler()
 {
     SState& s = *m_State;
     AVFrame* frame = s.frame.get();
-    if (frame->nb_samples <= 0 || frame->nb_samples > MaxFrameSamples || frame->sample_rate <= 0 ||
-        frame->ch_layout.nb_channels < 1)
+    if (frame->nb_samples <= 0 || frame->nb_samples > MaxFrameSamples ||
+        frame->sample_rate < MinSampleRate || frame->sample_rate > MaxSampleRate ||
+        frame->ch_layout.nb_channels < 1 || frame->ch_layout.nb_channels > 64)
         return false;
     if (!s.swr || frame->format != s.swrFormat || frame->sample_rate != s.swrRate ||
         av_channel_layout_compare(&frame->ch_layout, &s.swrLayout) != 0)
@@ -158,14 +172,31 @@ bool CAudioDecoder::ConvertFrame()
         av_channel_layout_uninit(&s.swrLayout);
         av_channel_layout_copy(&s.swrLayout, &frame->ch_layout);
     }
-    const int capacity = swr_get_out_samples(s.swr.get(), frame->nb_samples);
+    return true;
+}
+
+bool CAudioDecoder::ConvertSlice()
+{
+    SState& s = *m_State;
+    AVFrame* frame = s.frame.get();
+    const int count = std::min(SliceSamples, frame->nb_samples - s.frameOffset);
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const int channels = frame->ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const std::size_t step = static_cast<std::size_t>(av_get_bytes_per_sample(format)) *
+                             static_cast<std::size_t>(planar ? 1 : channels) *
+                             static_cast<std::size_t>(s.frameOffset);
+    // Where the slice starts in every plane (one plane for packed samples).
+    std::vector<const std::uint8_t*> in(static_cast<std::size_t>(planar ? channels : 1));
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = frame->extended_data[i] + step;
+    s.frameOffset += count;
+    const int capacity = swr_get_out_samples(s.swr.get(), count);
     if (capacity <= 0)
         return true;
     s.pending.resize(static_cast<std::size_t>(capacity) * OutputChannels);
     auto* out = reinterpret_cast<std::uint8_t*>(s.pending.data());
-    const int produced =
-        swr_convert(s.swr.get(), &out, capacity,
-                    const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+    const int produced = swr_convert(s.swr.get(), &out, capacity, in.data(), count);
     if (produced < 0)
         return false;
     s.pendingFrames = static_cast<std::size_t>(produced);
@@ -179,20 +210,37 @@ bool CAudioDecoder::DecodeMore()
     SState& s = *m_State;
     while (!s.decoderEnded)
     {
-        const int rc = avcodec_receive_frame(s.codec.get(), s.frame.get());
-        if (rc >= 0)
+        if (s.frameHeld)
         {
-            const bool converted = ConvertFrame();
-            av_frame_unref(s.frame.get());
+            const bool converted = s.frameOffset < s.frame->nb_samples && ConvertSlice();
+            if (!converted || s.frameOffset >= s.frame->nb_samples)
+            {
+                av_frame_unref(s.frame.get());
+                s.frameHeld = false;
+            }
             if (!converted)
             {
                 if (++s.consecutiveErrors > MaxConsecutiveErrors)
                     break;
                 continue;
             }
-            s.consecutiveErrors = 0;
             if (s.pendingFrames > 0)
                 return true;
+            continue;
+        }
+        const int rc = avcodec_receive_frame(s.codec.get(), s.frame.get());
+        if (rc >= 0)
+        {
+            if (!PrepareResampler())
+            {
+                av_frame_unref(s.frame.get());
+                if (++s.consecutiveErrors > MaxConsecutiveErrors)
+                    break;
+                continue;
+            }
+            s.consecutiveErrors = 0;
+            s.frameHeld = true;
+            s.frameOffset = 0;
             continue;
         }
         if (rc == AVERROR_EOF)

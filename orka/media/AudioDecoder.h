@@ -26,6 +26,10 @@ inline constexpr int OutputRate = 44100;
 inline constexpr int OutputChannels = 2;
 // Bytes of one output sample frame (16-bit samples, two channels).
 inline constexpr int OutputFrameBytes = OutputChannels * 2;
+// The sample rates read: below 8000 Hz is no music (a 1 Hz file would be
+// stretched 44100 times).
+inline constexpr int MinSampleRate = 8000;
+inline constexpr int MaxSampleRate = 1'000'000;
 
 class CAudioDecoder
 {
@@ -37,7 +41,8 @@ public:
 
     // Opens a local regular file and positions at its first sample. On failure
     // returns false, leaves the decoder closed and sets error to a short
-    // reason ("file doesn't exist", "no audio stream", "invalid data ...").
+    // reason ("file doesn't exist", "no audio stream", "invalid data ...",
+    // a sample rate below MinSampleRate).
     bool Open(const std::string& path, std::string& error);
     void Close();
     bool IsOpen() const;
@@ -61,7 +66,11 @@ public:
 private:
     struct SState;
     bool DecodeMore();
-    bool ConvertFrame();
+    // Checks the decoded frame and builds the resampler for its format;
+    // false for a frame that cannot be used.
+    bool PrepareResampler();
+    // Converts the next slice of the decoded frame into pending.
+    bool ConvertSlice();
 
     std::unique_ptr<SState> m_State;
     std::string m_Path;

@@ -134,6 +134,70 @@ TEST_F(AudioDecoderTest, EveryFormatDecodesAndSeeksToTheLinearDecodesSample)
 
 // Damaged files and names that are not local files give a reason and no
 // decoder; no connection is made and no other protocol runs.
+// A mono 16-bit WAV file at any rate: a 50 Hz tone, `seconds` long.
+std::string WavAt(int rate, int samples)
+{
+    std::string bytes;
+    const auto put = [&](std::uint32_t value, int size)
+    {
+        for (int i = 0; i < size; ++i)
+            bytes += char((value >> (8 * i)) & 0xFF);
+    };
+    bytes += "RIFF";
+    put(36 + 2u * samples, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2); // PCM
+    put(1, 2); // mono
+    put(std::uint32_t(rate), 4);
+    put(std::uint32_t(rate) * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(2u * samples, 4);
+    for (int i = 0; i < samples; ++i)
+        put(std::uint16_t(std::int16_t(10000.0 * std::sin(2.0 * M_PI * 50.0 * i / rate))), 2);
+    return bytes;
+}
+
+// Rates below music's are refused when opened (a 1 Hz file of 8 KB was
+// stretched into gigabytes); from 8000 Hz on, a file is resampled piece by
+// piece into the same tone.
+TEST_F(AudioDecoderTest, RatesBelowMusicsAreRefusedAndLowRatesResampleInPieces)
+{
+    for (const int rate : {1, 100, 7999})
+    {
+        SCOPED_TRACE(rate);
+        const std::string path = (m_Dir / "low.wav").string();
+        std::ofstream(path, std::ios::binary) << WavAt(rate, 4000);
+        CAudioDecoder decoder;
+        std::string error;
+        EXPECT_FALSE(decoder.Open(path, error));
+        EXPECT_NE(error.find("sample rate of " + std::to_string(rate) + " Hz"), std::string::npos)
+            << error;
+    }
+    for (const int rate : {8000, 11025, 96000})
+    {
+        SCOPED_TRACE(rate);
+        const std::string path = (m_Dir / "ok.wav").string();
+        std::ofstream(path, std::ios::binary) << WavAt(rate, 3 * rate);
+        CAudioDecoder decoder;
+        std::string error;
+        ASSERT_TRUE(decoder.Open(path, error)) << error;
+        const std::vector<std::int16_t> all = ReadAll(decoder);
+        EXPECT_NEAR(double(all.size() / 2), 3.0 * 44100, 64);
+        // The same tone throughout, at the level mono is spread to stereo at.
+        double level = 0.0, wrong = 0.0;
+        for (std::size_t i = 1000; i + 1000 < all.size() / 2; ++i)
+            level = std::max(level, std::abs(double(all[2 * i])));
+        EXPECT_GT(level, 6000.0);
+        for (std::size_t i = 1000; i + 1000 < all.size() / 2; ++i)
+            wrong = std::max(wrong, std::abs(all[2 * i] - level * std::sin(2.0 * M_PI * 50.0 *
+                                                                           double(i) / 44100.0)));
+        EXPECT_LT(wrong, 0.03 * level);
+    }
+}
+
 TEST_F(AudioDecoderTest, RefusesDamagedFilesAndNonLocalNames)
 {
     const std::string mp3 = Write("good.mp3", ToneSamples(44100));
