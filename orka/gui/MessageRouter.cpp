@@ -13,6 +13,49 @@ namespace Orka::Gui
 namespace
 {
 
+CControl* g_Modal = nullptr;
+std::uint64_t g_ModalSerial = 0;
+
+// The modal control, while it lives.
+CControl* LiveModal()
+{
+    if (g_Modal != nullptr && !IsLiveControl(g_Modal, g_ModalSerial))
+        g_Modal = nullptr;
+    return g_Modal;
+}
+
+// Only the modal control hears the message.
+void RouteToModal(CInputTarget& app, CControl& modal, std::uint32_t message, std::uint64_t wParam,
+                  std::int64_t lParam)
+{
+    const int key = static_cast<int>(wParam);
+    switch (message)
+    {
+    case kWmKeyDown:
+        modal.OnKeyDown(key);
+        break;
+    case kWmKeyUp:
+        modal.OnKeyUp(key);
+        break;
+    case kWmChar:
+        modal.OnChar(key);
+        break;
+    case kWmMouseMove:
+        app.PointerToViewport(static_cast<std::uint32_t>(lParam), app.m_MouseX, app.m_MouseY);
+        RequestCursor(ECursor::Arrow);
+        modal.OnMouseMove(app.m_MouseX, app.m_MouseY);
+        break;
+    case kWmLButtonDown:
+        modal.OnLButtonDown(app.m_MouseX, app.m_MouseY);
+        break;
+    case kWmLButtonUp:
+        modal.OnLButtonUp(app.m_MouseX, app.m_MouseY);
+        break;
+    default:
+        break;
+    }
+}
+
 // Walks the controls in construction order. Handlers may create or destroy
 // controls meanwhile: the walk covers the controls alive when it began and
 // skips those destroyed since; visibility and capture are read as each
@@ -42,14 +85,31 @@ void Dispatch(CInputTarget& app, float x, float y, bool focus, Deliver deliver)
 
 } // namespace
 
+void SetModalControl(CControl* control)
+{
+    g_Modal = control;
+    g_ModalSerial = control != nullptr ? control->GetSerial() : 0;
+}
+
+CControl* GetModalControl()
+{
+    return LiveModal();
+}
+
 bool RouteMessage(CInputTarget& app, std::uint32_t message, std::uint64_t wParam,
                   std::int64_t lParam)
 {
     const int key = static_cast<int>(wParam);
     const float x = app.m_MouseX;
     const float y = app.m_MouseY;
+    // Also under a modal control: a key released meanwhile is not held after.
     if (message == kWmKeyDown || message == kWmKeyUp)
         app.m_ModifierKeys.Follow(key, message == kWmKeyDown);
+    if (CControl* modal = LiveModal())
+    {
+        RouteToModal(app, *modal, message, wParam, lParam);
+        return true;
+    }
     app.OnBeforeMessage(message, wParam);
     switch (message)
     {

@@ -12,6 +12,7 @@
 namespace Orka::Gui
 {
 
+class CControl;
 class CInputTarget;
 
 // Window message numbers.
@@ -30,6 +31,13 @@ inline std::uint32_t PackMousePosition(int x, int y)
 {
     return (static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF);
 }
+
+// The modal control (a question waiting for its answer): while one is set,
+// keys, characters and mouse buttons go to it alone, and neither the other
+// controls nor the application hear of them (no user action starts); mouse
+// moves still update the pointer position. Null: none.
+void SetModalControl(CControl* control);
+CControl* GetModalControl();
 
 // Routes one message. A key message first updates the application's
 // modifier keys (ModifierKeys.h). Mouse moves map lParam to fractions of the fitted

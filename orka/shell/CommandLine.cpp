@@ -54,6 +54,7 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
 {
     SParseResult result;
     SCommandLine& line = result.commandLine;
+    line.run.keepWork = true;
     std::string size;
     std::string range;
 

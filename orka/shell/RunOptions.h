@@ -44,6 +44,10 @@ struct SRunOptions
     bool allowMissingMusic = false;
     // Quality of the recorded video (lower is better); negative: the default.
     int crf = -1;
+    // The editor keeps work beside the demo file (a session marker,
+    // autosaves, earlier versions on save). The command line turns it on;
+    // programs that drive the editor themselves (tests) leave it off.
+    bool keepWork = false;
     // The editor's autosave interval in seconds; 0 turns autosave off.
     double autosaveSeconds = 60.0;
     // How many earlier versions of a demo file the editor's saves keep.

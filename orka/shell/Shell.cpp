@@ -1,6 +1,7 @@
 #include "orka/shell/Shell.h"
 
 #include "orka/audio/MusicStart.h"
+#include "orka/gui/DrawnQuestions.h"
 #include "orka/gui/SdlInput.h"
 #include "orka/media/AudioDecoder.h"
 #include "orka/media/RunIdentity.h"
@@ -241,6 +242,7 @@ private:
     std::optional<CMusicStartGuard> m_Music;
     std::unique_ptr<IClock> m_Clock;
     std::unique_ptr<CDialogBoxes> m_Dialogs;
+    std::unique_ptr<Orka::Gui::CDrawnQuestions> m_Questions;
     bool m_WritesFrames = false;
     std::optional<CFramePipeline> m_Pipeline;
     std::optional<CStopSignal> m_StopSignal;
@@ -380,6 +382,11 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
     // sets the frame clock.
     Orka::Pyre::SetFrameClock({0.0, fps > 0.0});
     m_App.SetDevice(m_Device.get());
+    // Questions (unsaved changes, restoring an autosave) are drawn in the
+    // window by the application, from its start on; headless, nobody is
+    // asked and nothing waits.
+    if (!m_Window->IsHeadless())
+        m_Questions = std::make_unique<Orka::Gui::CDrawnQuestions>();
     ShellDeviceCreated(m_App);
     ShellDeviceReset(m_App);
     // From the first frame on, message boxes are dialogs over the window. What
@@ -611,6 +618,7 @@ int CFrameLoop::TearDown()
             rendered));
     m_Music->Restore(); // the recorder goes with the pipeline
     m_Pipeline.reset();
+    m_Questions.reset();
 
     ShellDeviceLost(m_App);
     ShellDeviceDestroyed(m_App);

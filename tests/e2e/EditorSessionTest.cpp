@@ -19,6 +19,7 @@
 #include "lumo/editor/panels/ParameterEditor.h"
 #include "lumo/effects/EffectClearScreen.h"
 #include "orka/gui/Controls.h"
+#include "orka/gui/QuestionDialog.h"
 #include "orka/gui/SystemCursors.h"
 #include "orka/patterns/Builder.h"
 #include "orka/patterns/VariableDescription.h"
@@ -78,17 +79,6 @@ std::string XDo(const std::string& arguments)
     return output;
 }
 
-// The window with this title, or empty: looked up window by window, since
-// xdotool's name search misses a title set only in UTF-8 (SDL's dialogs).
-std::string FindWindowNamed(const std::string& name)
-{
-    std::istringstream ids(XDo("search --class \"\""));
-    for (std::string id; std::getline(ids, id);)
-        if (!id.empty() && XDo("getwindowname " + id) == name + "\n")
-            return id;
-    return {};
-}
-
 // A child process started directly; killed if still running at the end.
 class CProcess
 {
@@ -141,6 +131,16 @@ public:
         m_Pid = -1;
         code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return true;
+    }
+    // Ends it at once (SIGKILL), as a crash or a power cut would.
+    void Kill()
+    {
+        if (m_Pid > 0)
+        {
+            ::kill(m_Pid, SIGKILL);
+            ::waitpid(m_Pid, nullptr, 0);
+            m_Pid = -1;
+        }
     }
     // Asks the process to stop (SIGTERM).
     void Terminate()
@@ -360,6 +360,18 @@ public:
     // Waits for the program to end by itself; its exit code, or -1.
     int WaitForExit(int seconds) { return m_Process.Wait(seconds); }
     std::string Title() const { return XDo("getwindowname " + m_Window); }
+    // Waits until the title holds the text (or, with holds false, no longer
+    // does); false when that did not come within the time.
+    bool WaitForTitle(const std::string& text, bool holds = true, int seconds = 20)
+    {
+        for (int i = 0; i < seconds * 10; ++i)
+        {
+            if ((Title().find(text) != std::string::npos) == holds)
+                return true;
+            Sleep(100);
+        }
+        return false;
+    }
     bool IsRunning()
     {
         int code = 0;
@@ -372,6 +384,7 @@ public:
         return m_Process.Wait(seconds);
     }
     std::string Log() const { return ReadLog(m_Log); }
+    void Kill() { m_Process.Kill(); }
 
 private:
     CProcess m_Process;
@@ -933,32 +946,154 @@ TEST(EditorSession, UndoRedoCopyAndPasteWithRealInputGiveTheExpectedFiles)
     editor.Key("ctrl+z");
     EXPECT_EQ(SaveAndRead(editor, saved), selected) << "undo of the paste";
 
-    // With unsaved changes Exit asks: in a dialog where the display can show
-    // one (Escape cancels it), else in the title. Either way it stays.
+    // With unsaved changes Exit asks, in the window (Escape cancels): it stays.
     editor.Click(XOfTime(45.0), TrackY(7)); // one more effect
     editor.Click(0.05f, 0.0125f);           // "File"
     editor.Click(0.06f, 0.2266667f);        // "Exit"
-    // The dialog may take a while to appear (a slow build): looked for until
-    // it or the title's question shows.
-    bool asked = false;
-    for (int i = 0; i < 75 && !asked; ++i)
-    {
-        Sleep(200);
-        if (const std::string dialog = FindWindowNamed("Unsaved changes"); !dialog.empty())
-        {
-            Sleep(300);
-            XDo("key --window " + dialog + " Escape");
-            asked = true;
-        }
-        else if (editor.Title().find("unsaved changes:") != std::string::npos)
-            asked = true;
-    }
-    EXPECT_TRUE(asked) << "Exit with unsaved changes asked nothing: " << editor.Log();
-    Sleep(500);
+    ASSERT_TRUE(editor.WaitForTitle("asking: Unsaved changes", true))
+        << "Exit with unsaved changes asked nothing: " << editor.Title() << editor.Log();
+    editor.Key("Escape");
+    EXPECT_TRUE(editor.WaitForTitle("asking:", false)) << editor.Title();
     EXPECT_TRUE(editor.IsRunning()) << "exited with unsaved changes: " << editor.Log();
 
     // Saved: Exit (the File panel is still open) asks nothing and ends.
     SaveAndRead(editor, saved);
     editor.Click(0.06f, 0.2266667f); // "Exit"
     EXPECT_EQ(editor.WaitForExit(20), 0) << editor.Log();
+}
+
+namespace
+{
+
+std::string ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The centre of answer `index` of a question with these buttons, as the
+// editor draws it (fractions of the window, which is 4:3 like the controls).
+std::pair<float, float> AnswerButton(const std::vector<std::string>& buttons, std::size_t index)
+{
+    const Orka::Gui::CQuestionDialog dialog("", "", buttons, nullptr);
+    const Orka::Pyre::TRect r = dialog.ButtonRect(index);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void CreateGroup(CEditorSession& editor)
+{
+    editor.Click(0.15f, 0.0375f); // Groups tab
+    editor.Click(0.05f, 0.4625f); // "Create Group"
+}
+
+bool IsMarked(CEditorSession& editor)
+{
+    return editor.Title().rfind("*", 0) == 0;
+}
+
+} // namespace
+
+TEST(EditorSession, AnAutosaveOutlivesAKillAndIsRestoredAsAnUnsavedChange)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    PyreTest::CTempDir dir("pyre-recovery");
+    const std::filesystem::path demo = dir / "demo.dem";
+    const std::filesystem::path autosaves = dir / ".pyre" / "autosave";
+    std::string error;
+    CXServer display;
+    ASSERT_TRUE(display.Start(error)) << error;
+
+    std::string original, autosaved;
+    {
+        CEditorSession editor;
+        ASSERT_TRUE(editor.Start(dir.Path(), error, {"--autosave", "1"}))
+            << error << display.Describe();
+        original = SaveAndRead(editor, demo);
+        ASSERT_FALSE(original.empty()) << editor.Log();
+        CreateGroup(editor);
+        ASSERT_TRUE(WaitFor([&] { return IsMarked(editor); }, 10)) << editor.Title();
+        // An autosave with the group (the newest, once written whole).
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                std::vector<std::filesystem::path> copies;
+                for (const auto& entry : std::filesystem::directory_iterator(autosaves))
+                    if (entry.path().extension() == ".dem")
+                        copies.push_back(entry.path());
+                std::sort(copies.begin(), copies.end());
+                if (copies.empty())
+                    return false;
+                autosaved = ReadFileBytes(copies.back());
+                Lumo::CDocument document;
+                return document.LoadDemo(copies.back()) == Lumo::ELoadResult::Complete &&
+                       document.FindGroup("MyGroup") != nullptr;
+            },
+            20))
+            << editor.Log();
+        editor.Kill();
+        EXPECT_TRUE(std::filesystem::exists(autosaves / "demo.session"))
+            << "a killed editor leaves its marker";
+        EXPECT_EQ(ReadFileBytes(demo), original) << "the demo file is as saved";
+    }
+
+    CEditorSession editor;
+    ASSERT_TRUE(editor.Start(dir.Path(), error, {"--autosave", "1"})) << error;
+    ASSERT_TRUE(editor.WaitForTitle("asking: Restore autosave")) << editor.Title() << editor.Log();
+    editor.Key("Return");
+    ASSERT_TRUE(editor.WaitForTitle("asking:", false)) << editor.Title();
+    EXPECT_TRUE(WaitFor([&] { return IsMarked(editor); }, 10))
+        << "restored as an unsaved change: " << editor.Title();
+    // Undo gives the demo file back; redo the autosave again.
+    editor.Key("ctrl+z");
+    EXPECT_TRUE(WaitFor([&] { return !IsMarked(editor); }, 10)) << editor.Title();
+    editor.Key("ctrl+y");
+    EXPECT_TRUE(WaitFor([&] { return IsMarked(editor); }, 10)) << editor.Title();
+    EXPECT_EQ(SaveAndRead(editor, demo), autosaved) << editor.Log();
+
+    // Saving over the file keeps the one replaced among the earlier versions.
+    editor.Key("ctrl+z");
+    editor.Key("ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(demo) == original; }, 20)) << editor.Log();
+    std::vector<std::string> versions;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / ".pyre" / "versions"))
+        versions.push_back(ReadFileBytes(entry.path()));
+    EXPECT_EQ(versions, std::vector<std::string>{autosaved}) << "the file the save replaced";
+    editor.Click(0.05f, 0.0125f);    // "File"
+    editor.Click(0.06f, 0.2266667f); // "Exit": saved, nothing asked
+    EXPECT_EQ(editor.WaitForExit(20), 0) << editor.Log();
+    EXPECT_FALSE(std::filesystem::exists(autosaves / "demo.session")) << "a clean end removes it";
+}
+
+TEST(EditorSession, TheUnsavedChangesQuestionIsAnsweredInTheWindow)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    PyreTest::CTempDir dir("pyre-question");
+    const std::filesystem::path demo = dir / "demo.dem";
+    std::string error;
+    CXServer display;
+    ASSERT_TRUE(display.Start(error)) << error;
+    CEditorSession editor;
+    ASSERT_TRUE(editor.Start(dir.Path(), error)) << error << display.Describe();
+    CreateGroup(editor);
+    ASSERT_TRUE(WaitFor([&] { return IsMarked(editor); }, 10)) << editor.Title();
+
+    // Escape cancels: the editor stays.
+    editor.Click(0.05f, 0.0125f);    // "File"
+    editor.Click(0.06f, 0.2266667f); // "Exit"
+    ASSERT_TRUE(editor.WaitForTitle("asking: Unsaved changes")) << editor.Title() << editor.Log();
+    editor.Key("Escape");
+    ASSERT_TRUE(editor.WaitForTitle("asking:", false)) << editor.Title();
+    EXPECT_TRUE(editor.IsRunning());
+
+    // Asked again and answered with the mouse: "Save" saves and exits.
+    editor.Click(0.06f, 0.2266667f); // "Exit"
+    ASSERT_TRUE(editor.WaitForTitle("asking: Unsaved changes")) << editor.Title();
+    const auto [x, y] = AnswerButton({"Save", "Discard", "Cancel"}, 0);
+    editor.Click(x, y);
+    EXPECT_EQ(editor.WaitForExit(20), 0) << editor.Log();
+    Lumo::CDocument saved;
+    ASSERT_EQ(saved.LoadDemo(demo), Lumo::ELoadResult::Complete);
+    EXPECT_NE(saved.FindGroup("MyGroup"), nullptr);
 }

@@ -41,40 +41,45 @@ window=$(timeout 60 xdotool search --sync --onlyvisible --name "Pyre 2005 Window
   fail "the editor window did not appear"
 
 # The window is 640x480 and the fitted 4:3 area fills it: a placement
-# (left, right, top, bottom) is clicked at its middle in pixels.
+# (left, right, top, bottom) is clicked at its middle in pixels. X delivers
+# the events in order, so a step waits only where the next one depends on
+# what the editor did: for its response in the title, a file or its exit.
 click() {
   local x y
   x=$(awk -v l="$1" -v r="$2" 'BEGIN { printf "%d", (l + r) / 2 * 640 }')
   y=$(awk -v t="$3" -v b="$4" 'BEGIN { printf "%d", (t + b) / 2 * 480 }')
-  xdotool mousemove --window "$window" "$x" "$y"
-  sleep 0.3
+  xdotool mousemove --sync --window "$window" "$x" "$y"
   xdotool click 1
-  sleep 0.5
 }
+
+# Waits up to 60 s for a condition (a shell command); false if it never held.
+wait_for() {
+  for _ in $(seq 1 600); do
+    eval "$1" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+title() { xdotool getwindowname "$window" 2>/dev/null || true; }
+marked() { [[ "$(title)" == \** ]]; }
 
 click 0.1 0.2 0.025 0.05                 # Groups tab
 click 0 0.1 0.45 0.475                   # Create Group ("MyGroup")
+wait_for marked || fail "creating a group made no unsaved change (title: $(title))"
 click 0 0.1 0 0.025                      # File tab
 click 0.12 0.245 0.1216667 0.1516667     # the save-name box
-xdotool key --delay 80 --repeat 8 BackSpace # "demo.dem" is 8 characters
-xdotool type --delay 80 "saved.dem"
-sleep 0.5
+xdotool key --delay 20 --repeat 8 BackSpace # "demo.dem" is 8 characters
+xdotool type --delay 20 "saved.dem"
 click 0.005 0.12 0.1216667 0.1516667     # Save Demo
 
-for _ in $(seq 1 50); do
-  [[ -s saved.dem ]] && break
-  sleep 0.2
-done
-[[ -s saved.dem ]] || fail "saved.dem was not written (files: $(ls))"
+wait_for "[[ -s saved.dem ]]" || fail "saved.dem was not written (files: $(ls))"
+wait_for "! marked" || fail "the title still shows unsaved changes after the save: $(title)"
 grep -q "MyGroup" saved.dem || fail "saved.dem holds no group \"MyGroup\""
 
 click 0 0.1 0 0.025                      # File tab
-click 0.005 0.12 0.2116667 0.2416667     # Exit
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "the editor did not exit"
+click 0.005 0.12 0.2116667 0.2416667     # Exit: saved, so nothing is asked
+wait_for "! kill -0 $pid 2>/dev/null" || fail "the editor did not exit (title: $(title))"
 code=0
 wait "$pid" || code=$?
 [[ $code -eq 0 ]] || fail "exit code $code"

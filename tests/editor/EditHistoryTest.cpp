@@ -76,6 +76,13 @@ public:
     using EditorFixture::Panel;
     CDocument& Document() { return lumo.m_Document; }
     CDocumentCommands& Edit() { return *lumo.GetEditCommands(); }
+    // Whether the unsaved-changes question lets a command go on.
+    bool GoesOn()
+    {
+        bool on = false;
+        Edit().ConfirmDiscard([&] { on = true; });
+        return on;
+    }
     std::string Bytes() { return SnapshotDocument(Document()); }
     void Press(int key) { Key(key); }
     void Ctrl(int key, bool shift = false)
@@ -300,7 +307,7 @@ TEST_F(EditHistory, ExitAndNewDemoAskAboutUnsavedChanges)
     {
         // Nothing unsaved: nothing asked.
         CAnswer cancel(2);
-        EXPECT_TRUE(Edit().ConfirmDiscard());
+        EXPECT_TRUE(GoesOn());
         EXPECT_EQ(cancel.Asked(), 0);
     }
     CreateAt(0.4f, 1);
@@ -334,7 +341,7 @@ TEST_F(EditHistory, ExitAndNewDemoAskAboutUnsavedChanges)
     EXPECT_NE(Document().FindGroup("More"), nullptr) << "New Demo is undoable";
     // Without a window (tests) nothing is asked and nothing waits.
     EXPECT_TRUE(Edit().IsModified());
-    EXPECT_TRUE(Edit().ConfirmDiscard());
+    EXPECT_TRUE(GoesOn());
     {
         // A window that cannot show the dialog asks in its title: the same
         // command again with nothing changed discards.

@@ -173,6 +173,12 @@ public:
     // Saves to the file named in the File panel's save box; false (with the
     // message shown) when the save failed.
     bool SaveDemo();
+    // Loads the file named in the File panel's load box (the document
+    // refuses a damaged one and keeps what it has).
+    void LoadDemo();
+    // The names in the File panel's load and save boxes.
+    std::string GetLoadName() const { return m_LoadName->GetText(); }
+    std::string GetSaveName() const { return m_SaveName->GetText(); }
 
     // [SECTION] the controls
     CList* GetOperateModifiers() const { return m_OperateModifiers; }
@@ -225,7 +231,6 @@ private:
     void BuildLayout();
     void BuildFilePanel();
 
-    void LoadDemo();
     void BuildDemo();
     void ImportTexture();
     void SetNotice(const std::string& text);

@@ -1,6 +1,7 @@
 #include "lumo/editor/app/Lumo.h"
 
 #include "lumo/editor/app/EditorWindow.h"
+#include "lumo/editor/app/WorkKeeper.h"
 #include "lumo/editor/curves/CurveEditor.h"
 #include "lumo/editor/curves/TimedCurvePlot.h"
 #include "lumo/editor/history/DocumentCommands.h"
@@ -13,9 +14,12 @@
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
 #include "orka/gui/Keys.h"
+#include "orka/gui/MessageRouter.h"
+#include "orka/gui/QuestionDialog.h"
 #include "orka/pyre/FrameClock.h"
 #include "orka/pyre/ScreenBatch.h"
 #include "orka/pyre/device/Device.h"
+#include "orka/pyre/device/ScreenStateGuard.h"
 
 namespace Lumo
 {
@@ -42,6 +46,7 @@ CLumo::CLumo()
 CLumo::~CLumo()
 {
     SetScreenBatch(nullptr);
+    m_Work.reset();
     m_Edit.reset();
     m_Window.reset();
     if (g_Lumo == this)
@@ -52,6 +57,22 @@ void CLumo::OnCreateDevice()
 {
     BuildControls();
     LoadDemoDocument();
+    if (IsEditing() && GetRunOptions().keepWork)
+        StartKeepingWork("demo.dem");
+}
+
+void CLumo::StartKeepingWork(const std::string& demoFile)
+{
+    m_Work.reset();
+    if (!m_Edit || !m_Window)
+        return;
+    m_Document.m_KeptVersions = GetRunOptions().keptVersions;
+    CWorkKeeper::SHooks hooks;
+    hooks.notice = [this](const std::string& text) { ShowNotice(ENotice::Work, text); };
+    hooks.exit = [this] { RequestExit(0); };
+    hooks.restored = [this] { RefreshTitle(); };
+    m_Work = std::make_unique<CWorkKeeper>(m_Document, *m_Edit, std::move(hooks));
+    m_Work->Start(demoFile, GetRunOptions().autosaveSeconds);
 }
 
 int CLumo::OnFrameRender(double time)
@@ -111,6 +132,8 @@ int CLumo::OnFrameRender(double time)
     RunDemo(m_DemoTime);
     if (IsEditing() && m_Edit)
         m_Edit->AfterFrame();
+    if (m_Work)
+        m_Work->Update();
     if (IsEditing())
     {
         if (m_Transport.IsPaused())
@@ -250,6 +273,9 @@ void CLumo::OnAppMouseMove(float x, float y)
 
 bool CLumo::OnCloseRequested()
 {
+    // The question shown is answered first.
+    if (Orka::Gui::GetModalControl() != nullptr)
+        return false;
     return !m_Edit || !IsEditing() || m_Edit->OnCloseRequested();
 }
 
@@ -286,14 +312,25 @@ void CLumo::LoadDemoDocument()
 
 void CLumo::BuildControls()
 {
+    m_Work.reset();
     m_Edit.reset();
     m_Window.reset();
     m_Window = std::make_unique<CEditorWindow>(*this, m_Document);
     m_Window->m_OnNotice = [this](const std::string& text) { ShowNotice(ENotice::Command, text); };
     m_Edit = std::make_unique<CDocumentCommands>(*this, m_Document, *m_Window);
     m_Edit->m_OnModifiedChanged = [this] { RefreshTitle(); };
-    m_Window->m_OnLoaded = [this] { m_Edit->GetHistory().Loaded(); };
-    m_Window->m_OnSaved = [this] { m_Edit->GetHistory().Saved(); };
+    m_Window->m_OnLoaded = [this]
+    {
+        m_Edit->GetHistory().Loaded();
+        if (m_Work)
+            m_Work->DemoFileChanged(m_Window->GetLoadName());
+    };
+    m_Window->m_OnSaved = [this]
+    {
+        m_Edit->GetHistory().Saved();
+        if (m_Work)
+            m_Work->DemoFileChanged(m_Window->GetSaveName());
+    };
     m_Edit->Start();
     m_Window->GetGroupEditor()->m_OnSeek = [this](double time)
     {
@@ -415,6 +452,43 @@ void CLumo::DrawControls()
     m_Window->Draw();
     SetScreenBatch(nullptr);
     m_Batch->Flush();
+    DrawQuestion();
+}
+
+void CLumo::DrawQuestion()
+{
+    using namespace Orka::Pyre::Device;
+    auto* dialog = dynamic_cast<Orka::Gui::CQuestionDialog*>(Orka::Gui::GetModalControl());
+    // The title says a question waits (for whoever looks at the title only).
+    if (std::string asking = dialog != nullptr ? "asking: " + dialog->GetCaption() : "";
+        asking != m_Notices.Get(ENotice::Question))
+        ShowNotice(ENotice::Question, std::move(asking));
+    IDevice* device = GetDevice();
+    if (dialog == nullptr || device == nullptr)
+        return;
+    {
+        // The editor dimmed under the question: half-transparent black.
+        CScreenStateGuard guard(*device);
+        device->SetRenderState(ERenderState::ZEnable, 0);
+        device->SetRenderState(ERenderState::AlphaBlendEnable, 1);
+        device->SetRenderState(ERenderState::SrcBlend, std::uint32_t(EBlend::SrcAlpha));
+        device->SetRenderState(ERenderState::DestBlend, std::uint32_t(EBlend::InvSrcAlpha));
+        device->SetTexture(0, nullptr);
+        SetSceneTexture(nullptr);
+        DrawQuad({0.0f, 1.0f, 0.0f, 1.0f}, 0x90000000);
+    }
+    if (!m_QuestionBatch)
+        m_QuestionBatch = std::make_unique<Orka::Pyre::CScreenBatch>(*device, GetFont());
+    m_QuestionBatch->SetFont(GetFont());
+    const TViewport& viewport = GetFittedViewport();
+    m_QuestionBatch->Begin({static_cast<std::int32_t>(viewport.X),
+                            static_cast<std::int32_t>(viewport.Y),
+                            static_cast<std::int32_t>(viewport.X + viewport.Width),
+                            static_cast<std::int32_t>(viewport.Y + viewport.Height)});
+    SetScreenBatch(m_QuestionBatch.get());
+    dialog->Draw();
+    SetScreenBatch(nullptr);
+    m_QuestionBatch->Flush();
 }
 
 } // namespace Lumo

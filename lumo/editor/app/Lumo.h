@@ -21,6 +21,7 @@ namespace Lumo
 
 class CDocumentCommands;
 class CEditorWindow;
+class CWorkKeeper;
 
 class CLumo : public Orka::Shell::CApplication
 {
@@ -40,7 +41,9 @@ public:
     // time comes from the transport instead, and the end of "main" pauses
     // it there rather than ending the run.
     int OnFrameRender(double time) override;
-    // Builds the editor's controls and loads "demo.dem".
+    // Builds the editor's controls and loads "demo.dem"; with --editor also
+    // starts keeping work (WorkKeeper.h: the session marker, the question
+    // whether to restore an autosave, autosave).
     void OnCreateDevice() override;
     // The length of "main" (the demo ends after it).
     double GetPlayLength() const override;
@@ -62,7 +65,8 @@ public:
     void OnAfterMessage(std::uint32_t message, std::uint64_t wParam) override;
     // Over an effect box, the title shows its name, type, start and end.
     void OnAppMouseMove(float x, float y) override;
-    // With unsaved changes, asks first (DocumentCommands.h).
+    // With unsaved changes, asks first (DocumentCommands.h); while a
+    // question is shown, the window stays.
     bool OnCloseRequested() override;
 
     // The current demo time in seconds, written by every frame.
@@ -96,6 +100,10 @@ public:
     CEditorWindow* GetEditorWindow() const { return m_Window.get(); }
     // Undo, clipboard and the other editing commands; null before the controls.
     CDocumentCommands* GetEditCommands() const { return m_Edit.get(); }
+    // Autosave and recovery; null before the device or without --editor.
+    CWorkKeeper* GetWorkKeeper() const { return m_Work.get(); }
+    // Starts keeping work for the demo file (OnCreateDevice does, for "demo.dem").
+    void StartKeepingWork(const std::string& demoFile);
     // The batch the controls are drawn with (null before the first frame).
     const Orka::Pyre::CScreenBatch* GetControlsBatch() const { return m_Batch.get(); }
     Orka::Pyre::CScreenBatch* GetControlsBatch() { return m_Batch.get(); }
@@ -106,12 +114,20 @@ public:
     void RefreshTitle();
 
 private:
+    // Draws the question shown (a modal CQuestionDialog) over the dimmed
+    // controls.
+    void DrawQuestion();
+
+    // Destroyed before the commands it reads.
+    std::unique_ptr<CWorkKeeper> m_Work;
     // Destroyed before the window and the document they edit.
     std::unique_ptr<CDocumentCommands> m_Edit;
     // Destroyed before the document it edits.
     std::unique_ptr<CEditorWindow> m_Window;
     // The controls' drawing, collected and drawn at once.
     std::unique_ptr<Orka::Pyre::CScreenBatch> m_Batch;
+    // The question's own batch, drawn after the dimming.
+    std::unique_ptr<Orka::Pyre::CScreenBatch> m_QuestionBatch;
     // Transport: Play/Pause button, Space and Home, ruler presses.
     void SyncTransportControls();
     bool OnTransportKey(int key);

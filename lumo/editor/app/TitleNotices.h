@@ -3,8 +3,9 @@
 // last (the start-up title, a demo build's progress) followed by the notices
 // shown, each after " - ", with "*" in front while the document has unsaved
 // changes: the last command's message (a refused file, a
-// taken name, impossible times), the last failed live reload, the effect
-// box under the pointer and, for a moment, what a loop or speed key did.
+// taken name, impossible times), the last failed live reload, autosave's
+// trouble, the question shown, the effect box under the pointer and, for a
+// moment, what a loop or speed key did.
 
 #include <array>
 #include <string>
@@ -16,8 +17,10 @@ enum class ENotice
 {
     Command,
     Reload,
-    Hover, // the effect box under the pointer
-    Key,   // what a transport key did, for a moment
+    Work,     // autosave's trouble, or that it is off
+    Question, // "asking: <caption>" while a question is shown
+    Hover,    // the effect box under the pointer
+    Key,      // what a transport key did, for a moment
 };
 
 class CTitleNotices
@@ -35,7 +38,7 @@ public:
     std::string Compose(const std::string& current);
 
 private:
-    std::array<std::string, 4> m_Notices;
+    std::array<std::string, 6> m_Notices;
     std::string m_Base;
     std::string m_Made;
     bool m_HasMade = false;

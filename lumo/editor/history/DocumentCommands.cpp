@@ -14,12 +14,14 @@
 #include "orka/gui/Focus.h"
 #include "orka/gui/Keys.h"
 #include "orka/gui/MessageRouter.h"
+#include "orka/gui/Question.h"
 #include "orka/shell/Application.h"
 #include "orka/system/MessageBox.h"
 
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <memory>
 
 namespace Lumo
 {
@@ -154,6 +156,7 @@ void CDocumentCommands::AfterMessage(std::uint32_t message, std::uint64_t key)
     else if (message == kWmChar)
     {
         m_Typed = true;
+        ++m_TypedKeys;
         m_History.RefreshModified();
     }
     Notify();
@@ -210,8 +213,8 @@ bool CDocumentCommands::OnKeyDown(int key)
             Redo();
             return true;
         case 'O':
-            // Declined, the key is taken here; otherwise the window loads.
-            return !ConfirmDiscard();
+            ConfirmDiscard([this] { m_Window.LoadDemo(); });
+            return true;
         case 'C':
             if (FocusOwnsEditKeys())
                 return false;
@@ -242,17 +245,15 @@ bool CDocumentCommands::OnButton(int id)
     switch (id)
     {
     case Id::Exit:
-        if (ConfirmDiscard())
-            m_App.RequestExit(0);
+        ConfirmDiscard([this] { m_App.RequestExit(0); });
         return true;
     case Id::NewDemo:
-        if (ConfirmDiscard())
-            NewDemo();
+        ConfirmDiscard([this] { NewDemo(); });
         return true;
     case Id::LoadDemo:
-        // Declined, the press ends here and the File panel stays open;
-        // otherwise the window loads.
-        return !ConfirmDiscard();
+        // Once allowed, the window's own command: load and close the panel.
+        ConfirmDiscard([this] { m_Window.OnLButtonDown(Id::LoadDemo, 0.0f, 0.0f); });
+        return true;
     case Id::CreateEffect:
         CreateEffectAtPlayHead();
         return true;
@@ -294,18 +295,44 @@ bool CDocumentCommands::OnButton(int id)
 
 bool CDocumentCommands::OnCloseRequested()
 {
-    return ConfirmDiscard();
+    // 0 while asking; 1 when the answer came at once and allows closing;
+    // 2 once the question waits for an answer, which then ends the editor.
+    auto state = std::make_shared<int>(0);
+    ConfirmDiscard(
+        [this, state]
+        {
+            if (*state == 0)
+                *state = 1;
+            else
+                m_App.RequestExit(0);
+        });
+    if (*state == 1)
+        return true;
+    *state = 2;
+    return false;
 }
 
-bool CDocumentCommands::ConfirmDiscard()
+void CDocumentCommands::ConfirmDiscard(std::function<void()> goOn)
 {
     if (!m_InAction)
         EndPending();
     if (!m_History.IsModified())
-        return true;
-    const int answer = Orka::AskQuestion(
-        "Unsaved changes", "The demo has changes that are not saved. Save them first?",
-        {"Save", "Discard", "Cancel"});
+    {
+        goOn();
+        return;
+    }
+    Orka::Gui::Ask({"Unsaved changes",
+                    "The demo has changes that are not saved. Save them first?",
+                    {"Save", "Discard", "Cancel"},
+                    [this, goOn = std::move(goOn)](int answer)
+                    {
+                        if (DiscardAnswerAllows(answer))
+                            goOn();
+                    }});
+}
+
+bool CDocumentCommands::DiscardAnswerAllows(int answer)
+{
     switch (answer)
     {
     case 0: // Save: go on only once saved
@@ -314,8 +341,8 @@ bool CDocumentCommands::ConfirmDiscard()
     case Orka::kNoOneToAsk:
         return true;
     case Orka::kQuestionNotShown:
-        // The window cannot show the question: the title asks instead, and
-        // the same command again, with nothing changed, discards.
+        // The question could not be shown: the title asks instead, and the
+        // same command again, with nothing changed, discards.
         if (m_DiscardAsked && m_History.GetSteps().GetChangeCount() == m_AskedChange)
             return true;
         m_DiscardAsked = true;
@@ -326,6 +353,11 @@ bool CDocumentCommands::ConfirmDiscard()
     default: // Cancel
         return false;
     }
+}
+
+std::string CDocumentCommands::AutosaveSnapshot() const
+{
+    return m_Typed ? SnapshotDocument(m_Document) : m_History.GetSteps().GetCurrent();
 }
 
 // [SECTION] history

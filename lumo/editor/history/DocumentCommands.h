@@ -8,10 +8,11 @@
 // user action for the undo history (see EditHistory.h).
 //
 // Asking about unsaved changes: only the editor with its window asks (a
-// dialog). Without a window (headless runs, tests) nothing is asked and
-// nothing waits: Exit, New Demo and loading go ahead. A window that cannot show the
-// dialog (no message system on the display) asks in its title instead: the
-// same command again, with nothing changed in between, discards.
+// question it draws itself, Orka::Gui::Ask); the command goes on once the
+// answer comes. Without a window (headless runs, tests) nothing is asked and
+// nothing waits: Exit, New Demo and loading go ahead. A question that could
+// not be shown (kQuestionNotShown) is asked in the title instead: the same
+// command again, with nothing changed in between, discards.
 
 #include "lumo/editor/history/EditHistory.h"
 
@@ -57,15 +58,18 @@ public:
     // first and is true only when declined (the window loads).
     bool OnKeyDown(int key);
     // File > New Demo, File > Exit, Effects > Create and the modifier pages'
-    // Delete buttons; true when the control was one of them. File > Load
-    // Demo asks first and is true only when declined (the window loads).
+    // Delete buttons, and File > Load Demo (which asks first and then loads
+    // through the window); true when the control was one of them.
     bool OnButton(int id);
-    // The window's close button: false keeps the editor open.
+    // The window's close button: true closes now (nothing to ask, or the
+    // answer came at once); false keeps the editor open, and an answer that
+    // comes later and allows it ends the editor then.
     bool OnCloseRequested();
 
-    // Asks whether to save unsaved changes first (Save / Discard / Cancel):
-    // true to go on (saved, discarded, or nothing to ask), false to stay.
-    bool ConfirmDiscard();
+    // Asks whether to save unsaved changes first (Save / Discard / Cancel)
+    // and calls goOn once the answer allows it (saved, discarded, or nothing
+    // to ask); Cancel or a failed save calls nothing.
+    void ConfirmDiscard(std::function<void()> goOn);
 
     bool Undo();
     bool Redo();
@@ -88,6 +92,14 @@ public:
 
     bool IsModified() const { return m_History.IsModified(); }
     CEditHistory& GetHistory() { return m_History; }
+    // What an autosave writes: the document as of the last action, or as it
+    // is now while typed keys are not yet a step. The mark grows with every
+    // change of either.
+    std::string AutosaveSnapshot() const;
+    std::uint64_t GetChangeMark() const
+    {
+        return m_History.GetSteps().GetChangeCount() + m_TypedKeys;
+    }
 
     // Called when the unsaved-changes mark may have changed.
     std::function<void()> m_OnModifiedChanged;
@@ -100,6 +112,8 @@ private:
     // delete keys for itself (a text box, the timed-key plot).
     bool FocusOwnsEditKeys() const;
     bool IsCommandKey(std::uint32_t message, std::uint64_t key) const;
+    // What the unsaved-changes answer means: true to go on.
+    bool DiscardAnswerAllows(int answer);
     // Ends what happened since the last action: typed keys are a step,
     // anything else (playback) joins the current state.
     void EndPending();
@@ -115,6 +129,8 @@ private:
     std::uint64_t m_AskedChange = 0;
     // Keys were typed into a text box since the last action.
     bool m_Typed = false;
+    // Every key typed into a text box so far.
+    std::uint64_t m_TypedKeys = 0;
     // Between the start and the end of an action (a press and its release,
     // a command key).
     bool m_InAction = false;

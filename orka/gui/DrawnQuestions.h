@@ -1,0 +1,41 @@
+#pragma once
+// The question presenter of a window (Question.h): each question becomes a
+// CQuestionDialog, the modal control until it is answered (MessageRouter.h),
+// one at a time in the order asked. The application draws GetDialog() over
+// its dimmed controls. Installed for the object's lifetime; questions still
+// waiting when it goes are answered with their last button (the answer that
+// changes nothing).
+
+#include "orka/gui/Question.h"
+
+#include <deque>
+
+namespace Orka::Gui
+{
+
+class CQuestionDialog;
+
+class CDrawnQuestions
+{
+public:
+    CDrawnQuestions();
+    ~CDrawnQuestions();
+    CDrawnQuestions(const CDrawnQuestions&) = delete;
+    CDrawnQuestions& operator=(const CDrawnQuestions&) = delete;
+
+    bool IsAsking() const { return m_Dialog != nullptr; }
+    // The question shown, or null.
+    CQuestionDialog* GetDialog() const { return m_Dialog; }
+
+private:
+    void Present(SQuestion question);
+    void ShowNext();
+    void Answered(int answer);
+
+    std::deque<SQuestion> m_Waiting;
+    SQuestion m_Current;
+    CQuestionDialog* m_Dialog = nullptr;
+    QuestionPresenter m_Previous;
+};
+
+} // namespace Orka::Gui
