@@ -3,6 +3,7 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/ShaderArtSource.h"
+#include "lumo/document/ShaderUniforms.h"
 #include "orka/system/FileAccess.h"
 #include "orka/system/MessageBox.h"
 
@@ -24,9 +25,8 @@ std::string Stem(const std::string& path)
 }
 } // namespace
 
-bool CheckShaderArtFile(const std::string& path, std::string& error)
+bool CheckShaderArtFile(const std::string& path, std::string& error, TShaderArtSource& source)
 {
-    TShaderArtSource source;
     if (!ReadShaderArtFile(path, source, error))
         return false;
     for (const TShaderPass& pass : source.Passes)
@@ -58,7 +58,8 @@ bool ImportShaderArt(CDocument& document, const std::string& path, std::string* 
             Orka::ShowMessageBox("Error", line);
         return false;
     };
-    if (!CheckShaderArtFile(path, reason))
+    TShaderArtSource source;
+    if (!CheckShaderArtFile(path, reason, source))
         return fail(reason);
     CGroup* main = document.FindGroup("main");
     if (main == nullptr)
@@ -88,6 +89,13 @@ bool ImportShaderArt(CDocument& document, const std::string& path, std::string* 
     if (effect == nullptr)
         return fail("the shader-art effect type is not registered");
     effect->SetValue<std::string>("source", path);
+    // The uniforms are parameters from the start, so the demo saved now can
+    // bind them to curves before the effect first compiles.
+    std::vector<TShaderUniform> uniforms;
+    FindShaderUniforms(source.Common, uniforms);
+    for (const TShaderPass& pass : source.Passes)
+        FindShaderUniforms(pass.Code, uniforms);
+    AddUniformParameters(*effect, uniforms);
     return true;
 }
 

@@ -13,6 +13,7 @@ namespace Lumo
 {
 
 class CDocument;
+struct TShaderArtSource;
 
 // The registered name of the shader-art effect type.
 inline constexpr const char* kShaderArtEffectType = "Lumo::CEffectShaderArt";
@@ -21,8 +22,9 @@ inline constexpr const char* kShaderArtEffectType = "Lumo::CEffectShaderArt";
 // error is null) when the file is refused.
 bool ImportShaderArt(CDocument& document, const std::string& path, std::string* error = nullptr);
 
-// The checks alone: the source reads and every texture or video it names is
-// in the demo folder. False with the reason (no path) in error.
-bool CheckShaderArtFile(const std::string& path, std::string& error);
+// The checks alone: the source reads (into source) and every texture or
+// video it names is in the demo folder. False with the reason (no path) in
+// error.
+bool CheckShaderArtFile(const std::string& path, std::string& error, TShaderArtSource& source);
 
 } // namespace Lumo

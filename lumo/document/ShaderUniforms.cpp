@@ -1,5 +1,7 @@
 #include "lumo/document/ShaderUniforms.h"
 
+#include "orka/patterns/Parametrizable.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -137,6 +139,25 @@ void FindShaderUniforms(std::string_view code, std::vector<TShaderUniform>& out)
                         [&](const TShaderUniform& o) { return o.Name == u.Name; }))
             continue;
         out.push_back(std::move(u));
+    }
+}
+
+void AddUniformParameters(Orka::Patterns::CParametrizable& parameters,
+                          const std::vector<TShaderUniform>& uniforms)
+{
+    using Vector = Orka::Math::TVector3<float>;
+    for (const TShaderUniform& u : uniforms)
+    {
+        if (u.Components == 1)
+        {
+            if (!parameters.Kind<float>().Find(u.Name))
+                parameters.Add(u.Name, u.Default[0]);
+            continue;
+        }
+        if (!parameters.Kind<Vector>().Find(u.Name))
+            parameters.Add(u.Name, Vector{u.Default[0], u.Default[1], u.Default[2]});
+        if (u.Components == 4 && !parameters.Kind<float>().Find(u.Name + ".w"))
+            parameters.Add(u.Name + ".w", u.Default[3]);
     }
 }
 

@@ -9,6 +9,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Orka::Patterns
+{
+class CParametrizable;
+}
+
 namespace Lumo
 {
 
@@ -27,5 +32,12 @@ bool IsShaderInputName(std::string_view name);
 // The declared uniforms of code in order of first declaration; a name
 // declared again (in another pass) is listed once, inputs not at all.
 void FindShaderUniforms(std::string_view code, std::vector<TShaderUniform>& out);
+
+// The parameters of the uniforms: a float for `float`, a vector for `vec2`
+// and `vec3`, a vector plus a float "<name>.w" for `vec4`, each added with
+// the default when the set has none of that name (a value set or bound
+// before stays).
+void AddUniformParameters(Orka::Patterns::CParametrizable& parameters,
+                          const std::vector<TShaderUniform>& uniforms);
 
 } // namespace Lumo

@@ -172,13 +172,15 @@ bool CEffectShaderArt::ChannelsFromParameters(TShaderPass& pass, std::string& er
         TShaderInput& in = pass.Inputs[std::size_t(c)];
         if (value.empty())
             continue;
+        // The web form's samplers for these inputs: sound linear, keys
+        // nearest, both clamped and not flipped.
         if (value == "sound" || value == "music")
         {
-            in.Kind = EShaderInput::Sound;
+            in = {EShaderInput::Sound, 0, {}, EShaderFilter::Linear, false, false};
         }
         else if (value == "keyboard")
         {
-            in.Kind = EShaderInput::Keyboard;
+            in = {EShaderInput::Keyboard, 0, {}, EShaderFilter::Nearest, false, false};
         }
         else if (!IsPlainFileName(value))
         {
@@ -309,23 +311,6 @@ bool CEffectShaderArt::Build(std::vector<TPass>& passes, std::vector<TShaderUnif
     return true;
 }
 
-void CEffectShaderArt::AddUniformParameters()
-{
-    for (const TShaderUniform& u : m_Uniforms)
-    {
-        if (u.Components == 1)
-        {
-            if (!Kind<float>().Find(u.Name))
-                Add(u.Name, u.Default[0]);
-            continue;
-        }
-        if (!Kind<Vector>().Find(u.Name))
-            Add(u.Name, Vector{u.Default[0], u.Default[1], u.Default[2]});
-        if (u.Components == 4 && !Kind<float>().Find(u.Name + ".w"))
-            Add(u.Name + ".w", u.Default[3]);
-    }
-}
-
 void CEffectShaderArt::Load()
 {
     m_TriedFile = GetValue<std::string>("source");
@@ -365,7 +350,7 @@ bool CEffectShaderArt::ReloadFromDisk(std::string& error)
     m_Uniforms = std::move(uniforms);
     m_LoadedFile = GetValue<std::string>("source");
     m_ClearBuffers = true;
-    AddUniformParameters();
+    Lumo::AddUniformParameters(*this, m_Uniforms);
     return true;
 }
 

@@ -98,8 +98,6 @@ private:
     // Compiles one pass; error holds the compiler's messages in the user's lines.
     bool Compile(const std::string& file, const std::string& common, const TShaderPass& pass,
                  TPass& out, std::string& error);
-    // Adds a parameter for every uniform that has none.
-    void AddUniformParameters();
     // Loads "source" and keeps the result if it worked; reports a failure once.
     void Load();
     void Release();

@@ -3,15 +3,21 @@
 // and are read by the image (this frame), channel sampling, blend modes, and
 // what a broken source reports and draws.
 
+#include "lumo/document/TimedCurve.h"
 #include "lumo/effects/EffectShaderArt.h"
+#include "lumo/effects/SoundTexture.h"
+#include "orka/media/MediaWriter.h"
 #include "orka/output/FrameWriter.h"
 #include "tests/effects/EffectFixture.h"
 #include "tests/support/ColorNear.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkingDirectory.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <string>
 
 using namespace Lumo;
@@ -246,4 +252,67 @@ TEST_F(ShaderArt, ACompileErrorNamesTheUsersLineAndDrawsNothing)
     EXPECT_FALSE(effect->ReloadFile("broken.glsl", error));
     EXPECT_EQ(error.rfind("broken.glsl:1: ", 0), 0u) << error;
     EXPECT_EQ(Frame(0.3).At(5, 5), 0xFFFF0000u);
+}
+
+TEST_F(ShaderArt, UniformsAreParametersThatFollowATimedKeyCurveAndOutliveTheirCode)
+{
+    Write("u.glsl", R"(
+uniform float level = 0.25; // the default
+uniform vec4 tint = vec4(0.0, 0.5, 1.0, 0.5);
+void mainImage(out vec4 c, in vec2 p) { c = vec4(level, tint.y, tint.z * tint.w, 1.0); })");
+    auto* effect = Shader("u.glsl");
+    EXPECT_TRUE(ColorNear(Frame(0.0).At(4, 4), 0xFF408080, 2));
+    ASSERT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
+    EXPECT_FLOAT_EQ(effect->GetValue<float>("level"), 0.25f);
+    EXPECT_FLOAT_EQ(effect->GetValue<float>("tint.w"), 0.5f);
+
+    // A step on the beat: 0 until 1 s, then 1.
+    CTimedCurve* beat = doc->CreateTimedCurve("beat");
+    ASSERT_NE(beat, nullptr);
+    beat->AddKey({0.0, {0, 0, 0}, ETimedKind::Step});
+    beat->AddKey({1.0, {1, 0, 0}, ETimedKind::Step});
+    effect->FindVariable("level")->SetFromText(".beat.x");
+    EXPECT_EQ(Red(Frame(0.5).At(4, 4)), 0);
+    EXPECT_EQ(Red(Frame(1.5).At(4, 4)), 255);
+
+    // The uniform leaves the code: its parameter and binding stay.
+    Write("u.glsl", "void mainImage(out vec4 c, in vec2 p) { c = vec4(0.0, 0.0, 1.0, 1.0); }");
+    std::string error;
+    ASSERT_TRUE(effect->ReloadFile("u.glsl", error)) << error;
+    Orka::Patterns::IVariableDescription* level = effect->FindVariable("level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetText().rfind(".beat.x", 0), 0u) << level->GetText();
+}
+
+TEST_F(ShaderArt, TheSoundTextureAnalysesTheMusicAtItsTime)
+{
+    // One second of silence, then a 1 kHz tone at half volume.
+    std::vector<std::int16_t> samples(44100 * 2 * 2, 0);
+    for (std::size_t f = 44100; f < 88200; ++f)
+    {
+        const auto v =
+            std::int16_t(16384 * std::sin(2.0 * std::numbers::pi * 1000.0 * double(f) / 44100.0));
+        samples[2 * f] = samples[2 * f + 1] = v;
+    }
+    std::string error;
+    ASSERT_TRUE(Orka::Media::WriteAudioFile((dir / "tone.wav").string(), samples.data(),
+                                            samples.size() / 2, error))
+        << error;
+    CSoundTexture sound;
+    sound.Analyse("tone.wav", 0.9);
+    const std::vector<std::uint8_t>& rows = sound.Rows();
+    EXPECT_TRUE(
+        std::all_of(rows.begin(), rows.begin() + 512, [](std::uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(rows.begin() + 512, rows.end(), [](std::uint8_t v) { return v == 128; }));
+    sound.Analyse("tone.wav", 1.5);
+    EXPECT_EQ(std::max_element(rows.begin(), rows.begin() + 512) - rows.begin(), 46);
+
+    // Drawn as a channel: row 0 (v below 0.5) is the spectrum.
+    Write("s.glsl", "void mainImage(out vec4 c, in vec2 p) { c = vec4(texture(iChannel0, vec2(46.5 "
+                    "/ 512.0, 0.25)).x, texture(iChannel0, vec2(0.5, 0.75)).x, 0.0, 1.0); }");
+    Effect<IEffect>("Lumo::CEffectBass", "music")->SetValue<std::string>("FileName", "tone.wav");
+    Shader("s.glsl")->SetValue<std::string>("channel0", "sound");
+    EXPECT_GT(Red(Frame(1.5).At(4, 4)), 200);
+    ASSERT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
 }

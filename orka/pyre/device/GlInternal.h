@@ -88,6 +88,7 @@ public:
     GLuint Name() const { return m_Name; }
     GLuint Framebuffer() const { return m_Framebuffer; }
     bool IsRenderTarget() const { return m_Usage != ETextureUsage::Default; }
+    bool HasMipmaps() const { return m_Mipmaps; }
 
 private:
     std::shared_ptr<TGlShared> m_Shared;

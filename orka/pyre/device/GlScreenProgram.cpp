@@ -94,20 +94,8 @@ public:
             return;
         TBinding& b = m_Units[unit];
         b.Texture = texture;
-        if (!b.SamplerSet || !(b.State == state))
-        {
-            const GLuint s = m_Samplers[unit];
-            const GLint wrap = state.Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
-            const GLint mag = state.Filter == ESamplerFilter::Nearest ? GL_NEAREST : GL_LINEAR;
-            const GLint min =
-                state.Filter == ESamplerFilter::Mipmap ? GL_LINEAR_MIPMAP_LINEAR : mag;
-            glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, mag);
-            glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, min);
-            b.State = state;
-            b.SamplerSet = true;
-        }
+        b.State = state;
+        b.Bound = true;
     }
 
     bool Draw(EFragOrigin origin) override
@@ -127,20 +115,27 @@ public:
         }
         for (std::uint32_t unit = 0; unit < kScreenProgramUnits; ++unit)
         {
-            const TBinding& b = m_Units[unit];
-            if (!b.SamplerSet)
+            TBinding& b = m_Units[unit];
+            if (!b.Bound)
                 continue;
             auto* texture = static_cast<CGlTexture*>(b.Texture.get());
             const bool valid = texture != nullptr && texture->Valid();
             device->BindTextureUnit(unit, valid ? texture->Name() : device->WhiteTexture());
-            if (valid && texture->IsRenderTarget() && b.State.Filter == ESamplerFilter::Mipmap)
+            // Mip levels: a render target's are made from what was drawn; a
+            // texture made without them is sampled linearly (a mipmap filter
+            // over level 0 alone would read black).
+            TSamplerState state = b.State;
+            if (state.Filter == ESamplerFilter::Mipmap && valid && texture->IsRenderTarget())
                 glGenerateMipmap(GL_TEXTURE_2D);
+            else if (state.Filter == ESamplerFilter::Mipmap && (!valid || !texture->HasMipmaps()))
+                state.Filter = ESamplerFilter::Linear;
+            ApplySampler(unit, b, state);
             glBindSampler(unit, m_Samplers[unit]);
         }
         glDrawArrays(GL_TRIANGLES, 0, 3);
         // Other draws sample with their textures' own parameters.
         for (std::uint32_t unit = 0; unit < kScreenProgramUnits; ++unit)
-            if (m_Units[unit].SamplerSet)
+            if (m_Units[unit].Bound)
                 glBindSampler(unit, 0);
         return true;
     }
@@ -149,9 +144,27 @@ private:
     struct TBinding
     {
         TexturePtr Texture;
-        TSamplerState State;
-        bool SamplerSet = false;
+        TSamplerState State;   // as asked
+        TSamplerState Applied; // what the sampler object holds
+        bool Bound = false;
+        bool SamplerSet = false; // Applied is valid
     };
+
+    void ApplySampler(std::uint32_t unit, TBinding& b, const TSamplerState& state)
+    {
+        if (b.SamplerSet && b.Applied == state)
+            return;
+        const GLuint s = m_Samplers[unit];
+        const GLint wrap = state.Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+        const GLint mag = state.Filter == ESamplerFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+        const GLint min = state.Filter == ESamplerFilter::Mipmap ? GL_LINEAR_MIPMAP_LINEAR : mag;
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, mag);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, min);
+        b.Applied = state;
+        b.SamplerSet = true;
+    }
 
     std::shared_ptr<TGlShared> m_Shared;
     GLuint m_Program = 0;
