@@ -21,7 +21,7 @@
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/TextureMap.h"
 #include "orka/pyre/VideoTexture.h"
-#include "tests/support/GlTestContext.h"
+#include "tests/support/GlEngine.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -139,8 +139,7 @@ void BM_PairedVideoFrame(benchmark::State& state)
         return;
     }
     CPyre pyre;
-    pyre.SetDevice(gl.Device());
-    pyre.OnRestoreDevice();
+    PyreTest::StartEngine(pyre, gl);
 
     // The plain side: a texture of the same size, its texels rewritten and uploaded.
     TexturePtr plain = gl.Device()->CreateTexture(kVideoWidth, kVideoHeight, EFormat::X8R8G8B8);
