@@ -67,6 +67,7 @@ void CLumo::StartKeepingWork(const std::string& demoFile)
     if (!m_Edit || !m_Window)
         return;
     m_Document.m_KeptVersions = GetRunOptions().keptVersions;
+    ShowNotice(ENotice::Work, {});
     CWorkKeeper::SHooks hooks;
     hooks.notice = [this](const std::string& text) { ShowNotice(ENotice::Work, text); };
     hooks.exit = [this] { RequestExit(0); };

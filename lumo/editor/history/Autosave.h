@@ -60,6 +60,8 @@ public:
     std::optional<SOutcome> TakeOutcome();
     // Blocks until no autosave is in flight (tests, the end of the editor).
     void Wait();
+    // Handed over and its outcome not yet taken.
+    bool IsInFlight() const { return m_InFlight; }
 
 private:
     void Work();
