@@ -75,6 +75,12 @@ int main(int argc, char** argv)
     {
         Lumo::CLumo lumo;
         lumo.SetRunOptions(line.run);
+        if (std::string error; (!line.syncServer.empty() || !line.syncConnect.empty()) &&
+                               !lumo.StartSync(line.syncServer, line.syncConnect, error))
+        {
+            std::fprintf(stderr, "pyre: %s\n", error.c_str());
+            return 1;
+        }
         // The editor opens a window unless full screen is asked for.
         const bool fullScreen =
             line.run.editor ? line.run.fullscreen && !line.run.windowed : !line.run.windowed;

@@ -40,6 +40,14 @@ std::optional<std::pair<std::string_view, int>> SplitComponent(std::string_view 
 constexpr std::array<std::string_view, 3> kAxes = {".x", ".y", ".z"};
 } // namespace
 
+std::uint32_t SyncRowAt(const STempo& tempo, double seconds)
+{
+    const double rows = std::floor(SecondsToRows(tempo, seconds) + 1e-9);
+    if (!(rows > 0.0))
+        return 0;
+    return rows >= double(kMaxTrackRow) ? kMaxTrackRow : static_cast<std::uint32_t>(rows);
+}
+
 float EvaluateTrack(const TTrack& track, double row)
 {
     if (track.empty())

@@ -40,6 +40,9 @@ inline constexpr std::uint8_t kTrackKindCount = 4;
 // The highest row a track holds (rows are signed 32-bit in track files).
 inline constexpr std::uint32_t kMaxTrackRow = 0x7FFFFFFF;
 
+// The row a demo time falls on (rows before 0 are 0, beyond the last the last).
+std::uint32_t SyncRowAt(const STempo& tempo, double seconds);
+
 // The value of a track at a (fractional) row, as its clients compute it: no
 // keys 0, before the first key its value, from the last on the last's; in
 // between the earlier key's kind decides, with u from the row's distance.

@@ -116,6 +116,15 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
                        "read every BASE_*.track into the timed-key curves of those names and save "
                        "demo.dem, without playing");
     exportOption->excludes(importOption);
+    auto* serverOption =
+        app.add_option("--sync-server", line.syncServer,
+                       "with --editor: be the sync editor of other engines' demos on [ADDR:]PORT "
+                       "(1338 is the usual port; loopback unless an address is written)");
+    auto* connectOption =
+        app.add_option("--sync-connect", line.syncConnect,
+                       "play with the keys of a running sync editor at [HOST:]PORT, reconnecting "
+                       "every second");
+    serverOption->excludes(connectOption);
     app.add_flag("--debug", line.debug, "print the debug output to standard error");
     app.add_flag("--trace", line.trace, "print the archive trace on standard output");
 
@@ -177,6 +186,20 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
             result.message = "pyre: --range renders the demo, not the editor (drop --editor)\n";
             return result;
         }
+    }
+    if (!line.syncServer.empty() && !line.run.editor)
+    {
+        result.proceed = false;
+        result.exitCode = 2;
+        result.message = "pyre: --sync-server is the editor's (add --editor)\n";
+        return result;
+    }
+    if (!line.syncConnect.empty() && line.run.editor)
+    {
+        result.proceed = false;
+        result.exitCode = 2;
+        result.message = "pyre: --sync-connect plays the demo, not the editor (drop --editor)\n";
+        return result;
     }
     if (line.run.countFrames && line.run.fps == 0.0)
         line.run.fps = 30.0;

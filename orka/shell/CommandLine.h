@@ -32,6 +32,11 @@ struct SCommandLine
     // window.
     std::string exportTracks;
     std::string importTracks;
+    // Sync with other engines: the editor listens as a sync editor
+    // (--sync-server [ADDR:]PORT), or the player connects to one
+    // (--sync-connect [HOST:]PORT); empty means neither.
+    std::string syncServer;
+    std::string syncConnect;
 };
 
 struct SParseResult

@@ -11,6 +11,7 @@
 #include "lumo/editor/timeline/EffectControl.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "lumo/editor/transport/MusicFollow.h"
+#include "lumo/sync/SyncLink.h"
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
 #include "orka/gui/Keys.h"
@@ -110,14 +111,15 @@ int CLumo::OnFrameRender(double time)
             SeekDemo(looped);
             m_DemoTime = m_Transport.Advance(time);
         }
-        // The editor stays open at the end of the demo: the clock holds there.
-        if (hasMain && length < m_DemoTime)
-        {
-            m_Transport.Seek(length);
-            m_DemoTime = m_Transport.Advance(time);
-            if (!m_Transport.IsPaused())
-                TogglePause();
-        }
+    }
+    // The editor, and a player synced to one, stay open at the end of the
+    // demo: the clock holds there.
+    if ((IsEditing() || m_Sync) && hasMain && length < m_DemoTime)
+    {
+        m_Transport.Seek(length);
+        m_DemoTime = m_Transport.Advance(time);
+        if (!m_Transport.IsPaused())
+            TogglePause();
     }
     // Videos follow the demo time, and so the transport; the objects of the
     // demo get it from RunDemo.
@@ -143,6 +145,8 @@ int CLumo::OnFrameRender(double time)
         SyncTransportControls();
         DrawControls();
     }
+    if (m_Sync)
+        m_Sync->Update(m_DemoTime, m_Transport.IsPaused());
     return 0;
 }
 
@@ -331,6 +335,8 @@ void CLumo::BuildControls()
         m_Edit->GetHistory().Saved();
         if (m_Work)
             m_Work->DemoFileChanged(m_Window->GetSaveName());
+        if (m_Sync)
+            m_Sync->Saved();
     };
     m_Edit->Start();
     m_Window->GetGroupEditor()->m_OnSeek = [this](double time)
@@ -349,8 +355,22 @@ void CLumo::TogglePause()
         FollowMusicPause(*main, m_Transport.IsPaused(), m_Transport.GetDemoTime());
 }
 
+bool CLumo::StartSync(const std::string& server, const std::string& connect, std::string& error)
+{
+    SSyncHost host;
+    host.seek = [this](double seconds) { SeekDemo(seconds); };
+    host.togglePause = [this] { TogglePause(); };
+    host.isPaused = [this] { return m_Transport.IsPaused(); };
+    host.save = [this] { return m_Document.SaveDemo("demo.dem"); };
+    m_Sync = server.empty() ? CSyncLink::Connect(m_Document, connect, std::move(host), error)
+                            : CSyncLink::Serve(m_Document, server, std::move(host), error);
+    return m_Sync != nullptr;
+}
+
 void CLumo::SeekDemo(double time)
 {
+    if (m_Sync)
+        m_Sync->PlayHeadMoved();
     const double from = m_Transport.GetDemoTime();
     m_Transport.Seek(time);
     if (CGroup* main = m_Document.FindGroup(kMainGroupName))

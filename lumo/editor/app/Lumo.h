@@ -20,6 +20,7 @@ namespace Lumo
 {
 
 class CDocumentCommands;
+class CSyncLink;
 class CEditorWindow;
 class CWorkKeeper;
 
@@ -94,6 +95,11 @@ public:
     // The next frame is at this demo time; effects and music follow.
     void SeekDemo(double time);
     const CTransport& GetTransport() const { return m_Transport; }
+    // [SECTION] sync with other engines: the editor as a sync editor
+    // (server, "[ADDR:]PORT") or the player as a sync client (connect,
+    // "[HOST:]PORT"); false with a reason when the address is refused.
+    bool StartSync(const std::string& server, const std::string& connect, std::string& error);
+    CSyncLink* GetSync() const { return m_Sync.get(); }
     const CLoopAndSpeed& GetLoopAndSpeed() const { return m_LoopAndSpeed; }
 
     // The editor window; null before the device is created.
@@ -135,6 +141,8 @@ private:
     void UpdateLiveReload(double time);
 
     CTransport m_Transport;
+    // Destroyed before the document it syncs.
+    std::unique_ptr<CSyncLink> m_Sync;
     CLoopAndSpeed m_LoopAndSpeed;
     CLiveReload m_LiveReload{m_Document};
     CTitleNotices m_Notices;
