@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace Lumo
 {
@@ -78,7 +79,9 @@ void CSyncClient::Update(double now, double demoSeconds)
     ApplyChanged();
     if (!m_Connection)
         return;
-    if (IsConnected())
+    // After the editor's SET_ROW the demo time given is from before the seek.
+    const bool seeked = std::exchange(m_Seeked, false);
+    if (IsConnected() && !seeked)
     {
         const std::uint32_t row = SyncRowAt(m_Document.GetTempo(), demoSeconds);
         if (!m_RowSent || row != m_SentRow)
@@ -169,6 +172,7 @@ bool CSyncClient::Read(double demoSeconds)
         case ESyncCommand::SetRow:
             m_SentRow = command.row; // where the editor is: no need to say it back
             m_RowSent = true;
+            m_Seeked = true;
             if (m_OnSeek)
                 m_OnSeek(RowsToSeconds(m_Document.GetTempo(), command.row));
             break;

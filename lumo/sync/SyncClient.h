@@ -85,6 +85,7 @@ private:
     std::set<std::string> m_ChangedCurves;
     std::uint32_t m_SentRow = 0;
     bool m_RowSent = false;
+    bool m_Seeked = false;
 };
 
 } // namespace Lumo

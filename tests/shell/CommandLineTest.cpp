@@ -70,11 +70,23 @@ TEST(CommandLine, RecordImpliesTheFixedClockAndHeadlessUnlessAWindowIsAsked)
 TEST(CommandLine, BadInputStopsWithAMessageAndNonZeroCode)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--size", "1280"}, {"--size", "0x720"},    {"--size", "12x34x5"},
-        {"--size", "-5x7"}, {"--size", "99999x10"}, {"--fps", "0"},
-        {"--fps", "abc"},   {"--frames", "0"},      {"--frames", "-1"},
-        {"--crf", "52"},    {"--crf", "-1"},        {"--bogus"},
-        {"stray"}};
+        {"--size", "1280"},
+        {"--size", "0x720"},
+        {"--size", "12x34x5"},
+        {"--size", "-5x7"},
+        {"--size", "99999x10"},
+        {"--fps", "0"},
+        {"--fps", "abc"},
+        {"--frames", "0"},
+        {"--frames", "-1"},
+        {"--crf", "52"},
+        {"--crf", "-1"},
+        {"--bogus"},
+        {"stray"},
+        // The sync editor is the editor's, the sync client the player's; not both.
+        {"--sync-server", "1338"},
+        {"--editor", "--sync-connect", "1338"},
+        {"--export-tracks", "a", "--import-tracks", "b"}};
     for (const auto& args : bad)
     {
         const auto r = ParseCommandLine(args, "1.0");
