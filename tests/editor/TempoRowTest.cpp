@@ -39,6 +39,10 @@ TEST_F(TempoRow, TypedValuesSetTheTempoAndTheGridCycles)
     EXPECT_EQ(tempo.beatsPerBar, 7);
     Retype(0.47f, 0.5f, 0.675f, 0.7f, "7", "0");
     EXPECT_EQ(tempo.beatsPerBar, 7);
+    Retype(0.865f, 0.9f, 0.675f, 0.7f, "8", "4"); // rows per beat
+    EXPECT_EQ(tempo.rowsPerBeat, 4);
+    Retype(0.865f, 0.9f, 0.675f, 0.7f, "4", "0");
+    EXPECT_EQ(tempo.rowsPerBeat, 4);
 
     for (int expected : {2, 3, 4, 8, 1})
     {

@@ -23,6 +23,7 @@ constexpr int kTagBeatsPerBar = 2;
 constexpr int kTagGrid = 3;
 constexpr int kTagDetect = 4;
 constexpr int kTagNewTimed = 5;
+constexpr int kTagRowsPerBeat = 6;
 
 // The row's parts, across: labels take the gaps before the boxes.
 TRect Part(const TRect& row, float from, float to)
@@ -120,9 +121,12 @@ CTempoRow::CTempoRow(const TRect& r, CDocument& document) : CPanel(r), m_Documen
     m_NewTimed = new CButton(Part(r, 0.395f, 0.495f));
     m_NewTimed->m_Caption = "New Timed";
     m_NewTimed->AddHandler(this, kTagNewTimed);
-    for (CControl* child : {static_cast<CControl*>(m_Bpm), static_cast<CControl*>(m_BeatsPerBar),
-                            static_cast<CControl*>(m_Grid), static_cast<CControl*>(m_Detect),
-                            static_cast<CControl*>(m_NewTimed)})
+    m_RowsPerBeat = new CTextBox(Part(r, 0.565f, 0.6f));
+    m_RowsPerBeat->AddHandler(this, kTagRowsPerBeat);
+    for (CControl* child :
+         {static_cast<CControl*>(m_Bpm), static_cast<CControl*>(m_BeatsPerBar),
+          static_cast<CControl*>(m_Grid), static_cast<CControl*>(m_Detect),
+          static_cast<CControl*>(m_NewTimed), static_cast<CControl*>(m_RowsPerBeat)})
         AddChild(child);
     ShowTempo();
 }
@@ -135,6 +139,7 @@ void CTempoRow::Draw()
         pyre->DrawQuad(m_Placement, 0xC0202020);
         pyre->DrawText(Part(m_Placement, 0.0f, 0.04f), "BPM", 0xFFFFFFFF);
         pyre->DrawText(Part(m_Placement, 0.11f, 0.17f), "beats/bar", 0xFFFFFFFF);
+        pyre->DrawText(Part(m_Placement, 0.5f, 0.565f), "rows/beat", 0xFFFFFFFF);
     }
     for (CControl* child : m_Children)
         if (child->IsVisible())
@@ -147,6 +152,7 @@ void CTempoRow::ShowTempo()
     m_Showing = true;
     m_Bpm->SetText(BpmText(tempo.bpm));
     m_BeatsPerBar->SetText(std::to_string(tempo.beatsPerBar));
+    m_RowsPerBeat->SetText(std::to_string(tempo.rowsPerBeat));
     m_Showing = false;
     m_Grid->m_Caption = GridCaption(tempo.subdivision);
     m_Detect->m_Caption = m_Detection.IsRunning() ? "Detecting..." : "Detect BPM";
@@ -173,6 +179,13 @@ void CTempoRow::OnTextChanged(int tag, std::string text)
         if (!ParseWhole(text, beats))
             return;
         tempo.beatsPerBar = beats;
+    }
+    else if (tag == kTagRowsPerBeat)
+    {
+        int rows = 0;
+        if (!ParseWhole(text, rows))
+            return;
+        tempo.rowsPerBeat = rows;
     }
     else
     {

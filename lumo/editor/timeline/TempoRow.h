@@ -4,8 +4,8 @@
 // 1/4, 1/8 of a beat) and "Detect BPM", which finds the tempo of the demo's
 // music on a worker thread and fills it in when it is done, and "New Timed",
 // which makes a timed-key curve ("Timed0", "Timed1", ...) and shows it in
-// the curve editor. Typed values that make no tempo (IsValidTempo) change
-// nothing.
+// the curve editor, and the rows per beat box (the rows sync clients count
+// in). Typed values that make no tempo (IsValidTempo) change nothing.
 
 #include "orka/gui/Controls.h"
 
@@ -52,7 +52,7 @@ public:
     CTempoRow(const Orka::Gui::TRect& placement, CDocument& document);
 
     void Draw() override;
-    // The boxes and the buttons (tags 1 to 5).
+    // The boxes and the buttons (tags 1 to 6).
     void OnTextChanged(int tag, std::string text) override;
     void OnLButtonDown(int tag, float x, float y) override;
     using CPanel::OnLButtonDown;
@@ -75,6 +75,7 @@ private:
     Orka::Gui::Controls::CButton* m_Grid = nullptr;
     Orka::Gui::Controls::CButton* m_Detect = nullptr;
     Orka::Gui::Controls::CButton* m_NewTimed = nullptr;
+    Orka::Gui::Controls::CTextBox* m_RowsPerBeat = nullptr;
     CTempoDetection m_Detection;
     // Writing the boxes from the tempo does not apply them back.
     bool m_Showing = false;
