@@ -2,7 +2,9 @@
 // The body both model fuzz targets share: the input is read as a model file
 // of the given name, every file it names is served the same bytes, and a
 // damaged input must be refused with a message and no objects, while what is
-// read must keep the model's invariants (std::abort otherwise).
+// read must keep the model's invariants (std::abort otherwise); a glTF
+// file's stored images are read too, within their limit or refused with a
+// message.
 
 #include "orka/models/ModelFile.h"
 
@@ -59,6 +61,21 @@ inline int FuzzModelFile(const char* path, const std::uint8_t* data, std::size_t
         CheckModel(model);
     else if (error.empty() || !model.objects.empty())
         std::abort();
+    // The images stored inside a glTF file are read from its bytes on their
+    // own path: the first few, and one past any there are.
+    if (Orka::Models::ModelFormatOf(path) == Orka::Models::EModelFormat::Gltf)
+        for (int image = -1; image < 3; ++image)
+        {
+            std::vector<unsigned char> encoded;
+            error.clear();
+            if (Orka::Models::ReadModelImage(path, image, 1 << 20, encoded, error, sameBytes))
+            {
+                if (encoded.empty() || encoded.size() > (1u << 20))
+                    std::abort();
+            }
+            else if (error.empty())
+                std::abort();
+        }
     return 0;
 }
 
