@@ -16,7 +16,7 @@ int PrintTempo(const std::string& file)
         std::fprintf(stderr, "%s: %s\n", file.c_str(), error.c_str());
         return 1;
     }
-    std::printf("%.1f BPM\n", *bpm);
+    std::printf("%.2f BPM\n", *bpm);
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // --detect-bpm run as a user would: the sample's soundtrack (120 BPM) gives a
-// number within 1 BPM first on its line and exit 0; a file without audio, or
+// number with two decimals within 0.02 BPM first on its line and exit 0; a file without audio, or
 // none at all, gives one line "file: reason" and a non-zero exit.
 
 #include "tests/support/TempDir.h"
@@ -70,7 +70,8 @@ TEST(DetectBpmCommand, TheSampleSoundtrackIs120Bpm)
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const double bpm = std::stod(run.out);
-    EXPECT_NEAR(bpm, 120.0, 1.0) << run.out;
+    EXPECT_NEAR(bpm, 120.0, 0.02) << run.out;
+    EXPECT_EQ(run.out.find('.'), run.out.find(' ') - 3) << "two decimals: " << run.out;
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
 }
 

@@ -237,8 +237,8 @@ void CTempoRow::Update()
         return;
     }
     STempo tempo = m_Document.GetTempo();
-    // One decimal, as the command line prints it.
-    tempo.bpm = static_cast<float>(std::round(*bpm * 10.0) / 10.0);
+    // Two decimals, as the command line prints it.
+    tempo.bpm = static_cast<float>(std::round(*bpm * 100.0) / 100.0);
     if (m_Document.SetTempo(tempo))
         ShowTempo();
 }
