@@ -20,6 +20,8 @@
 #include "program/Builders.h"
 #include "tests/support/EditorContext.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -204,6 +206,34 @@ TEST_P(KeptPanels, EveryChangeShowsThePictureDrawnAnew)
     ExpectSamePicture("play head moved at the end");
     EXPECT_GT(redrawn, 0u);
     EXPECT_LT(redrawn, std::uint64_t(kW) * kH / 20) << "a moved play head redraws a column";
+}
+
+TEST_P(KeptPanels, TheSpeedLabelShowsOverBoxesAtTheRightEnd)
+{
+    const auto yellow = [&]
+    {
+        const TImage frame = Frame(false);
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < frame.Rgba.size(); i += 4)
+        {
+            // Yellow, also where the small text is blended with what is under it.
+            const int r = frame.Rgba[i], g = frame.Rgba[i + 1], b = frame.Rgba[i + 2];
+            if (std::min(r, g) > b + 80 && std::abs(r - g) < 40)
+                ++count;
+        }
+        return count;
+    };
+    ASSERT_EQ(yellow(), 0u) << "nothing else is drawn in the label's yellow";
+    Key(Orka::Gui::Key::RightBracket); // x2
+    const std::size_t alone = yellow();
+    ASSERT_GT(alone, 5u);
+    // Boxes on the two top tracks reaching past the view's right end hide
+    // none of it.
+    for (int track : {0, 1})
+        lumo->m_Document.CreateEffect("Lumo::CEffectClearScreen", "end" + std::to_string(track),
+                                      "shown", 40.0, 1000.0, track);
+    panel().Rebuild();
+    EXPECT_EQ(yellow(), alone);
 }
 
 } // namespace

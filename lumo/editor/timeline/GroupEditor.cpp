@@ -300,8 +300,6 @@ void CGroupEditorPanel::Draw()
         pyre->DrawQuad({XOf(m_LoopIn), XOf(m_LoopOut), strip.bottom - 0.008f, strip.bottom},
                        m_Looping ? 0xFFFFC000 : 0xFF806020);
     }
-    if (!m_SpeedLabel.empty())
-        pyre->DrawText({p.right - 0.06f, p.right, p.top, p.top + 0.03f}, m_SpeedLabel, 0xFFFFFF00);
     m_PlayHeadX = XOf(m_PlayHeadTime);
     pyre->DrawLine({m_PlayHeadX, m_PlayHeadX, p.top, p.bottom}, 0xFFFF0000);
     pyre->SetScissor({0.0f, 1.0f, 0.0f, 1.0f});
@@ -309,6 +307,16 @@ void CGroupEditorPanel::Draw()
     for (CControl* child : m_Children)
         if (child->IsVisible())
             child->Draw();
+    if (!m_SpeedLabel.empty())
+    {
+        // At the ruler's right end, above the tracks where no box can
+        // cover it, on a chip over the ruler's own marks.
+        const TRect strip = RulerStrip(p);
+        const TRect chip{p.right - 0.05f, p.right, strip.top + 0.004f, strip.bottom - 0.01f};
+        pyre->SetSceneTexture(nullptr);
+        pyre->DrawQuad(chip, 0xFF303030);
+        pyre->DrawText(chip, m_SpeedLabel, 0xFFFFFF00);
+    }
     if (m_Selecting)
     {
         const TRect& r = m_SelectionRect;
