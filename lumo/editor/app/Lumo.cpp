@@ -460,20 +460,27 @@ void CLumo::DrawControls()
     IDevice* device = GetDevice();
     if (!m_Window || device == nullptr)
         return;
-    if (!m_Batch)
-        m_Batch = std::make_unique<Orka::Pyre::CScreenBatch>(*device, GetFont());
-    m_Batch->SetFont(GetFont());
     // The controls lie in the fitted 4:3 area, whatever the demo left set.
-    const TViewport& viewport = GetFittedViewport();
-    device->SetViewport(viewport);
-    m_Batch->Begin({static_cast<std::int32_t>(viewport.X), static_cast<std::int32_t>(viewport.Y),
-                    static_cast<std::int32_t>(viewport.X + viewport.Width),
-                    static_cast<std::int32_t>(viewport.Y + viewport.Height)});
-    SetScreenBatch(m_Batch.get());
-    m_Window->Draw();
-    SetScreenBatch(nullptr);
-    m_Batch->Flush();
+    device->SetViewport(GetFittedViewport());
+    DrawThroughBatch(m_Batch, [this] { m_Window->Draw(); });
     DrawQuestion();
+}
+
+void CLumo::DrawThroughBatch(std::unique_ptr<Orka::Pyre::CScreenBatch>& batch,
+                             const std::function<void()>& draw)
+{
+    using namespace Orka::Pyre::Device;
+    if (!batch)
+        batch = std::make_unique<Orka::Pyre::CScreenBatch>(*GetDevice(), GetFont());
+    batch->SetFont(GetFont());
+    const TViewport& viewport = GetFittedViewport();
+    batch->Begin({static_cast<std::int32_t>(viewport.X), static_cast<std::int32_t>(viewport.Y),
+                  static_cast<std::int32_t>(viewport.X + viewport.Width),
+                  static_cast<std::int32_t>(viewport.Y + viewport.Height)});
+    SetScreenBatch(batch.get());
+    draw();
+    SetScreenBatch(nullptr);
+    batch->Flush();
 }
 
 void CLumo::DrawQuestion()
@@ -498,18 +505,7 @@ void CLumo::DrawQuestion()
         SetSceneTexture(nullptr);
         DrawQuad({0.0f, 1.0f, 0.0f, 1.0f}, 0x90000000);
     }
-    if (!m_QuestionBatch)
-        m_QuestionBatch = std::make_unique<Orka::Pyre::CScreenBatch>(*device, GetFont());
-    m_QuestionBatch->SetFont(GetFont());
-    const TViewport& viewport = GetFittedViewport();
-    m_QuestionBatch->Begin({static_cast<std::int32_t>(viewport.X),
-                            static_cast<std::int32_t>(viewport.Y),
-                            static_cast<std::int32_t>(viewport.X + viewport.Width),
-                            static_cast<std::int32_t>(viewport.Y + viewport.Height)});
-    SetScreenBatch(m_QuestionBatch.get());
-    dialog->Draw();
-    SetScreenBatch(nullptr);
-    m_QuestionBatch->Flush();
+    DrawThroughBatch(m_QuestionBatch, [dialog] { dialog->Draw(); });
 }
 
 } // namespace Lumo

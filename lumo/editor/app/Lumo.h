@@ -9,6 +9,7 @@
 #include "lumo/editor/transport/Transport.h"
 #include "orka/shell/Application.h"
 
+#include <functional>
 #include <memory>
 
 namespace Orka::Pyre
@@ -123,6 +124,10 @@ private:
     // Draws the question shown (a modal CQuestionDialog) over the dimmed
     // controls.
     void DrawQuestion();
+    // Records what draw draws into the batch (made on first use) and draws
+    // it, in the fitted viewport.
+    void DrawThroughBatch(std::unique_ptr<Orka::Pyre::CScreenBatch>& batch,
+                          const std::function<void()>& draw);
 
     // Destroyed before the commands it reads.
     std::unique_ptr<CWorkKeeper> m_Work;
