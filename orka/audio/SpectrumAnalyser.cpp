@@ -4,28 +4,13 @@
 #include <cmath>
 #include <numbers>
 
-extern "C"
-{
-#include <libavutil/tx.h>
-}
-
 namespace Orka::Audio
 {
 
-struct CSpectrumAnalyser::TTransform
-{
-    AVTXContext* Context = nullptr;
-    av_tx_fn Run = nullptr;
-};
-
 CSpectrumAnalyser::CSpectrumAnalyser()
-    : m_Transform(new TTransform), m_Blackman(kWindow), m_Input(kWindow),
-      m_Output((kWindow / 2 + 1) * 2), m_Smoothed(kWindow / 2 + 1, 0.0)
+    : m_Transform(kWindow), m_Blackman(kWindow), m_Input(kWindow), m_Output((kWindow / 2 + 1) * 2),
+      m_Smoothed(kWindow / 2 + 1, 0.0)
 {
-    const float scale = 1.0f;
-    if (av_tx_init(&m_Transform->Context, &m_Transform->Run, AV_TX_FLOAT_RDFT, 0, int(kWindow),
-                   &scale, AV_TX_UNALIGNED) < 0)
-        m_Transform->Context = nullptr;
     // The browser's Blackman window (alpha 0.16).
     constexpr double a0 = 0.42, a1 = 0.5, a2 = 0.08;
     for (std::size_t n = 0; n < kWindow; ++n)
@@ -35,11 +20,7 @@ CSpectrumAnalyser::CSpectrumAnalyser()
     }
 }
 
-CSpectrumAnalyser::~CSpectrumAnalyser()
-{
-    av_tx_uninit(&m_Transform->Context);
-    delete m_Transform;
-}
+CSpectrumAnalyser::~CSpectrumAnalyser() = default;
 
 void CSpectrumAnalyser::Reset()
 {
@@ -55,14 +36,14 @@ void CSpectrumAnalyser::Analyse(const float* window, std::uint8_t* spectrum, std
             waveform[n] = std::uint8_t(std::clamp(std::floor(128.0 * (1.0 + x)), 0.0, 255.0));
         m_Input[n] = x * m_Blackman[n];
     }
-    if (m_Transform->Context == nullptr)
+    if (!m_Transform.IsReady())
     {
         std::fill(spectrum, spectrum + kBins, std::uint8_t(0));
         return;
     }
     // The real transform reads and may overwrite its input; its output is
     // kWindow / 2 + 1 interleaved complex values.
-    m_Transform->Run(m_Transform->Context, m_Output.data(), m_Input.data(), sizeof(float));
+    m_Transform.Transform(m_Input.data(), m_Output.data());
     const double range = kMaxDecibels - kMinDecibels;
     for (std::size_t k = 0; k < kBins; ++k)
     {

@@ -11,6 +11,8 @@
 // (floored, clamped). Waveform: the first kBins samples of the same window as
 // floor(128 (1 + x)), clamped (128 at silence).
 
+#include "orka/media/RealFft.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -40,8 +42,7 @@ public:
     void Analyse(const float* window, std::uint8_t* spectrum, std::uint8_t* waveform);
 
 private:
-    struct TTransform;
-    TTransform* m_Transform = nullptr;
+    Orka::Media::CRealFft m_Transform;
     std::vector<float> m_Blackman;
     std::vector<float> m_Input;
     std::vector<float> m_Output; // kWindow / 2 + 1 complex values

@@ -5,6 +5,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/tx.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -41,6 +42,11 @@ void SFfmpegFree::operator()(AVIOContext* io) const
 void SFfmpegFree::operator()(AVPacket* packet) const
 {
     av_packet_free(&packet);
+}
+
+void SFfmpegFree::operator()(AVTXContext* transform) const
+{
+    av_tx_uninit(&transform);
 }
 
 void SFfmpegFree::operator()(SwrContext* resampler) const

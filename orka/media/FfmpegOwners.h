@@ -13,6 +13,7 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
+struct AVTXContext;
 struct SwrContext;
 struct SwsContext;
 
@@ -28,6 +29,7 @@ struct SFfmpegFree
     // With its buffer.
     void operator()(AVIOContext* io) const;
     void operator()(AVPacket* packet) const;
+    void operator()(AVTXContext* transform) const;
     void operator()(SwrContext* resampler) const;
     void operator()(SwsContext* scaler) const;
 };
@@ -53,6 +55,7 @@ using ResamplerPtr = std::unique_ptr<SwrContext, SFfmpegFree>;
 using ScalerPtr = std::unique_ptr<SwsContext, SFfmpegFree>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, SFfmpegFree>;
 using IoContextPtr = std::unique_ptr<AVIOContext, SFfmpegFree>;
+using TransformPtr = std::unique_ptr<AVTXContext, SFfmpegFree>;
 
 // New empty ones; null when out of memory.
 FramePtr MakeFrame();
