@@ -572,6 +572,7 @@ bool CFrameLoop::RunIteration()
         m_Result = 1;
         return false;
     }
+    m_Device->SubmitPendingWork();
     m_Window->SwapBuffers();
     // Nothing else throttles a headless run: keep the driver at most two
     // frames behind, so memory stays flat and a rendered frame is drawn.

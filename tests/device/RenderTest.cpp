@@ -112,6 +112,40 @@ TEST_P(RenderTest, ClearFillsTheViewportOnly)
     EXPECT_EQ(d->GetViewport(), (TViewport{8, 4, 16, 10, 0, 1}));
 }
 
+// A clear that a later one covers is dropped; one that is only partly covered,
+// or that writes depth the later one leaves alone, still shows.
+TEST_P(RenderTest, ClearsInTurnShowWhatEachLeftVisible)
+{
+    d->Clear(kClearTarget | kClearZBuffer, 0xFFFF0000, 0.0f);
+    d->SetViewport({8, 4, 16, 10, 0, 1});
+    d->Clear(kClearTarget | kClearZBuffer, 0xFF00FF00, 1.0f);
+    d->SetViewport({0, 0, 64, 48, 0, 1});
+    d->Clear(kClearTarget, 0xFF0000FF, 1.0f);
+    // Only the colour was cleared last: the depth of the first two clears
+    // stays, so a quad at depth 0.5 shows inside the small rectangle only.
+    d->SetRenderState(ERenderState::ZEnable, 1);
+    DrawPixelQuad(*d, 0, 0, 64, 48, 0xFFFFFFFF);
+    d->SetRenderState(ERenderState::ZEnable, 0);
+    const TImage img = d->ReadPixels();
+    EXPECT_TRUE(ColorNear(img.At(10, 6), 0xFFFFFF));
+    EXPECT_TRUE(ColorNear(img.At(40, 30), 0x0000FF));
+
+    // A clear of one target survives a switch to another and its clear.
+    TexturePtr rt = d->CreateTexture(16, 8, EFormat::X8R8G8B8, ETextureUsage::RenderTarget);
+    ASSERT_TRUE(d->SetRenderTarget(rt));
+    d->Clear(kClearTarget, 0xFFFF0000, 1.0f);
+    TLockedRect locked;
+    ASSERT_TRUE(rt->LockRect(locked, kLockReadOnly));
+    EXPECT_EQ(static_cast<const std::uint8_t*>(locked.pBits)[2], 0xFF); // R of texel (0, 0)
+    rt->UnlockRect();
+    d->Clear(kClearTarget, 0xFF00FF00, 1.0f);
+    ASSERT_TRUE(d->SetRenderTarget(nullptr));
+    d->Clear(kClearTarget, 0xFF000000, 1.0f);
+    const TImage shown = DrawTextureAndRead(*d, rt, 0, 0, 16, 8);
+    EXPECT_TRUE(ColorNear(shown.At(2, 2), 0x00FF00));
+    EXPECT_TRUE(ColorNear(shown.At(30, 30), 0x000000));
+}
+
 TEST_P(RenderTest, PretransformedQuadCoversTheViewportExactly)
 {
     d->Clear(kClearTarget, 0xFF000000, 1.0f);

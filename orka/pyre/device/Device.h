@@ -94,6 +94,10 @@ public:
     // queue work without bound; after this call, every frame but the newest
     // ones has really been drawn.
     virtual void FinishFrame(std::uint32_t /*maxFramesInFlight*/) {}
+    // Sends to the driver what the device still holds back (a clear that a
+    // later clear of the same target may cover); before the back buffer is
+    // shown or read by anything but the device.
+    virtual void SubmitPendingWork() {}
 
     // [SECTION] replay
     // While on, clears of and draws into the back buffer change no pixels and

@@ -177,27 +177,21 @@ void CGlDevice::Clear(std::uint32_t flags, Color color, float z)
     {
         return;
     }
-    GLbitfield mask = 0;
+    TPendingClear clear;
     if (flags & kClearTarget)
     {
-        glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
-                     float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
-        mask |= GL_COLOR_BUFFER_BIT;
+        clear.Mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & kClearZBuffer)
     {
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
-        if (m_Gl.SetDepthMask(true))
-        {
-            m_StatesDirty = true;
-        }
-        mask |= GL_DEPTH_BUFFER_BIT;
+        clear.Mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if (!mask)
+    if (!clear.Mask)
     {
         return;
     }
-    ApplyClipOrigin();
+    clear.Argb = color;
+    clear.Z = std::clamp(z, 0.0f, 1.0f);
     // The clear covers the viewport, cut to the scissor rectangle when it is on.
     std::int64_t l = m_Viewport.X, t = m_Viewport.Y;
     std::int64_t r = l + m_Viewport.Width, b = t + m_Viewport.Height;
@@ -212,11 +206,55 @@ void CGlDevice::Clear(std::uint32_t flags, Color color, float z)
     {
         return;
     }
+    clear.Rect = {std::int32_t(l), std::int32_t(t), std::int32_t(r), std::int32_t(b)};
+    // The clear waits for what comes next: a clear of the same target that
+    // covers it and writes everything it writes makes it unseen, and it is
+    // dropped (a frame often clears the whole target, then all of it again
+    // or a part in another colour).
+    if (m_PendingClear.Mask != 0)
+    {
+        const TPixelRect& p = m_PendingClear.Rect;
+        const bool covered = (clear.Mask & m_PendingClear.Mask) == m_PendingClear.Mask &&
+                             clear.Rect.left <= p.left && clear.Rect.top <= p.top &&
+                             clear.Rect.right >= p.right && clear.Rect.bottom >= p.bottom;
+        if (!covered)
+        {
+            SubmitPendingClear();
+        }
+    }
+    m_PendingClear = clear;
+}
+
+void CGlDevice::SubmitPendingClear()
+{
+    if (m_PendingClear.Mask == 0)
+    {
+        return;
+    }
+    const TPendingClear clear = m_PendingClear;
+    m_PendingClear = {};
+    // Clears wait only while the target stays the same: it is still bound.
+    BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
+                                   : m_DefaultFramebuffer);
+    if (clear.Mask & GL_COLOR_BUFFER_BIT)
+    {
+        const Color color = clear.Argb;
+        glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                     float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+    }
+    if (clear.Mask & GL_DEPTH_BUFFER_BIT)
+    {
+        glClearDepth(clear.Z);
+        m_Gl.SetDepthMask(true);
+    }
+    ApplyClipOrigin();
+    const TPixelRect& rect = clear.Rect;
     const std::int64_t h = TargetHeight();
-    const std::int64_t y = IsBackBuffer() ? h - b : t;
+    const std::int64_t y = IsBackBuffer() ? h - rect.bottom : rect.top;
     m_Gl.EnableScissorTest(true);
-    glScissor(GLint(l), GLint(y), GLsizei(r - l), GLsizei(b - t));
-    glClear(mask);
+    glScissor(GLint(rect.left), GLint(y), GLsizei(rect.right - rect.left),
+              GLsizei(rect.bottom - rect.top));
+    glClear(clear.Mask);
     m_ViewportDirty = true;
     m_StatesDirty = true;
 }
@@ -333,6 +371,7 @@ std::uint32_t CGlDevice::TargetHeight() const
 
 bool CGlDevice::SetRenderTarget(const TexturePtr& target)
 {
+    SubmitPendingClear();
     if (target)
     {
         auto* gl = dynamic_cast<CGlTexture*>(target.get());
@@ -357,6 +396,7 @@ bool CGlDevice::SetRenderTarget(const TexturePtr& target)
 bool CGlDevice::CopyTargetRect(const TPixelRect& source, const TexturePtr& texture, std::uint32_t x,
                                std::uint32_t y)
 {
+    SubmitPendingClear();
     auto* gl = dynamic_cast<CGlTexture*>(texture.get());
     if (gl == nullptr || !gl->IsRenderTarget() || !gl->Framebuffer() || texture == m_RenderTarget)
         return false;
@@ -410,6 +450,7 @@ TSurfaceDesc CGlDevice::GetBackBufferDesc() const
 
 void CGlDevice::ResetBackBuffer(std::uint32_t width, std::uint32_t height)
 {
+    SubmitPendingClear();
     m_BackWidth = std::max<std::uint32_t>(1, width);
     m_BackHeight = std::max<std::uint32_t>(1, height);
     if (!m_RenderTarget)
@@ -525,6 +566,7 @@ bool CGlDevice::PrepareScreenDraw(EFragOrigin origin, float map[3])
     {
         return false;
     }
+    SubmitPendingClear();
     ApplyClipOrigin();
     if (m_ViewportDirty)
     {

@@ -146,6 +146,7 @@ bool CGlDevice::PrepareDraw(std::uint32_t stride, bool instanced)
     {
         return false;
     }
+    SubmitPendingClear();
     ApplyClipOrigin();
     if (m_ViewportDirty)
     {

@@ -145,7 +145,12 @@ public:
     TImage ReadPixels() override;
     std::unique_ptr<IReadBackQueue> CreateReadBackQueue() override;
     void FinishFrame(std::uint32_t maxFramesInFlight) override;
-    void SetBackBufferDrawsSkipped(bool skipped) override { m_SkipBackBufferDraws = skipped; }
+    void SetBackBufferDrawsSkipped(bool skipped) override
+    {
+        SubmitPendingClear();
+        m_SkipBackBufferDraws = skipped;
+    }
+    void SubmitPendingWork() override { SubmitPendingClear(); }
     VertexBufferPtr CreateVertexBuffer(std::uint32_t bytes) override;
     IndexBufferPtr CreateIndexBuffer(std::uint32_t indexCount) override;
     void SetFVF(std::uint32_t fvf) override;
@@ -216,6 +221,9 @@ public:
     // Binds the current render target for reading and says its size and
     // whether GL holds its rows bottom first (the back buffer).
     TSurfaceDesc BindTargetForReading(bool& bottomFirst);
+    // Sends the clear that waits for the next one (see Clear) to GL; before
+    // anything draws into, reads or leaves the current target.
+    void SubmitPendingClear();
 
 private:
     // Whether the vertex layout and stride make a draw (what PrepareDraw checks first).
@@ -257,6 +265,15 @@ private:
     GLint m_EffectClipFix = -1;
     bool m_InScene = false;
     bool m_SkipBackBufferDraws = false;
+    // The last clear of the current target, not yet sent (Mask 0: none).
+    struct TPendingClear
+    {
+        GLbitfield Mask = 0;
+        Color Argb = 0;
+        float Z = 1.0f;
+        TPixelRect Rect{};
+    };
+    TPendingClear m_PendingClear;
 
     // Dirty flags between the requested state and GL.
     bool m_StatesDirty = true;

@@ -148,6 +148,7 @@ Color TImage::At(std::uint32_t x, std::uint32_t y) const
 
 TSurfaceDesc CGlDevice::BindTargetForReading(bool& bottomFirst)
 {
+    SubmitPendingClear();
     BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
                                    : m_DefaultFramebuffer);
     bottomFirst = IsBackBuffer();
@@ -156,6 +157,7 @@ TSurfaceDesc CGlDevice::BindTargetForReading(bool& bottomFirst)
 
 void CGlDevice::FinishFrame(std::uint32_t maxFramesInFlight)
 {
+    SubmitPendingClear();
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (fence)
     {
@@ -195,6 +197,7 @@ TImage CGlDevice::ReadPixels()
     image.Width = TargetWidth();
     image.Height = TargetHeight();
     image.Rgba.resize(std::size_t(image.Width) * image.Height * 4);
+    SubmitPendingClear();
     BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
                                    : m_DefaultFramebuffer);
     glReadPixels(0, 0, GLsizei(image.Width), GLsizei(image.Height), GL_RGBA, GL_UNSIGNED_BYTE,

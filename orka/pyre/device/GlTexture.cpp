@@ -179,6 +179,7 @@ bool CGlTexture::LockRect(TLockedRect& out, std::uint32_t flags)
         // Read the texture back (a render target every time, anything else
         // on its first lock); row 0 of the texture is the top row.
         m_Data.assign(std::size_t(m_Width) * m_Height * 4, 0);
+        m_Shared->Device->SubmitPendingClear();
         m_Shared->Device->BindTextureUnit(0, m_Name);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_Data.data());
     }
