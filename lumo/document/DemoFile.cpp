@@ -270,8 +270,8 @@ private:
         TraceArrayOfPointers(kGroupDisplayName, count);
         for (std::uint32_t i = 0; i < count; ++i)
         {
-            std::string type; // always "CGroup", not looked at
-            if (!ReadText(m_In, type))
+            std::string_view type; // always "CGroup", not looked at
+            if (!ReadTextView(m_In, type, m_Scratch))
                 return Damaged();
             auto group = std::make_unique<CGroup>();
             if (!ReadText(m_In, group->m_Name) || !ReadDouble(m_In, group->m_Length))
@@ -294,8 +294,8 @@ private:
         TraceArrayOfPointers(kEffectDisplayName, count);
         for (std::uint32_t i = 0; i < count; ++i)
         {
-            std::string type;
-            if (!ReadText(m_In, type))
+            std::string_view type;
+            if (!ReadTextView(m_In, type, m_Scratch))
                 return Damaged();
             IEffect* effect = Orka::Patterns::IBuilder<IEffect>::CreateByName(type);
             if (!effect)
@@ -496,6 +496,8 @@ private:
 
     SDocumentContent& m_Content;
     CArchiveReader& m_In;
+    // Holds a text read from a stream while its view is in use.
+    std::string m_Scratch;
     std::string m_Reason;
     bool m_TempoRead = false;
 };

@@ -101,17 +101,10 @@ bool CArchiveReader::Skip(std::uint64_t n)
     return true;
 }
 
-bool CArchiveReader::ReadCount(std::uint32_t& count, std::uint64_t minElementBytes,
-                               std::string_view what)
+bool CArchiveReader::FailCount(std::uint32_t count, std::string_view what)
 {
-    std::uint32_t n = 0;
-    if (!Read(n))
-        return false;
-    if (minElementBytes != 0 && n > m_Remaining / minElementBytes)
-        return Fail(
-            fmt::format("count {} of {} does not fit in the {} bytes left", n, what, m_Remaining));
-    count = n;
-    return true;
+    return Fail(
+        fmt::format("count {} of {} does not fit in the {} bytes left", count, what, m_Remaining));
 }
 
 // ---------------------------------------------------------------------------
@@ -145,25 +138,28 @@ bool WriteText(CArchiveWriter& out, std::string_view text)
     return length == 0 || out.WriteBytes(text.data(), length);
 }
 
-bool ReadText(CArchiveReader& in, std::string& text)
+bool ReadTextView(CArchiveReader& in, std::string_view& text, std::string& scratch)
 {
     std::uint32_t length = 0;
     if (!in.ReadCount(length, 1, "text bytes"))
         return false;
-    if (length == 0)
-    {
-        text.clear();
-        return true;
-    }
-    std::string value(length, '\0');
-    if (!in.ReadBytes(value.data(), length))
+    std::string_view value;
+    if (!in.ReadView(length, value, scratch))
         return false;
     // The stored text ends at its first zero byte; the bytes after it were
     // consumed all the same so that the next value stays aligned.
     const std::size_t zero = value.find('\0');
-    if (zero != std::string::npos)
-        value.resize(zero);
-    text = std::move(value);
+    text = zero == std::string_view::npos ? value : value.substr(0, zero);
+    return true;
+}
+
+bool ReadText(CArchiveReader& in, std::string& text)
+{
+    std::string_view view;
+    std::string scratch;
+    if (!ReadTextView(in, view, scratch))
+        return false;
+    text.assign(view);
     return true;
 }
 

@@ -89,10 +89,41 @@ public:
         return true;
     }
 
+    // Reads n bytes as a view: of the memory block itself when reading
+    // memory (no copy), else of `scratch`, which they are read into. The view
+    // lasts as long as the block, or until scratch changes.
+    bool ReadView(std::size_t n, std::string_view& view, std::string& scratch)
+    {
+        if (m_Memory)
+        {
+            if (m_Failed || n > m_Remaining)
+                return FailShort(n);
+            view = {reinterpret_cast<const char*>(m_Memory), n};
+            m_Memory += n;
+            m_Remaining -= n;
+            return true;
+        }
+        scratch.resize(n);
+        if (!ReadBytes(scratch.data(), n))
+            return false;
+        view = scratch;
+        return true;
+    }
     // Reads a 32-bit count of elements that each take at least
     // `minElementBytes` bytes, and refuses a count that cannot fit in what is
     // left. `what` names the elements in the error message.
-    bool ReadCount(std::uint32_t& count, std::uint64_t minElementBytes, std::string_view what);
+    bool ReadCount(std::uint32_t& count, std::uint64_t minElementBytes, std::string_view what)
+    {
+        std::uint32_t n = 0;
+        if (!Read(n))
+            return false;
+        // n * minElementBytes > left, without a division (a count is 32 bits).
+        if (minElementBytes != 0 &&
+            (minElementBytes > UINT32_MAX || std::uint64_t(n) * minElementBytes > m_Remaining))
+            return FailCount(n, what);
+        count = n;
+        return true;
+    }
 
     // Marks the reader failed with a message of the caller's (for example a
     // value that cannot be valid). Keeps the first message.
@@ -100,6 +131,7 @@ public:
 
 private:
     bool FailShort(std::uint64_t wanted);
+    bool FailCount(std::uint32_t count, std::string_view what);
     bool ReadFromStream(void* dst, std::size_t n);
 
     std::istream* m_Stream = nullptr;
@@ -211,6 +243,8 @@ inline bool ReadFlag(CArchiveReader& in, bool& v)
 // still consumed). On failure the text is left as it was.
 bool WriteText(CArchiveWriter& out, std::string_view text);
 bool ReadText(CArchiveReader& in, std::string& text);
+// The same as a view (see CArchiveReader::ReadView): no copy from memory.
+bool ReadTextView(CArchiveReader& in, std::string_view& text, std::string& scratch);
 
 // Three floats x, y, z. On failure the vector is left as it was.
 bool WriteVector3(CArchiveWriter& out, const Math::TVector3<float>& v);

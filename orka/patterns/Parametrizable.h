@@ -17,8 +17,10 @@
 #include "orka/objects/Archive.h"
 #include "orka/patterns/VariableDescription.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -179,55 +181,82 @@ public:
         // A record takes at least three empty texts and the flag.
         if (!in.ReadCount(count, 13, "variable records"))
             return false;
-        // Name -> first variable of that name, so that a large set reads in
-        // linear time; kept in step with the variables added below.
+        // Texts are read in place from memory. A name is looked up among
+        // the first variables one by one (a set seldom has more than a
+        // few of a kind); beyond that, through a map from name to the first
+        // variable of that name, made on the first need and kept in step
+        // with the variables added below, so that a large set reads in
+        // linear time.
+        constexpr std::size_t kScanned = 16;
         std::unordered_map<std::string, std::size_t> first;
-        first.reserve(m_Variables.size() + count);
-        for (std::size_t i = 0; i < m_Variables.size(); ++i)
-            first.emplace(m_Variables[i].m_Name, i);
-        auto find = [&](const std::string& name) -> CVariableDescription<T>*
+        bool mapped = false;
+        auto find = [&](std::string_view name) -> CVariableDescription<T>*
         {
-            const auto it = first.find(name);
+            const std::size_t scanned = std::min(m_Variables.size(), kScanned);
+            for (std::size_t k = 0; k < scanned; ++k)
+                if (m_Variables[k].m_Name == name)
+                    return &m_Variables[k];
+            if (m_Variables.size() <= kScanned)
+                return nullptr;
+            if (!mapped)
+            {
+                mapped = true;
+                first.reserve(m_Variables.size());
+                for (std::size_t k = kScanned; k < m_Variables.size(); ++k)
+                    first.emplace(m_Variables[k].m_Name, k);
+            }
+            const auto it = first.find(std::string(name));
             return it == first.end() ? nullptr : &m_Variables[it->second];
         };
+        auto added = [&](std::string_view name)
+        {
+            if (mapped)
+                first.emplace(std::string(name), m_Variables.size() - 1);
+        };
+        std::string nameScratch, objectScratch, variableScratch;
         for (std::uint32_t i = 0; i < count; ++i)
         {
-            std::string name, object, variable;
+            std::string_view name, object, variable;
             bool computed = false;
-            if (!Objects::ReadText(in, name) || !Objects::ReadText(in, object) ||
-                !Objects::ReadText(in, variable) || !Objects::ReadFlag(in, computed))
+            if (!Objects::ReadTextView(in, name, nameScratch) ||
+                !Objects::ReadTextView(in, object, objectScratch) ||
+                !Objects::ReadTextView(in, variable, variableScratch) ||
+                !Objects::ReadFlag(in, computed))
                 return false;
             if (computed)
                 continue;
             if (object.empty() && variable.empty())
             {
-                T value{};
-                if (!Detail::ReadValue(in, value))
-                    return false;
+                // Straight into the variable: a value is only changed when
+                // its read succeeds.
                 if (CVariableDescription<T>* v = find(name))
                 {
-                    v->m_Value = std::move(value);
+                    if (!Detail::ReadValue(in, v->m_Value))
+                        return false;
                 }
                 else
                 {
-                    first.emplace(name, m_Variables.size());
-                    Add(name, value);
+                    T value{};
+                    if (!Detail::ReadValue(in, value))
+                        return false;
+                    m_Variables.emplace_back(std::string(name), std::move(value));
+                    added(name);
                 }
             }
             else if (CVariableDescription<T>* v = find(name))
             {
-                v->m_Object = std::move(object);
-                v->m_Variable = std::move(variable);
+                v->m_Object.assign(object);
+                v->m_Variable.assign(variable);
             }
             else
             {
-                first.emplace(name, m_Variables.size());
-                AddBound(name, object, variable);
+                m_Variables.emplace_back(std::string(name), T{}, std::string(object),
+                                         std::string(variable));
+                added(name);
             }
         }
         return true;
     }
-
     std::vector<CVariableDescription<T>> m_Variables;
 };
 
