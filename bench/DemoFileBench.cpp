@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -186,6 +187,13 @@ std::map<std::string, double>& Times()
     return times;
 }
 
+// The benchmarks whose median was reported (repetitions).
+std::set<std::string>& Medians()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
 class CRatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -194,8 +202,17 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            const std::string full = run.benchmark_name();
-            const std::string name = full.substr(0, full.find('/'));
+            // With --benchmark_repetitions the figures are the median's; the
+            // single runs and the other aggregates (a standard deviation is
+            // not a rate) are left out.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            const std::string name = run.run_name.function_name;
+            if (!median && Medians().contains(name))
+                continue;
+            if (median)
+                Medians().insert(name);
             const auto it = run.counters.find("bytes_per_second");
             if (it != run.counters.end())
                 Rates()[name] = it->second.value;

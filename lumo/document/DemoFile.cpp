@@ -536,14 +536,14 @@ ELoadResult CDocument::LoadDemo(const std::filesystem::path& path)
     // of one stream call per value. Only a regular file is read, and the
     // buffer grows with the bytes that really arrive, up to the limit.
     const std::string name = path.string();
-    std::vector<char> bytes;
+    Orka::TFileBytes bytes;
     std::string error;
     if (!Orka::ReadRegularFile(name, Orka::DemoFileLimit, bytes, error))
     {
         ShowMessage("error", fmt::format("{}: {}", name, error));
         return ELoadResult::CannotOpen;
     }
-    CArchiveReader in(bytes.data(), bytes.size());
+    CArchiveReader in(bytes.data.get(), bytes.size);
     return ReadDemo(in, name);
 }
 

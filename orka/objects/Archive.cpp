@@ -208,7 +208,7 @@ bool ReadArchiveFile(const std::filesystem::path& path,
 {
     // The whole file is read first, growing only with the bytes that really
     // arrive, so every count is checked against data that exists.
-    std::vector<char> bytes;
+    TFileBytes bytes;
     std::string reason;
     if (!ReadRegularFile(path.string(), limit, bytes, reason))
     {
@@ -216,7 +216,7 @@ bool ReadArchiveFile(const std::filesystem::path& path,
             *error = reason;
         return false;
     }
-    CArchiveReader reader(bytes.data(), bytes.size());
+    CArchiveReader reader(bytes.data.get(), bytes.size);
     if (read(reader) && !reader.Failed())
         return true;
     if (error)

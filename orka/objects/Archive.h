@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 #include <functional>
 #include <iosfwd>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -302,6 +303,44 @@ template <PlainRecord T> bool WriteArray(CArchiveWriter& out, const std::vector<
 
 // Always replaces the content. A count whose records cannot fit in what is
 // left fails before anything is allocated; the array is then left empty.
+// Walks raw bytes as records of T (any alignment): each is copied out.
+template <typename T> class CRecordIterator
+{
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = T;
+    CRecordIterator() = default;
+    explicit CRecordIterator(const char* at) : m_At(at) {}
+    T operator*() const
+    {
+        T value;
+        std::memcpy(&value, m_At, sizeof(T));
+        return value;
+    }
+    CRecordIterator& operator++()
+    {
+        m_At += sizeof(T);
+        return *this;
+    }
+    CRecordIterator operator++(int)
+    {
+        CRecordIterator before = *this;
+        m_At += sizeof(T);
+        return before;
+    }
+    friend difference_type operator-(const CRecordIterator& a, const CRecordIterator& b)
+    {
+        return (a.m_At - b.m_At) / difference_type(sizeof(T));
+    }
+    friend bool operator==(const CRecordIterator&, const CRecordIterator&) = default;
+
+private:
+    const char* m_At = nullptr;
+};
+
 template <PlainRecord T> bool ReadArray(CArchiveReader& in, std::vector<T>& array)
 {
     array.clear();
@@ -309,12 +348,14 @@ template <PlainRecord T> bool ReadArray(CArchiveReader& in, std::vector<T>& arra
     if (!in.ReadCount(count, sizeof(T), TypeDisplayName<T>()))
         return false;
     TraceArray(TypeDisplayName<T>(), count);
-    array.resize(count);
-    if (count != 0 && !in.ReadBytes(array.data(), std::size_t(count) * sizeof(T)))
-    {
-        array.clear();
+    // The elements are copied from the bytes as they are made (no zeroing
+    // first); the count was checked against what is left.
+    std::string_view bytes;
+    std::string scratch;
+    if (!in.ReadView(std::size_t(count) * sizeof(T), bytes, scratch))
         return false;
-    }
+    array.assign(CRecordIterator<T>(bytes.data()),
+                 CRecordIterator<T>(bytes.data() + std::size_t(count) * sizeof(T)));
     return true;
 }
 

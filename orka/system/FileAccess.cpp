@@ -74,10 +74,57 @@ std::string FormatByteLimit(std::uint64_t bytes)
     return std::to_string(bytes) + " bytes";
 }
 
-bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
-                     std::string& error, TFileIdentity* identity)
+namespace
 {
-    bytes.clear();
+
+// The two kinds of buffer a file is read into: a vector (zeroed as it
+// grows) and TFileBytes (not zeroed; grows by moving to a larger block).
+void Reserve(std::vector<char>& buffer, std::size_t n)
+{
+    buffer.reserve(n);
+}
+void Resize(std::vector<char>& buffer, std::size_t n)
+{
+    buffer.resize(n);
+}
+std::size_t Size(const std::vector<char>& buffer)
+{
+    return buffer.size();
+}
+char* Data(std::vector<char>& buffer)
+{
+    return buffer.data();
+}
+void Reserve(TFileBytes& buffer, std::size_t n)
+{
+    if (n <= buffer.capacity)
+        return;
+    std::unique_ptr<char[]> block(new char[n]);
+    if (buffer.size != 0)
+        std::memcpy(block.get(), buffer.data.get(), buffer.size);
+    buffer.data = std::move(block);
+    buffer.capacity = n;
+}
+void Resize(TFileBytes& buffer, std::size_t n)
+{
+    if (n > buffer.capacity)
+        Reserve(buffer, std::max(n, buffer.capacity * 2));
+    buffer.size = n;
+}
+std::size_t Size(const TFileBytes& buffer)
+{
+    return buffer.size;
+}
+char* Data(TFileBytes& buffer)
+{
+    return buffer.data.get();
+}
+
+template <typename Buffer>
+bool ReadRegularFileInto(const std::string& path, std::uint64_t limit, Buffer& bytes,
+                         std::string& error, TFileIdentity* identity)
+{
+    bytes = Buffer();
     // O_NONBLOCK keeps a FIFO that slipped in between the checks from
     // blocking the open; the descriptor is checked again with fstat.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -111,37 +158,37 @@ bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<c
     // Room for one chunk beyond the size, so that the read that finds the
     // end does not move the whole buffer.
     constexpr std::size_t chunk = 1 << 16;
-    std::vector<char> data;
-    data.reserve(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), 64u << 20) +
-                 chunk);
+    Buffer data;
+    Reserve(data,
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), 64u << 20) + chunk);
     for (;;)
     {
-        if (data.size() > limit)
+        if (Size(data) > limit)
         {
             ::close(fd);
             error = tooLarge;
             return false;
         }
-        const std::size_t used = data.size();
-        data.resize(used + chunk);
-        const ssize_t got = ::read(fd, data.data() + used, chunk);
+        const std::size_t used = Size(data);
+        Resize(data, used + chunk);
+        const ssize_t got = ::read(fd, Data(data) + used, chunk);
         if (got < 0)
         {
             if (errno == EINTR)
             {
-                data.resize(used);
+                Resize(data, used);
                 continue;
             }
             error = std::strerror(errno);
             ::close(fd);
             return false;
         }
-        data.resize(used + static_cast<std::size_t>(got));
+        Resize(data, used + static_cast<std::size_t>(got));
         if (got == 0)
             break;
     }
     ::close(fd);
-    if (data.size() > limit)
+    if (Size(data) > limit)
     {
         error = tooLarge;
         return false;
@@ -150,6 +197,20 @@ bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<c
     if (identity)
         *identity = IdentityOf(info);
     return true;
+}
+
+} // namespace
+
+bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
+                     std::string& error, TFileIdentity* identity)
+{
+    return ReadRegularFileInto(path, limit, bytes, error, identity);
+}
+
+bool ReadRegularFile(const std::string& path, std::uint64_t limit, TFileBytes& bytes,
+                     std::string& error, TFileIdentity* identity)
+{
+    return ReadRegularFileInto(path, limit, bytes, error, identity);
 }
 
 void ReportLoadError(std::string_view file, std::string_view reason)

@@ -5,6 +5,7 @@
 // once on standard error, naming the file and the reason.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,19 @@ std::optional<TFileIdentity> GetFileIdentity(const std::string& path);
 // 256 MiB"). On failure returns false, leaves bytes empty and sets error.
 // When identity is given it receives the identity of the file that was read.
 bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
+                     std::string& error, TFileIdentity* identity = nullptr);
+
+// A file's bytes in a buffer that is never filled with zeros first: what a
+// reader that parses the bytes in place reads into.
+struct TFileBytes
+{
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+};
+
+// ReadRegularFile into a TFileBytes (the same checks and messages).
+bool ReadRegularFile(const std::string& path, std::uint64_t limit, TFileBytes& bytes,
                      std::string& error, TFileIdentity* identity = nullptr);
 
 // "256 MiB", "16 KiB", "100 bytes": a limit as the messages print it.
