@@ -3,6 +3,7 @@
 #include "orka/media/AudioDecoder.h"
 #include "orka/media/FfmpegOwners.h"
 #include "orka/system/DebugOutput.h"
+#include "orka/system/PrintableText.h"
 
 extern "C"
 {
@@ -256,7 +257,8 @@ bool CMissingMusic::Start(CMusicTrack& track, const TMusicStart& start, std::str
     if (std::find(m_Told.begin(), m_Told.end(), start.File) == m_Told.end())
     {
         m_Told.push_back(start.File);
-        fmt::print(stderr, "pyre: {}; that part is silent (--allow-missing-music)\n", reason);
+        fmt::print(stderr, "pyre: {}; that part is silent (--allow-missing-music)\n",
+                   PrintableText(reason));
     }
     return true;
 }

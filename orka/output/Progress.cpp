@@ -1,5 +1,7 @@
 #include "orka/output/Progress.h"
 
+#include "orka/system/PrintableText.h"
+
 #include <cmath>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -62,7 +64,7 @@ void CProgress::Done(const std::string& text)
     if (m_LineOpen)
         std::fputc('\n', m_Out);
     m_LineOpen = false;
-    std::fprintf(m_Out, "%s\n", text.c_str());
+    std::fprintf(m_Out, "%s\n", Orka::PrintableText(text).c_str());
     std::fflush(m_Out);
 }
 

@@ -17,6 +17,7 @@
 #include "orka/shell/GLWindow.h"
 #include "orka/shell/StopSignal.h"
 #include "orka/system/MessageBox.h"
+#include "orka/system/PrintableText.h"
 
 #include <SDL2/SDL.h>
 #include <algorithm>
@@ -78,7 +79,7 @@ namespace
 
 void PrintLine(const std::string& text)
 {
-    std::fputs(text.c_str(), stderr);
+    std::fputs(Orka::PrintableText(text).c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }

@@ -1,5 +1,7 @@
 #include "orka/system/DebugOutput.h"
 
+#include "orka/system/PrintableText.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -29,7 +31,8 @@ DebugSink StandardErrorSink()
 {
     return [](std::string_view text)
     {
-        std::fwrite(text.data(), 1, text.size(), stderr);
+        const std::string printable = PrintableText(text);
+        std::fwrite(printable.data(), 1, printable.size(), stderr);
         std::fflush(stderr);
     };
 }

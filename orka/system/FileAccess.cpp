@@ -1,5 +1,7 @@
 #include "orka/system/FileAccess.h"
 
+#include "orka/system/PrintableText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -221,7 +223,7 @@ void ReportLoadError(std::string_view file, std::string_view reason)
         return;
     std::string line;
     line.reserve(file.size() + reason.size() + 3);
-    line.append(file).append(": ").append(reason).append("\n");
+    line.append(PrintableText(file)).append(": ").append(PrintableText(reason)).append("\n");
     if (errors.sink)
         errors.sink(line, errors.context);
     else

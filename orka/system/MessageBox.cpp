@@ -1,5 +1,7 @@
 #include "orka/system/MessageBox.h"
 
+#include "orka/system/PrintableText.h"
+
 #include <cstdio>
 #include <fmt/core.h>
 #include <utility>
@@ -20,8 +22,10 @@ QuestionHandler& CurrentQuestionHandler()
 }
 } // namespace
 
-void ShowMessageBox(std::string_view caption, std::string_view text)
+void ShowMessageBox(std::string_view caption, std::string_view rawText)
 {
+    // Messages quote what files hold: control bytes are shown escaped.
+    const std::string text = PrintableText(rawText);
     if (const MessageBoxHandler& handler = CurrentHandler())
     {
         handler(caption, text);
