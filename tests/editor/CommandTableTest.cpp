@@ -318,10 +318,16 @@ TEST_F(EditorCommands, CreateMakesAnEffectPlayTogglesAndExitEnds)
     EXPECT_EQ(Document().FindGroup("main")->m_Effects.size(), effects + 1);
     EXPECT_TRUE(messages.Messages().empty());
 
+    // The caption follows the editor's transport: "Play" while it is paused.
+    Orka::Shell::SRunOptions editing;
+    editing.editor = true;
+    lumo.SetRunOptions(editing);
     ClickIn(0.425f, 0.55f, 0.7f, 0.725f);
-    EXPECT_NE(Find("Pause"), nullptr);
-    ClickIn(0.425f, 0.55f, 0.7f, 0.725f);
+    EXPECT_TRUE(lumo.GetTransport().IsPaused());
     EXPECT_NE(Find("Play"), nullptr);
+    ClickIn(0.425f, 0.55f, 0.7f, 0.725f);
+    EXPECT_FALSE(lumo.GetTransport().IsPaused());
+    EXPECT_NE(Find("Pause"), nullptr);
 
     ClickIn(0.0f, 0.1f, 0.0f, 0.025f);
     EXPECT_FALSE(lumo.IsExitRequested());

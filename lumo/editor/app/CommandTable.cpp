@@ -1,5 +1,8 @@
-// The editor window's command table: what each control id does when its
-// control is pressed, its row selected or its text changed.
+// The command table (CommandTable.h), and the window's own commands: what
+// each control id does when its control is pressed, its row selected or its
+// text changed.
+
+#include "lumo/editor/app/CommandTable.h"
 
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
@@ -7,13 +10,17 @@
 #include "lumo/document/ModelImport.h"
 #include "lumo/document/Texture.h"
 #include "lumo/editor/app/EditorWindow.h"
+#include "lumo/editor/app/Lumo.h"
 #include "lumo/editor/curves/CurveEditor.h"
+#include "lumo/editor/history/DocumentCommands.h"
 #include "lumo/editor/panels/ParameterEditor.h"
 #include "lumo/editor/timeline/EffectBoxDrag.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
 #include "lumo/modifiers/TextureModifier.h"
+#include "orka/gui/Focus.h"
+#include "orka/gui/Keys.h"
 #include "orka/patterns/VariableDescription.h"
 #include "orka/shell/Application.h"
 #include "orka/system/FileAccess.h"
@@ -22,6 +29,136 @@
 
 namespace Lumo
 {
+
+// [SECTION] the command table
+
+void CCommandTable::OnButton(int id, float x, float y)
+{
+    namespace Id = EditorId;
+    switch (id)
+    {
+    case Id::Exit:
+        m_Commands.ConfirmDiscard([this] { m_App.RequestExit(0); });
+        return;
+    case Id::NewDemo:
+        m_Commands.ConfirmDiscard([this] { m_Commands.NewDemo(); });
+        return;
+    case Id::LoadDemo:
+        // Once allowed, the window's own command: load and close the panel.
+        m_Commands.ConfirmDiscard([this]
+                                  { m_Window.OnLButtonDown(EditorId::LoadDemo, 0.0f, 0.0f); });
+        return;
+    case Id::CreateEffect:
+        m_Commands.CreateEffectAtPlayHead();
+        return;
+    case Id::TextureDelete:
+        m_Commands.DeleteTextureModifier();
+        return;
+    case Id::DeleteOperateModifier:
+        m_Commands.DeleteOperateModifier();
+        return;
+    case Id::Play:
+        m_Window.ClearNotice();
+        if (m_App.IsEditing())
+            m_App.TogglePause();
+        return;
+    default:
+        break;
+    }
+    m_Window.OnLButtonDown(id, x, y);
+}
+
+void CCommandTable::OnKey(int key)
+{
+    if (m_App.IsEditing() && OnTransportKey(key))
+        return;
+    if (OnEditKey(key))
+        return;
+    if (m_App.m_ModifierKeys.IsControlHeld() && key == 'S')
+    {
+        m_Window.ClearNotice();
+        m_Window.SaveDemo();
+    }
+}
+
+bool CCommandTable::OnTransportKey(int key)
+{
+    namespace Key = Orka::Gui::Key;
+    const bool loopOrSpeed = key == 'I' || key == 'O' || key == 'L' || key == Key::LeftBracket ||
+                             key == Key::RightBracket;
+    if (key != Key::Space && key != Key::Home && !loopOrSpeed)
+        return false;
+    // Typing into a text box keeps its keys, and Ctrl+O still loads.
+    if (dynamic_cast<Orka::Gui::Controls::CTextBox*>(Orka::Gui::GetFocusControl()) != nullptr)
+        return false;
+    if (loopOrSpeed && m_App.m_ModifierKeys.IsControlHeld())
+        return false;
+    switch (key)
+    {
+    case Key::Space:
+        m_App.TogglePause();
+        break;
+    case Key::Home:
+        m_App.SeekDemo(0.0);
+        break;
+    case 'I':
+        m_App.MarkLoopIn();
+        break;
+    case 'O':
+        m_App.MarkLoopOut();
+        break;
+    case 'L':
+        m_App.ToggleLooping();
+        break;
+    default:
+        m_App.ChangeSpeed(key == Key::RightBracket);
+        break;
+    }
+    return true;
+}
+
+bool CCommandTable::OnEditKey(int key)
+{
+    const Orka::Gui::CModifierKeys& keys = m_App.m_ModifierKeys;
+    if (keys.IsControlHeld())
+    {
+        switch (key)
+        {
+        case 'Z':
+            keys.IsShiftHeld() ? m_Commands.Redo() : m_Commands.Undo();
+            return true;
+        case 'Y':
+            m_Commands.Redo();
+            return true;
+        case 'O':
+            m_Commands.ConfirmDiscard([this] { m_Window.LoadDemo(); });
+            return true;
+        case 'C':
+            if (m_Commands.FocusOwnsEditKeys())
+                return false;
+            m_Commands.Copy();
+            return true;
+        case 'V':
+            if (m_Commands.FocusOwnsEditKeys())
+                return false;
+            m_Commands.Paste();
+            return true;
+        case 'D':
+            if (m_Commands.FocusOwnsEditKeys())
+                return false;
+            m_Commands.Duplicate();
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (key == Orka::Gui::Key::Delete && !m_Commands.FocusOwnsEditKeys())
+        return m_Commands.DeleteSelection();
+    return false;
+}
+
+// [SECTION] the window's own commands
+
 void CEditorWindow::OnLButtonDown(int id, float x, float y)
 {
     namespace Id = EditorId;
@@ -97,16 +234,10 @@ void CEditorWindow::OnLButtonDown(int id, float x, float y)
         m_FilePanel->SetVisible(false);
         ShowPage(EPage::Textures, true);
         break;
-    case Id::Exit:
-        m_App.RequestExit(0);
-        break;
     case Id::NewOperateModifier:
         // The document reports a taken name or a missing type itself.
         m_Document.CreateOperateModifier(m_OperateModifierTypes->GetSelectedItem().text,
                                          m_OperateModifierName->GetText());
-        break;
-    case Id::Play:
-        m_Play->m_Caption = m_Play->m_Caption == "Play" ? "Pause" : "Play";
         break;
     case Id::CreateGroup:
         m_Document.CreateGroup(m_GroupName->GetText());
@@ -130,7 +261,7 @@ void CEditorWindow::OnLButtonDown(int id, float x, float y)
     case Id::NewTexture:
         m_Document.CreateTexture(m_TextureName->GetText());
         break;
-    default: // New Demo, Create, Delete, Up and Down do nothing
+    default: // the Up and Down buttons do nothing
         break;
     }
 }
@@ -294,18 +425,6 @@ void CEditorWindow::RefreshTimes()
     m_Start->SetText(FormatTimeText(m_CurrentEffect->m_Start));
     m_End->SetText(FormatTimeText(m_CurrentEffect->m_End));
     m_ShowingTimes = false;
-}
-
-void CEditorWindow::OnKeyDown(int key)
-{
-    if (m_App.m_ModifierKeys.IsControlHeld() && (key == 'S' || key == 'O'))
-    {
-        SetNotice({});
-        if (key == 'S')
-            SaveDemo();
-        else
-            LoadDemo();
-    }
 }
 
 // [SECTION] files

@@ -49,8 +49,9 @@ template <typename Chain> void FillChainList(Orka::Gui::Controls::CList& list, c
 // [SECTION] building the layout
 
 CEditorWindow::CEditorWindow(Orka::Shell::CApplication& app, CDocument& document)
-    : m_App(app), m_Document(document)
+    : m_App(app), m_Document(document), m_PanelContext(app.m_ModifierKeys)
 {
+    m_PanelContext.window = this;
     BuildLayout();
     m_Document.SetEditor(this);
 }
@@ -104,7 +105,7 @@ void CEditorWindow::BuildLayout()
     auto& groups = m_Pages[static_cast<std::size_t>(EPage::Groups)];
 
     m_CurveEditor =
-        Add(new CCurveEditor({0.3f, 1.0f, 0.725f, 1.0f}, m_Document, m_App.m_ModifierKeys));
+        Add(new CCurveEditor({0.3f, 1.0f, 0.725f, 1.0f}, m_Document, m_PanelContext.keys));
     m_CurveEditor->SetVisible(false);
 
     // Textures page
@@ -163,7 +164,7 @@ void CEditorWindow::BuildLayout()
     Add(MakeButton({0.588f, 0.713f, 0.7f, 0.725f}, "Curves/Timeline"), Id::CurvesTimeline);
     m_Start = Add(MakeTextBox({0.75f, 0.875f, 0.7f, 0.725f}, "0"), Id::Start);
     m_End = Add(MakeTextBox({0.875f, 1.0f, 0.7f, 0.725f}, "0"), Id::End);
-    m_TempoRow = Add(new CTempoRow({0.3f, 0.8f, 0.675f, 0.7f}, m_Document));
+    m_TempoRow = Add(new CTempoRow({0.3f, 0.8f, 0.675f, 0.7f}, m_Document, m_PanelContext));
 
     // Groups page
     m_Groups = Add(new CList({0.0f, 0.3f, 0.05f, 0.45f}), Id::Groups);
@@ -174,7 +175,7 @@ void CEditorWindow::BuildLayout()
     ShowPage(EPage::Groups, false);
 
     m_GroupEditor =
-        Add(new CGroupEditor({0.3f, 1.0f, 0.725f, 1.0f}, m_App.m_ModifierKeys), Id::GroupEditor);
+        Add(new CGroupEditor({0.3f, 1.0f, 0.725f, 1.0f}, m_PanelContext), Id::GroupEditor);
     m_GroupEditor->GetPanel()->m_OnGroupShown = [this] { ShowLength(); };
     if (CGroup* main = m_Document.FindGroup(kMainGroupName))
         m_GroupEditor->GetPanel()->SetGroup(main);

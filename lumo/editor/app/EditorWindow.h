@@ -4,11 +4,14 @@
 // parameter editor below, tab buttons above, a timeline row and the group or
 // curve editor in the bottom strip, and the File panel), the pages that show
 // and hide them, the lists filled from the registries and the document, and
-// the command table that turns the controls' notifications into document
-// operations.
+// the window's own commands (pages, the File panel, new objects, selections
+// and typed values).
 //
 // The application is registered as the handler of the controls, each with
-// its id (EditorId below), and hands the notifications on to this window.
+// its id (EditorId below): presses and keys go through the command table
+// (CommandTable.h), selections and typed text to this window. The panels
+// are handed a context (PanelContext.h) with this window, the editing
+// commands and the application's modifier keys.
 // The window owns its top-level controls; the document is not owned. The
 // current parameter owner, parameter, effect and mesh belong to the
 // document: loading another demo clears them, and a new parameter owner
@@ -18,7 +21,9 @@
 
 #include "lumo/document/DemoPackage.h"
 #include "lumo/document/DocumentEditor.h"
+#include "lumo/editor/history/EditedWindow.h"
 #include "lumo/editor/panels/ImageBrowser.h"
+#include "lumo/editor/panels/PanelContext.h"
 #include "orka/gui/Controls.h"
 #include "orka/patterns/Builder.h"
 
@@ -109,7 +114,7 @@ enum class EPage
     Meshes,
 };
 
-class CEditorWindow : public IDocumentEditor
+class CEditorWindow : public IDocumentEditor, public IEditedWindow
 {
 public:
     using CList = Orka::Gui::Controls::CList;
@@ -128,13 +133,16 @@ public:
     // Once a frame: follows a running demo build.
     void Update();
 
-    // [SECTION] the command table
+    // The editing commands the panels start (set once they exist).
+    void SetPanelCommands(IPanelCommands* commands) { m_PanelContext.commands = commands; }
+
+    // [SECTION] the window's own commands
+    // A press the command table leaves to the window.
     void OnLButtonDown(int id, float x, float y);
     void OnSelect(int id, int index);
     void OnTextChanged(int id, const std::string& text);
-    // Ctrl+S saves to the save-name box's file, Ctrl+O loads the load-name
-    // box's file, as the File panel's buttons do.
-    void OnKeyDown(int key);
+    // A new command: the last one's message goes from the title.
+    void ClearNotice() { SetNotice({}); }
 
     // [SECTION] pages
     void ShowPage(EPage page, bool visible);
@@ -144,35 +152,38 @@ public:
     // [SECTION] what the panels use
     // Writes the two times (six significant digits) into the start and end
     // boxes; each box tells the application.
-    void ShowTimes(double start, double end);
+    void ShowTimes(double start, double end) override;
     // The current effect's times in the Start and End boxes, not applied
     // back (after an undo, whose step holds the times exactly).
-    void RefreshTimes();
+    void RefreshTimes() override;
     // Stores the owner (or none) and refills the parameter list; another
     // owner than the current one also clears the current parameter and the
     // parameter box, so that typing changes nothing until one of its rows is
     // chosen (the title says so when typed text goes nowhere).
-    void SetParameterOwner(Orka::Patterns::CParametrizable* owner);
-    Orka::Patterns::CParametrizable* GetParameterOwner() const { return m_ParameterOwner; }
-    Orka::Patterns::IVariableDescription* GetCurrentParameter() const { return m_Parameter; }
+    void SetParameterOwner(Orka::Patterns::CParametrizable* owner) override;
+    Orka::Patterns::CParametrizable* GetParameterOwner() const override { return m_ParameterOwner; }
+    Orka::Patterns::IVariableDescription* GetCurrentParameter() const override
+    {
+        return m_Parameter;
+    }
     // Makes the effect current and shows its times in the Start and End
     // boxes without applying them (empty boxes for none).
-    void SetCurrentEffect(IEffect* effect);
-    IEffect* GetCurrentEffect() const { return m_CurrentEffect; }
-    CLumoMesh* GetCurrentMesh() const { return m_CurrentMesh; }
+    void SetCurrentEffect(IEffect* effect) override;
+    IEffect* GetCurrentEffect() const override { return m_CurrentEffect; }
+    CLumoMesh* GetCurrentMesh() const override { return m_CurrentMesh; }
     // Makes the mesh current and lists its modifiers.
-    void SetCurrentMesh(CLumoMesh* mesh);
+    void SetCurrentMesh(CLumoMesh* mesh) override;
     // Chooses the current owner's parameter of that name, as a click on its
     // row does but leaving the text box alone; none when there is no such row.
-    void ChooseParameter(const std::string& name);
-    CDocument& GetDocument() const { return m_Document; }
+    void ChooseParameter(const std::string& name) override;
+    CDocument& GetDocument() const override { return m_Document; }
     // Makes an effect of that type in the group (see CDocument::CreateEffect).
     IEffect* CreateEffect(const std::string& type, const std::string& name,
-                          const std::string& group, double start, double end, int track);
+                          const std::string& group, double start, double end, int track) override;
 
     // Saves to the file named in the File panel's save box; false (with the
     // message shown) when the save failed.
-    bool SaveDemo();
+    bool SaveDemo() override;
     // Loads the file named in the File panel's load box (the document
     // refuses a damaged one and keeps what it has).
     void LoadDemo();
@@ -181,23 +192,23 @@ public:
     std::string GetSaveName() const { return m_SaveName->GetText(); }
 
     // [SECTION] the controls
-    CList* GetOperateModifiers() const { return m_OperateModifiers; }
-    CList* GetTextureModifiers() const { return m_TextureModifiers; }
-    CList* GetEffectTypes() const { return m_EffectTypes; }
-    CTextBox* GetEffectName() const { return m_EffectName; }
+    CList* GetOperateModifiers() const override { return m_OperateModifiers; }
+    CList* GetTextureModifiers() const override { return m_TextureModifiers; }
+    CList* GetEffectTypes() const override { return m_EffectTypes; }
+    CTextBox* GetEffectName() const override { return m_EffectName; }
     CList* GetParameterList() const { return m_ParameterList; }
     CTextBox* GetParameterText() const { return m_ParameterText; }
     void SetPlayCaption(const std::string& caption) { m_Play->m_Caption = caption; }
-    CGroupEditor* GetGroupEditor() const { return m_GroupEditor; }
-    CCurveEditor* GetCurveEditor() const { return m_CurveEditor; }
+    CGroupEditor* GetGroupEditor() const override { return m_GroupEditor; }
+    CCurveEditor* GetCurveEditor() const override { return m_CurveEditor; }
     CTempoRow* GetTempoRow() const { return m_TempoRow; }
     // The length box shows what it edits: the shown group's length, or
     // with the curve editor shown the shown curve's scale.
     void ShowLength();
     // Swaps the timeline for the curve editor, showing that timed-key curve.
-    void ShowTimedCurveEditor(const std::string& name);
-    CImageBrowser* GetImageBrowser() const { return m_ImageBrowser; }
-    Orka::Gui::CControl* GetFilePanel() const { return m_FilePanel; }
+    void ShowTimedCurveEditor(const std::string& name) override;
+    CImageBrowser* GetImageBrowser() const override { return m_ImageBrowser; }
+    Orka::Gui::CControl* GetFilePanel() const override { return m_FilePanel; }
     // Every top-level control in creation order.
     const std::vector<Orka::Gui::CControl*>& GetControls() const { return m_Controls; }
     const CDemoPackager& GetPackager() const { return m_Packager; }
@@ -240,6 +251,8 @@ private:
 
     Orka::Shell::CApplication& m_App;
     CDocument& m_Document;
+    // What the panels are handed; built before them.
+    SPanelContext m_PanelContext;
     Orka::Patterns::CBuilder<CThumbnail, CMyThumbnail> m_ThumbnailBuilder;
     std::vector<Orka::Gui::CControl*> m_Controls;
     std::array<std::vector<Orka::Gui::CControl*>, 5> m_Pages;

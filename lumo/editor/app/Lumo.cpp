@@ -1,5 +1,6 @@
 #include "lumo/editor/app/Lumo.h"
 
+#include "lumo/editor/app/CommandTable.h"
 #include "lumo/editor/app/EditorWindow.h"
 #include "lumo/editor/app/WorkKeeper.h"
 #include "lumo/editor/curves/CurveEditor.h"
@@ -34,11 +35,6 @@ CLumo* GetLumo()
     return g_Lumo;
 }
 
-CEditorWindow* GetLumoEditorWindow()
-{
-    return g_Lumo != nullptr ? g_Lumo->GetEditorWindow() : nullptr;
-}
-
 CLumo::CLumo()
 {
     g_Lumo = this;
@@ -48,6 +44,7 @@ CLumo::~CLumo()
 {
     SetScreenBatch(nullptr);
     m_Work.reset();
+    m_Commands.reset();
     m_Edit.reset();
     m_Window.reset();
     if (g_Lumo == this)
@@ -214,12 +211,8 @@ void CLumo::RefreshTitle()
 
 void CLumo::OnLButtonDown(int id, float x, float y)
 {
-    if (m_Edit && m_Edit->OnButton(id))
-        return;
-    if (m_Window)
-        m_Window->OnLButtonDown(id, x, y);
-    if (id == EditorId::Play && IsEditing())
-        TogglePause();
+    if (m_Commands)
+        m_Commands->OnButton(id, x, y);
 }
 
 void CLumo::OnSelect(int id, int index)
@@ -236,12 +229,8 @@ void CLumo::OnTextChanged(int id, std::string text)
 
 void CLumo::OnKeyDown(int key)
 {
-    if (IsEditing() && OnTransportKey(key))
-        return;
-    if (m_Edit && m_Edit->OnKeyDown(key))
-        return;
-    if (m_Window)
-        m_Window->OnKeyDown(key);
+    if (m_Commands)
+        m_Commands->OnKey(key);
 }
 
 void CLumo::OnBeforeMessage(std::uint32_t message, std::uint64_t wParam)
@@ -318,12 +307,15 @@ void CLumo::LoadDemoDocument()
 void CLumo::BuildControls()
 {
     m_Work.reset();
+    m_Commands.reset();
     m_Edit.reset();
     m_Window.reset();
     m_Window = std::make_unique<CEditorWindow>(*this, m_Document);
     m_Window->m_OnNotice = [this](const std::string& text) { ShowNotice(ENotice::Command, text); };
     m_Edit = std::make_unique<CDocumentCommands>(*this, m_Document, *m_Window);
     m_Edit->m_OnModifiedChanged = [this] { RefreshTitle(); };
+    m_Window->SetPanelCommands(m_Edit.get());
+    m_Commands = std::make_unique<CCommandTable>(*this, *m_Window, *m_Edit);
     m_Window->m_OnLoaded = [this]
     {
         m_Edit->GetHistory().Loaded();
@@ -351,6 +343,7 @@ void CLumo::BuildControls()
 void CLumo::TogglePause()
 {
     m_Transport.TogglePause();
+    SyncPlayCaption();
     if (CGroup* main = m_Document.FindGroup(kMainGroupName))
         FollowMusicPause(*main, m_Transport.IsPaused(), m_Transport.GetDemoTime());
 }
@@ -380,54 +373,44 @@ void CLumo::SeekDemo(double time)
     }
 }
 
-bool CLumo::OnTransportKey(int key)
+void CLumo::MarkLoopIn()
 {
-    namespace Key = Orka::Gui::Key;
-    const bool loopOrSpeed = key == 'I' || key == 'O' || key == 'L' || key == Key::LeftBracket ||
-                             key == Key::RightBracket;
-    if (key != Key::Space && key != Key::Home && !loopOrSpeed)
-        return false;
-    // Typing into a text box keeps its keys, and Ctrl+O still loads.
-    if (dynamic_cast<Orka::Gui::Controls::CTextBox*>(Orka::Gui::GetFocusControl()) != nullptr)
-        return false;
-    if (loopOrSpeed && m_ModifierKeys.IsControlHeld())
-        return false;
-    switch (key)
-    {
-    case Key::Space:
-        TogglePause();
-        break;
-    case Key::Home:
-        SeekDemo(0.0);
-        break;
-    case 'I':
-        m_LoopAndSpeed.SetIn(m_Transport.GetDemoTime());
-        ShowKeyNotice("I: loop in at " + FormatTimeText(m_LoopAndSpeed.GetIn()) + " s");
-        break;
-    case 'O':
-        m_LoopAndSpeed.SetOut(m_Transport.GetDemoTime());
-        ShowKeyNotice("O: loop out at " + FormatTimeText(m_LoopAndSpeed.GetOut()) + " s");
-        break;
-    case 'L':
-        m_LoopAndSpeed.ToggleLooping();
-        ShowKeyNotice(std::string("L: loop ") + (m_LoopAndSpeed.IsLooping() ? "on" : "off") +
-                      (m_LoopAndSpeed.IsLooping() && !m_LoopAndSpeed.IsActive()
-                           ? " (set an out point after the in point with I and O)"
-                           : ""));
-        break;
-    default:
-        if (key == Key::LeftBracket)
-            m_LoopAndSpeed.Slower();
-        else
-            m_LoopAndSpeed.Faster();
-        ShowKeyNotice(std::string(key == Key::LeftBracket ? "[" : "]") + ": speed " +
-                      m_LoopAndSpeed.SpeedLabel());
-        m_Transport.SetSpeed(m_LoopAndSpeed.GetSpeed());
-        if (CGroup* main = m_Document.FindGroup(kMainGroupName))
-            FollowMusicSpeed(*main, m_LoopAndSpeed.GetSpeed());
-        break;
-    }
-    return true;
+    m_LoopAndSpeed.SetIn(m_Transport.GetDemoTime());
+    ShowKeyNotice("I: loop in at " + FormatTimeText(m_LoopAndSpeed.GetIn()) + " s");
+}
+
+void CLumo::MarkLoopOut()
+{
+    m_LoopAndSpeed.SetOut(m_Transport.GetDemoTime());
+    ShowKeyNotice("O: loop out at " + FormatTimeText(m_LoopAndSpeed.GetOut()) + " s");
+}
+
+void CLumo::ToggleLooping()
+{
+    m_LoopAndSpeed.ToggleLooping();
+    ShowKeyNotice(std::string("L: loop ") + (m_LoopAndSpeed.IsLooping() ? "on" : "off") +
+                  (m_LoopAndSpeed.IsLooping() && !m_LoopAndSpeed.IsActive()
+                       ? " (set an out point after the in point with I and O)"
+                       : ""));
+}
+
+void CLumo::ChangeSpeed(bool faster)
+{
+    if (faster)
+        m_LoopAndSpeed.Faster();
+    else
+        m_LoopAndSpeed.Slower();
+    ShowKeyNotice(std::string(faster ? "]" : "[") + ": speed " + m_LoopAndSpeed.SpeedLabel());
+    m_Transport.SetSpeed(m_LoopAndSpeed.GetSpeed());
+    if (CGroup* main = m_Document.FindGroup(kMainGroupName))
+        FollowMusicSpeed(*main, m_LoopAndSpeed.GetSpeed());
+}
+
+void CLumo::SyncPlayCaption()
+{
+    // The button offers what a press does: "Pause" while the demo plays.
+    if (m_Window)
+        m_Window->SetPlayCaption(m_Transport.IsPaused() ? "Play" : "Pause");
 }
 
 void CLumo::ShowKeyNotice(std::string text)
@@ -443,8 +426,7 @@ void CLumo::SyncTransportControls()
 {
     if (!m_Window)
         return;
-    // The button offers what a press does: "Pause" while the demo plays.
-    m_Window->SetPlayCaption(m_Transport.IsPaused() ? "Play" : "Pause");
+    SyncPlayCaption();
     CGroupEditorPanel* panel = m_Window->GetGroupEditor()->GetPanel();
     panel->m_PlayHeadTime = m_DemoTime;
     m_Window->GetCurveEditor()->GetTimedPlot()->m_PlayHeadTime = m_DemoTime;

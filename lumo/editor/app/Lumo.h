@@ -20,6 +20,7 @@ class CScreenBatch;
 namespace Lumo
 {
 
+class CCommandTable;
 class CDocumentCommands;
 class CSyncLink;
 class CEditorWindow;
@@ -57,7 +58,8 @@ public:
     // that changed on disk and shows a failed reload in the window title.
     int OnFrameUpdate(double time) override;
 
-    // The editor's controls tell the editor window, by control id.
+    // Presses and keys go through the command table (CommandTable.h),
+    // selections and typed text to the editor window, by control id.
     void OnLButtonDown(int id, float x, float y) override;
     void OnSelect(int id, int index) override;
     void OnTextChanged(int id, std::string text) override;
@@ -95,6 +97,12 @@ public:
     void TogglePause();
     // The next frame is at this demo time; effects and music follow.
     void SeekDemo(double time);
+    // The loop's in or out point at the demo time, looping on or off.
+    void MarkLoopIn();
+    void MarkLoopOut();
+    void ToggleLooping();
+    // The next playback speed up or down; the music follows.
+    void ChangeSpeed(bool faster);
     const CTransport& GetTransport() const { return m_Transport; }
     // [SECTION] sync with other engines: the editor as a sync editor
     // (server, "[ADDR:]PORT") or the player as a sync client (connect,
@@ -139,9 +147,12 @@ private:
     std::unique_ptr<Orka::Pyre::CScreenBatch> m_Batch;
     // The question's own batch, drawn after the dimming.
     std::unique_ptr<Orka::Pyre::CScreenBatch> m_QuestionBatch;
-    // Transport: Play/Pause button, Space and Home, ruler presses.
+    // Destroyed before the commands it calls.
+    std::unique_ptr<CCommandTable> m_Commands;
+    // The transport's state on the controls: the play head, the loop, the
+    // speed's label and the Play button's caption (written only here).
     void SyncTransportControls();
-    bool OnTransportKey(int key);
+    void SyncPlayCaption();
 
     void UpdateLiveReload(double time);
 
@@ -160,7 +171,5 @@ private:
 
 // The editor application; null when there is none.
 CLumo* GetLumo();
-// Its editor window; null without an application or before its controls.
-CEditorWindow* GetLumoEditorWindow();
 
 } // namespace Lumo

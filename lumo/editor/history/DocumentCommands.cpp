@@ -2,9 +2,9 @@
 
 #include "lumo/document/Document.h"
 #include "lumo/document/Effect.h"
-#include "lumo/editor/app/EditorWindow.h"
 #include "lumo/editor/curves/TimedCurvePlot.h"
 #include "lumo/editor/history/Clipboard.h"
+#include "lumo/editor/history/EditedWindow.h"
 #include "lumo/editor/history/EffectClip.h"
 #include "lumo/editor/panels/ImageBrowser.h"
 #include "lumo/editor/timeline/BeatSnap.h"
@@ -95,7 +95,7 @@ std::vector<IEffect*> MakeFromClips(CDocument& document, CGroupEditorPanel& pane
 } // namespace
 
 CDocumentCommands::CDocumentCommands(Orka::Shell::CApplication& app, CDocument& document,
-                                     CEditorWindow& window)
+                                     IEditedWindow& window)
     : m_App(app), m_Document(document), m_Window(window), m_History(document, window)
 {
 }
@@ -197,100 +197,37 @@ void CDocumentCommands::Notify()
         m_OnModifiedChanged();
 }
 
-// [SECTION] keys and buttons
+// [SECTION] the pages' Delete buttons
 
-bool CDocumentCommands::OnKeyDown(int key)
+void CDocumentCommands::DeleteTextureModifier()
 {
-    const Orka::Gui::CModifierKeys& keys = m_App.m_ModifierKeys;
-    if (keys.IsControlHeld())
-    {
-        switch (key)
+    const CTexture* texture = m_Window.GetImageBrowser()->GetSelectedTexture();
+    const int row = m_Window.GetTextureModifiers()->GetSelection();
+    if (texture == nullptr || row < 0)
+        return;
+    for (const auto& [key, entry] : m_Document.GetTextures())
+        if (entry == texture)
         {
-        case 'Z':
-            keys.IsShiftHeld() ? Redo() : Undo();
-            return true;
-        case 'Y':
-            Redo();
-            return true;
-        case 'O':
-            ConfirmDiscard([this] { m_Window.LoadDemo(); });
-            return true;
-        case 'C':
-            if (FocusOwnsEditKeys())
-                return false;
-            Copy();
-            return true;
-        case 'V':
-            if (FocusOwnsEditKeys())
-                return false;
-            Paste();
-            return true;
-        case 'D':
-            if (FocusOwnsEditKeys())
-                return false;
-            Duplicate();
-            return true;
-        default:
-            return false;
+            if (m_Window.GetParameterOwner() ==
+                static_cast<Orka::Patterns::CParametrizable*>(
+                    texture->GetModifier(static_cast<std::size_t>(row))))
+                m_Window.SetParameterOwner(nullptr);
+            m_Document.RemoveTextureModifier(key, static_cast<std::size_t>(row));
+            break;
         }
-    }
-    if (key == Orka::Gui::Key::Delete && !FocusOwnsEditKeys())
-        return DeleteSelection();
-    return false;
+    m_Window.RefreshTextureModifierList();
 }
 
-bool CDocumentCommands::OnButton(int id)
+void CDocumentCommands::DeleteOperateModifier()
 {
-    namespace Id = EditorId;
-    switch (id)
-    {
-    case Id::Exit:
-        ConfirmDiscard([this] { m_App.RequestExit(0); });
-        return true;
-    case Id::NewDemo:
-        ConfirmDiscard([this] { NewDemo(); });
-        return true;
-    case Id::LoadDemo:
-        // Once allowed, the window's own command: load and close the panel.
-        ConfirmDiscard([this] { m_Window.OnLButtonDown(Id::LoadDemo, 0.0f, 0.0f); });
-        return true;
-    case Id::CreateEffect:
-        CreateEffectAtPlayHead();
-        return true;
-    case Id::TextureDelete:
-    {
-        const CTexture* texture = m_Window.GetImageBrowser()->GetSelectedTexture();
-        const int row = m_Window.GetTextureModifiers()->GetSelection();
-        if (texture == nullptr || row < 0)
-            return true;
-        for (const auto& [key, entry] : m_Document.GetTextures())
-            if (entry == texture)
-            {
-                if (m_Window.GetParameterOwner() ==
-                    static_cast<Orka::Patterns::CParametrizable*>(
-                        texture->GetModifier(static_cast<std::size_t>(row))))
-                    m_Window.SetParameterOwner(nullptr);
-                m_Document.RemoveTextureModifier(key, static_cast<std::size_t>(row));
-                break;
-            }
-        m_Window.RefreshTextureModifierList();
-        return true;
-    }
-    case Id::DeleteOperateModifier:
-    {
-        const int row = m_Window.GetOperateModifiers()->GetSelection();
-        if (row < 0)
-            return true;
-        const std::string name = m_Window.GetOperateModifiers()->GetSelectedItem().text;
-        if (m_Window.GetParameterOwner() ==
-            static_cast<Orka::Patterns::CParametrizable*>(m_Document.FindOperateModifier(name)))
-            m_Window.SetParameterOwner(nullptr);
-        m_Document.RemoveOperateModifier(name);
-        return true;
-    }
-    default:
-        return false;
-    }
+    const int row = m_Window.GetOperateModifiers()->GetSelection();
+    if (row < 0)
+        return;
+    const std::string name = m_Window.GetOperateModifiers()->GetSelectedItem().text;
+    if (m_Window.GetParameterOwner() ==
+        static_cast<Orka::Patterns::CParametrizable*>(m_Document.FindOperateModifier(name)))
+        m_Window.SetParameterOwner(nullptr);
+    m_Document.RemoveOperateModifier(name);
 }
 
 bool CDocumentCommands::OnCloseRequested()

@@ -1,5 +1,5 @@
 #pragma once
-// The editor's editing commands on top of the control table: undo and redo
+// The editor's editing commands, started by the command table: undo and redo
 // (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z), copy, paste and duplicate of the
 // selected effect boxes (Ctrl+C, Ctrl+V, Ctrl+D) through the clipboard,
 // Delete on the selection, the question about unsaved changes before File >
@@ -15,6 +15,7 @@
 // command again, with nothing changed in between, discards.
 
 #include "lumo/editor/history/EditHistory.h"
+#include "lumo/editor/panels/PanelContext.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,12 +30,12 @@ namespace Lumo
 {
 
 class CDocument;
-class CEditorWindow;
+class IEditedWindow;
 
-class CDocumentCommands
+class CDocumentCommands : public IPanelCommands
 {
 public:
-    CDocumentCommands(Orka::Shell::CApplication& app, CDocument& document, CEditorWindow& window);
+    CDocumentCommands(Orka::Shell::CApplication& app, CDocument& document, IEditedWindow& window);
 
     // The document in hand starts the history and counts as saved.
     void Start() { m_History.Start(); }
@@ -54,13 +55,6 @@ public:
     void BeforeFrame();
     void AfterFrame();
 
-    // The editing keys; true when the key was one of them. Ctrl+O asks
-    // first and is true only when declined (the window loads).
-    bool OnKeyDown(int key);
-    // File > New Demo, File > Exit, Effects > Create and the modifier pages'
-    // Delete buttons, and File > Load Demo (which asks first and then loads
-    // through the window); true when the control was one of them.
-    bool OnButton(int id);
     // The window's close button: true closes now (nothing to ask, or the
     // answer came at once); false keeps the editor open, and an answer that
     // comes later and allows it ends the editor then.
@@ -83,7 +77,15 @@ public:
     // the selection.
     bool Duplicate();
     // Removes every selected effect from the shown group.
-    bool DeleteSelection();
+    bool DeleteSelection() override;
+    // The Textures page's Delete: the selected modifier of the selected
+    // texture (none selected, nothing).
+    void DeleteTextureModifier();
+    // The Modifiers page's Delete: the selected operate modifier.
+    void DeleteOperateModifier();
+    // True while the focused control takes the copy, paste, duplicate and
+    // delete keys for itself (a text box, the timed-key plot).
+    bool FocusOwnsEditKeys() const;
     // File > New Demo (after ConfirmDiscard).
     void NewDemo();
     // Effects > Create: the selected type at the play head on the first free
@@ -108,9 +110,6 @@ private:
     // An undo (back) or a redo, after ending the action in progress.
     bool Step(bool back);
     bool IsTyping() const;
-    // True while the focused control takes the copy, paste, duplicate and
-    // delete keys for itself (a text box, the timed-key plot).
-    bool FocusOwnsEditKeys() const;
     bool IsCommandKey(std::uint32_t message, std::uint64_t key) const;
     // What the unsaved-changes answer means: true to go on.
     bool DiscardAnswerAllows(int answer);
@@ -121,7 +120,7 @@ private:
 
     Orka::Shell::CApplication& m_App;
     CDocument& m_Document;
-    CEditorWindow& m_Window;
+    IEditedWindow& m_Window;
     CEditHistory m_History;
     bool m_WasModified = false;
     // The title asked about unsaved changes in this state.

@@ -1,7 +1,7 @@
 #include "lumo/editor/history/EditHistory.h"
 
 #include "lumo/document/Document.h"
-#include "lumo/editor/app/EditorWindow.h"
+#include "lumo/editor/history/EditedWindow.h"
 #include "lumo/editor/history/EditorView.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "orka/objects/Archive.h"

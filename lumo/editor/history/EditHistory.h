@@ -22,7 +22,7 @@ namespace Lumo
 {
 
 class CDocument;
-class CEditorWindow;
+class IEditedWindow;
 
 // The document's file form.
 std::string SnapshotDocument(const CDocument& document);
@@ -30,7 +30,7 @@ std::string SnapshotDocument(const CDocument& document);
 class CEditHistory
 {
 public:
-    CEditHistory(CDocument& document, CEditorWindow& window)
+    CEditHistory(CDocument& document, IEditedWindow& window)
         : m_Document(document), m_Window(window)
     {
     }
@@ -74,7 +74,7 @@ private:
     void Restore(const std::string& from, const std::string& state);
 
     CDocument& m_Document;
-    CEditorWindow& m_Window;
+    IEditedWindow& m_Window;
     CSnapshotStack m_Steps;
     std::string m_Saved;
     bool m_Modified = false;

@@ -3,8 +3,9 @@
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/LumoMesh.h"
-#include "lumo/editor/app/EditorWindow.h"
 #include "lumo/editor/curves/CurveEditor.h"
+#include "lumo/editor/history/EditedWindow.h"
+#include "lumo/editor/panels/ImageBrowser.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "lumo/modifiers/MeshModifier.h"
@@ -72,7 +73,7 @@ Orka::Patterns::CParametrizable* ObjectAt(const CDocument& document, const SObje
 
 } // namespace
 
-SEditorView CaptureView(const CEditorWindow& window)
+SEditorView CaptureView(const IEditedWindow& window)
 {
     const CDocument& document = window.GetDocument();
     SEditorView view;
@@ -101,7 +102,7 @@ SEditorView CaptureView(const CEditorWindow& window)
     return view;
 }
 
-void RestoreView(CEditorWindow& window, const SEditorView& view)
+void RestoreView(IEditedWindow& window, const SEditorView& view)
 {
     CDocument& document = window.GetDocument();
     CGroupEditorPanel* panel = window.GetGroupEditor()->GetPanel();

@@ -12,7 +12,7 @@
 namespace Lumo
 {
 
-class CEditorWindow;
+class IEditedWindow;
 
 // Where an object of the document is: an effect (group, index in it), an
 // operate modifier (name), a mesh or texture modifier (owner's key, index).
@@ -45,7 +45,7 @@ struct SEditorView
     bool filePanel = false;
 };
 
-SEditorView CaptureView(const CEditorWindow& window);
-void RestoreView(CEditorWindow& window, const SEditorView& view);
+SEditorView CaptureView(const IEditedWindow& window);
+void RestoreView(IEditedWindow& window, const SEditorView& view);
 
 } // namespace Lumo

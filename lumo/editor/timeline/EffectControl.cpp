@@ -3,9 +3,6 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
-#include "lumo/editor/app/EditorWindow.h"
-#include "lumo/editor/app/Lumo.h"
-#include "lumo/editor/history/DocumentCommands.h"
 #include "lumo/editor/timeline/BeatSnap.h"
 #include "lumo/editor/timeline/EffectBoxLabel.h"
 #include "lumo/editor/timeline/GroupEditor.h"
@@ -71,7 +68,7 @@ void CEffectControl::OnMouseMove(float x, float y)
     TEffectTimes times = {m_Panel->TimeAt(m_Placement.left), m_Panel->TimeAt(m_Placement.right)};
     if (const CDocument* document = GetDocument())
         times =
-            SnapDraggedTimes(document->GetTempo(), times, m_DragMode, m_Panel->GetModifierKeys());
+            SnapDraggedTimes(document->GetTempo(), times, m_DragMode, m_Panel->GetContext().keys);
     times = KeepDraggedTimesPossible(times, m_DragMode, m_Panel->GetLength());
     m_Effect->m_Start = times.start;
     m_Effect->m_End = times.end;
@@ -85,7 +82,7 @@ void CEffectControl::OnMouseMove(float x, float y)
     // Every box where its effect's times put it, this one too once a time
     // stopped at a limit.
     m_Panel->Layout();
-    if (CEditorWindow* window = GetLumoEditorWindow())
+    if (IPanelWindow* window = m_Panel->GetContext().window)
         window->ShowTimes(m_Effect->m_Start, m_Effect->m_End);
 }
 
@@ -124,7 +121,7 @@ void CEffectControl::OnLButtonDown(float x, float y)
     if (m_Panel != nullptr && m_Effect != nullptr)
     {
         CEffectSelection& selection = m_Panel->m_Selection;
-        if (m_Panel->GetModifierKeys().IsControlHeld())
+        if (m_Panel->GetContext().keys.IsControlHeld())
             selection.Toggle(m_Effect);
         else if (!selection.Contains(m_Effect))
             selection.SelectOnly(m_Effect);
@@ -134,7 +131,7 @@ void CEffectControl::OnLButtonDown(float x, float y)
                 m_Origins.push_back({effect, effect->m_Start, effect->m_End, effect->m_Layer});
     }
     m_Moved = false;
-    if (CEditorWindow* window = GetLumoEditorWindow())
+    if (IPanelWindow* window = m_Panel != nullptr ? m_Panel->GetContext().window : nullptr)
     {
         window->SetCurrentEffect(m_Effect);
         if (m_Effect != nullptr)
@@ -148,7 +145,7 @@ void CEffectControl::OnLButtonDown(float x, float y)
 void CEffectControl::OnLButtonUp(float /*x*/, float /*y*/)
 {
     if (m_Dragging && !m_Moved && m_Panel != nullptr && m_Effect != nullptr &&
-        !m_Panel->GetModifierKeys().IsControlHeld())
+        !m_Panel->GetContext().keys.IsControlHeld())
         m_Panel->m_Selection.SelectOnly(m_Effect);
     m_Dragging = false;
     m_Capture = false;
@@ -159,7 +156,7 @@ void CEffectControl::OnRButtonDown(float /*x*/, float /*y*/)
 {
     // Its times and its parameters: the boxes above and below speak of the
     // same effect.
-    if (CEditorWindow* window = GetLumoEditorWindow())
+    if (IPanelWindow* window = m_Panel != nullptr ? m_Panel->GetContext().window : nullptr)
     {
         window->SetCurrentEffect(m_Effect);
         window->SetParameterOwner(m_Effect);
@@ -174,9 +171,9 @@ void CEffectControl::OnKeyDown(int key)
     CGroupEditorPanel* panel = m_Panel;
     IEffect* effect = m_Effect;
     panel->m_Selection.Add(effect);
-    if (CDocumentCommands* edit = GetLumo() != nullptr ? GetLumo()->GetEditCommands() : nullptr)
+    if (IPanelCommands* commands = panel->GetContext().commands)
     {
-        edit->DeleteSelection();
+        commands->DeleteSelection();
         return;
     }
     if (CGroup* group = panel->GetGroup(); group != nullptr && effect != nullptr)

@@ -3,9 +3,6 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
-#include "lumo/editor/app/EditorWindow.h"
-#include "lumo/editor/app/Lumo.h"
-#include "lumo/editor/history/DocumentCommands.h"
 #include "lumo/editor/timeline/BeatRuler.h"
 #include "lumo/editor/timeline/BeatSnap.h"
 #include "lumo/editor/timeline/EffectControl.h"
@@ -33,10 +30,10 @@ std::string NextEffectName(const CDocument& document)
 
 // [SECTION] the frame
 
-CGroupEditor::CGroupEditor(const TRect& r, const Orka::Gui::CModifierKeys& keys) : CControl(r)
+CGroupEditor::CGroupEditor(const TRect& r, const SPanelContext& context) : CControl(r)
 {
     const TGroupEditorParts parts = LayoutGroupEditor(r);
-    m_Panel = new CGroupEditorPanel(parts.panel, keys);
+    m_Panel = new CGroupEditorPanel(parts.panel, context);
     AddChild(m_Panel);
     auto* bar = new CHScrollBar(parts.scrollBar, 0.0, 1000.0, 1.0);
     bar->AddHandler(m_Panel, 3);
@@ -80,7 +77,7 @@ void CGroupEditor::Seek(float x)
         return;
     double time = m_Panel->TimeAt(x);
     if (const CDocument* document = GetDocument())
-        time = SnapTime(document->GetTempo(), time, m_Panel->GetModifierKeys());
+        time = SnapTime(document->GetTempo(), time, m_Panel->GetContext().keys);
     m_OnSeek(std::clamp(time, 0.0, m_Panel->GetLength()));
 }
 
@@ -149,7 +146,7 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
 {
     if (HitsDescendant(x, y) || m_Group == nullptr)
         return;
-    if (m_Keys.IsShiftHeld())
+    if (m_Context.keys.IsShiftHeld())
     {
         m_Selecting = true;
         m_SelectionRect = {x, x, y, y};
@@ -157,7 +154,7 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
         return;
     }
     m_Selection.Clear();
-    CEditorWindow* window = GetLumoEditorWindow();
+    IPanelWindow* window = m_Context.window;
     if (window == nullptr)
         return;
     Orka::Gui::Controls::CList* types = window->GetEffectTypes();
@@ -169,7 +166,7 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
     const std::string name = window->GetEffectName()->GetText();
     TEffectTimes times{TimeAt(x), TimeAt(x + 0.1f)};
     if (const CDocument* document = GetDocument())
-        times = SnapNewBox(document->GetTempo(), times, m_Keys);
+        times = SnapNewBox(document->GetTempo(), times, m_Context.keys);
     const int track = ClampTrack(TrackAtY(y, m_Placement));
     IEffect* effect =
         window->CreateEffect(type.text, name, m_Group->m_Name, times.start, times.end, track);

@@ -6,11 +6,11 @@
 // tracks, with one box per effect (CEffectControl) as its children; a click
 // on an empty place with an effect type selected creates an effect there.
 
+#include "lumo/editor/panels/PanelContext.h"
 #include "lumo/editor/timeline/EffectSelection.h"
 #include "lumo/editor/timeline/GroupEditorLayout.h"
 #include "lumo/editor/timeline/WaveformStrip.h"
 #include "orka/gui/Controls.h"
-#include "orka/gui/ModifierKeys.h"
 
 #include <functional>
 #include <string>
@@ -25,9 +25,9 @@ class CGroupEditorPanel;
 class CGroupEditor : public Orka::Gui::CControl
 {
 public:
-    // The modifier keys are those the window's messages leave: Alt seeks
-    // off the grid, and the panel's boxes read them too.
-    CGroupEditor(const Orka::Gui::TRect& placement, const Orka::Gui::CModifierKeys& keys);
+    // The context's modifier keys decide how the ruler seeks (Alt: off the
+    // grid); the panel and its boxes use the whole context.
+    CGroupEditor(const Orka::Gui::TRect& placement, const SPanelContext& context);
     // Clicks on the frame reach no handler; on the ruler they seek, and the
     // frame holds the pointer until release so that a drag scrubs.
     void OnLButtonDown(float x, float y) override;
@@ -48,8 +48,8 @@ private:
 class CGroupEditorPanel : public Orka::Gui::Controls::CPanel
 {
 public:
-    CGroupEditorPanel(const Orka::Gui::TRect& placement, const Orka::Gui::CModifierKeys& keys)
-        : CPanel(placement), m_Keys(keys)
+    CGroupEditorPanel(const Orka::Gui::TRect& placement, const SPanelContext& context)
+        : CPanel(placement), m_Context(context)
     {
     }
 
@@ -94,8 +94,8 @@ public:
     double TimeAt(float x) const;
     float XOf(double time) const;
     TGroupView GetView() const { return {m_ViewStart, m_ViewEnd}; }
-    // Ctrl, Shift and Alt as the window's messages left them.
-    const Orka::Gui::CModifierKeys& GetModifierKeys() const { return m_Keys; }
+    // The window, the editing commands and the modifier keys.
+    const SPanelContext& GetContext() const { return m_Context; }
 
     Orka::Gui::Controls::CHScrollBar* m_ScrollBar = nullptr;
     // The visible part of the group, as fractions of its length.
@@ -123,7 +123,7 @@ public:
     Orka::Gui::TRect m_SelectionRect;
 
 protected:
-    const Orka::Gui::CModifierKeys& m_Keys;
+    const SPanelContext& m_Context;
     CGroup* m_Group = nullptr;
 };
 

@@ -2,8 +2,6 @@
 
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
-#include "lumo/editor/app/EditorWindow.h"
-#include "lumo/editor/app/Lumo.h"
 #include "orka/audio/TempoDetector.h"
 #include "orka/pyre/Pyre.h"
 
@@ -107,7 +105,8 @@ bool CTempoDetection::Poll(std::optional<double>& bpm, std::string& error)
 
 // [SECTION] the row
 
-CTempoRow::CTempoRow(const TRect& r, CDocument& document) : CPanel(r), m_Document(document)
+CTempoRow::CTempoRow(const TRect& r, CDocument& document, const SPanelContext& context)
+    : CPanel(r), m_Document(document), m_Context(context)
 {
     m_Bpm = new CTextBox(Part(r, 0.04f, 0.11f));
     m_Bpm->AddHandler(this, kTagBpm);
@@ -208,8 +207,8 @@ void CTempoRow::OnLButtonDown(int tag, float /*x*/, float /*y*/)
         const std::string name = NextTimedCurveName(m_Document);
         if (m_Document.CreateTimedCurve(name) == nullptr)
             return;
-        if (CEditorWindow* window = GetLumoEditorWindow())
-            window->ShowTimedCurveEditor(name);
+        if (m_Context.window != nullptr)
+            m_Context.window->ShowTimedCurveEditor(name);
     }
     else if (tag == kTagDetect)
     {

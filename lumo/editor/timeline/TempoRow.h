@@ -7,6 +7,7 @@
 // the curve editor, and the rows per beat box (the rows sync clients count
 // in). Typed values that make no tempo (IsValidTempo) change nothing.
 
+#include "lumo/editor/panels/PanelContext.h"
 #include "orka/gui/Controls.h"
 
 #include <future>
@@ -49,7 +50,8 @@ private:
 class CTempoRow : public Orka::Gui::Controls::CPanel
 {
 public:
-    CTempoRow(const Orka::Gui::TRect& placement, CDocument& document);
+    // "New Timed" shows the new curve through the context's window.
+    CTempoRow(const Orka::Gui::TRect& placement, CDocument& document, const SPanelContext& context);
 
     void Draw() override;
     // The boxes and the buttons (tags 1 to 6).
@@ -70,6 +72,7 @@ public:
 
 private:
     CDocument& m_Document;
+    const SPanelContext& m_Context;
     Orka::Gui::Controls::CTextBox* m_Bpm = nullptr;
     Orka::Gui::Controls::CTextBox* m_BeatsPerBar = nullptr;
     Orka::Gui::Controls::CButton* m_Grid = nullptr;
