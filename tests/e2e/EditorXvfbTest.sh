@@ -64,6 +64,13 @@ wait_for() {
 title() { xdotool getwindowname "$window" 2>/dev/null || true; }
 marked() { [[ "$(title)" == \** ]]; }
 
+# Ready: the editor answers a first key (Ctrl+S writes demo.dem) before the
+# clicks that follow.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool mousemove --sync --window "$window" 320 240
+xdotool key ctrl+s
+wait_for "[[ -s demo.dem ]]" || fail "the editor did not answer Ctrl+S (title: $(title))"
+
 click 0.1 0.2 0.025 0.05                 # Groups tab
 click 0 0.1 0.45 0.475                   # Create Group ("MyGroup")
 wait_for marked || fail "creating a group made no unsaved change (title: $(title))"
