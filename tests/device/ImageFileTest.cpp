@@ -28,7 +28,7 @@ std::string PngHeader(std::uint32_t w, std::uint32_t h)
 
 TEST(ImageFile, SizesAreCheckedFromTheHeader)
 {
-    const std::string tooLarge = "(the limit is 64 megapixels and 16384 per side)";
+    const std::string tooLarge = "(the limit is 8 megapixels and 16384 per side)";
     const std::string kUnknown = "Image not of any known type, or corrupt";
     struct SCase
     {
@@ -39,8 +39,11 @@ TEST(ImageFile, SizesAreCheckedFromTheHeader)
              SCase{PngHeader(60000, 60000), "image of 60000x60000 is too large " + tooLarge},
              SCase{PngHeader(16384, 16384), "image of 16384x16384 is too large " + tooLarge},
              SCase{PngHeader(16385, 1), "image of 16385x1 is too large " + tooLarge},
-             SCase{PngHeader(8192, 8192), ""},
-             SCase{PngHeader(16384, 4096), ""},
+             // 64 megapixels cost over a gigabyte decoded and drawn.
+             SCase{PngHeader(8192, 8192), "image of 8192x8192 is too large " + tooLarge},
+             SCase{PngHeader(2897, 2897), "image of 2897x2897 is too large " + tooLarge},
+             SCase{PngHeader(4096, 2048), ""},
+             SCase{PngHeader(16384, 512), ""},
              SCase{"P6\n70000 1000\n255\n", "image of 70000x1000 is too large " + tooLarge},
              SCase{"not an image at all", kUnknown},
              SCase{"", kUnknown},

@@ -77,7 +77,7 @@ TEST_F(ResourceFiles, TexturesThatCannotLoadAreReportedOnceEach)
         EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
     }
     EXPECT_EQ(reported, missing + ": file doesn't exist\n" + folder + ": not a file\n" + bomb +
-                            ": image of 16384x16384 is too large (the limit is 64 megapixels "
+                            ": image of 16384x16384 is too large (the limit is 8 megapixels "
                             "and 16384 per side)\n");
     // The debug output keeps its own lines.
     EXPECT_NE(debug.Text().find("Error, cannot load texture '" + missing + "'"), std::string::npos);

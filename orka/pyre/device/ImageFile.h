@@ -1,8 +1,10 @@
 #pragma once
 // Decoding image files (PNG, JPEG, BMP, TGA, GIF, PSD, PNM, ...) from bytes
 // already read. The size is checked from the header before anything is
-// decoded: at most 16384 pixels per side and 64 megapixels in all, so a small
-// file that claims a giant image costs nothing.
+// decoded: at most 16384 pixels per side and 8 megapixels in all, so a small
+// file that claims a giant image costs nothing. An image costs about 12 bytes
+// a pixel while it is decoded and drawn: 8 megapixels keep the player with
+// the sample demo within 300 MB.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,7 @@ namespace Orka::Pyre::Device
 {
 
 inline constexpr std::uint32_t kMaxImageSide = 16384;
-inline constexpr std::uint64_t kMaxImagePixels = 64ull << 20; // 64 megapixels
+inline constexpr std::uint64_t kMaxImagePixels = 8ull << 20; // 8 megapixels
 
 struct TImageSize
 {
@@ -31,7 +33,7 @@ struct TDecodedImage
 
 // Reads the image's size from its header and checks it against the limits.
 // False with the reason in error: "image of 60000x60000 is too large (the
-// limit is 64 megapixels and 16384 per side)", "Image not of any known type,
+// limit is 8 megapixels and 16384 per side)", "Image not of any known type,
 // or corrupt", ...
 bool ReadImageSize(const void* data, std::size_t size, TImageSize& out, std::string& error);
 
