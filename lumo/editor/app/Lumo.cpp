@@ -81,19 +81,10 @@ int CLumo::OnFrameRender(double time)
     if (device == nullptr)
         return 0;
 
-    // The shell began a scene; the clears happen outside it.
-    device->EndScene();
-    device->SetRenderState(ERenderState::AlphaBlendEnable, 0);
-    device->SetViewport(GetFullViewport());
-    device->Clear(kClearTarget | kClearZBuffer, 0x00000000, 1.0f);
-    device->SetViewport(GetFittedViewport());
-    device->Clear(kClearTarget | kClearZBuffer, 0xFF969696, 1.0f);
-    device->BeginScene();
-
-    ResetMeshFrameResults();
+    m_Playback.BeginFrame(*device, GetFullViewport(), GetFittedViewport());
 
     double length = 0.0;
-    const bool hasMain = GetMainLength(length);
+    const bool hasMain = m_Playback.GetMainLength(length);
     // The demo clock: the transport turns the framework time into the demo
     // time, from 0 at the first frame (only the editor pauses or moves it).
     // Where the last frame was, or where a seek since then put the clock: a
@@ -122,14 +113,14 @@ int CLumo::OnFrameRender(double time)
     // demo get it from RunDemo.
     Orka::Pyre::SetFrameClock({m_DemoTime, GetRunOptions().fps > 0.0});
 
-    if (!IsEditing() && hasMain && length < m_DemoTime)
+    if (!IsEditing() && m_Playback.IsOver(m_DemoTime))
     {
         RequestExit(0);
         return 0;
     }
     if (IsEditing() && m_Edit)
         m_Edit->BeforeFrame();
-    RunDemo(m_DemoTime);
+    m_Playback.Run(m_DemoTime);
     if (IsEditing() && m_Edit)
         m_Edit->AfterFrame();
     if (m_Work)
@@ -150,7 +141,7 @@ int CLumo::OnFrameRender(double time)
 double CLumo::GetPlayLength() const
 {
     double length = 0.0;
-    return GetMainLength(length) ? length : 0.0;
+    return m_Playback.GetMainLength(length) ? length : 0.0;
 }
 
 std::vector<std::string> CLumo::GetMusicFiles() const
@@ -271,26 +262,6 @@ bool CLumo::OnCloseRequested()
     if (Orka::Gui::GetModalControl() != nullptr)
         return false;
     return !m_Edit || !IsEditing() || m_Edit->OnCloseRequested();
-}
-
-bool CLumo::GetMainLength(double& length) const
-{
-    length = kDefaultMainLength;
-    const CGroup* main = m_Document.FindGroup(kMainGroupName);
-    if (main == nullptr)
-        return false;
-    length = main->m_Length;
-    return true;
-}
-
-void CLumo::ResetMeshFrameResults()
-{
-    m_Document.ResetMeshModifiers();
-}
-
-void CLumo::RunDemo(double demoTime)
-{
-    m_Document.RunDemo(demoTime);
 }
 
 void CLumo::LoadDemoDocument()

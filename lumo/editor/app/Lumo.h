@@ -1,12 +1,14 @@
 #pragma once
-// The editor application: plays the demo document's group "main" every frame
-// over a grey 4:3 area in a black back buffer, and carries the editor.
+// The application of the player and the editor: plays the demo document
+// through CMainPlayback (lumo/playback) at the demo time, and carries the
+// editor.
 
 #include "lumo/document/Document.h"
 #include "lumo/editor/app/TitleNotices.h"
 #include "lumo/editor/reload/LiveReload.h"
 #include "lumo/editor/transport/LoopAndSpeed.h"
 #include "lumo/editor/transport/Transport.h"
+#include "lumo/playback/MainPlayback.h"
 #include "orka/shell/Application.h"
 
 #include <functional>
@@ -29,18 +31,15 @@ class CWorkKeeper;
 class CLumo : public Orka::Shell::CApplication
 {
 public:
-    // The length of "main" while the demo document does not say otherwise.
-    static constexpr double kDefaultMainLength = 60.0;
     // The player's exit code when "demo.dem" is missing or refused.
     static constexpr int kNoDemoExitCode = 1;
 
     CLumo();
     ~CLumo() override;
 
-    // The editor's frame: clears the back buffer to black and the fitted 4:3
-    // area to grey, sets the demo time (0 at the first rendered frame), ends
-    // the run with code 0 once the demo time is past the length of "main",
-    // and otherwise runs the demo at the demo time. With --editor the demo
+    // The frame: the playback's clears, the demo time (0 at the first
+    // rendered frame), the end of the run with code 0 once the demo time is
+    // past the length of "main", and otherwise "main" run at the demo time. With --editor the demo
     // time comes from the transport instead, and the end of "main" pauses
     // it there rather than ending the run.
     int OnFrameRender(double time) override;
@@ -78,13 +77,9 @@ public:
 
     // The demo document: groups, effects and the named objects they use.
     CDocument m_Document;
+    // What runs "main" every frame (lumo/playback).
+    CMainPlayback m_Playback{m_Document};
 
-    // Length of the group "main"; false when the document has no such group.
-    bool GetMainLength(double& length) const;
-    // Resets every document mesh's per-frame modifier results.
-    void ResetMeshFrameResults();
-    // Runs the group "main" at the demo time.
-    void RunDemo(double demoTime);
     // Loads "demo.dem" from the working directory into the document.
     void LoadDemoDocument();
     // Builds the editor's controls.
