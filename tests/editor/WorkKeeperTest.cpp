@@ -207,7 +207,10 @@ TEST_F(WorkKeeper, AFolderThatCannotBeWrittenSaysAutosaveIsOffAndFailuresAreSaid
         lumo.GetWorkKeeper()->Update();
     }
     const std::string title = lumo.GetWindowTitle();
-    EXPECT_NE(title.find("autosave failed: File too large"), std::string::npos) << title;
+    EXPECT_NE(title.find("autosave failed: " + AutosaveFolder(fs::absolute(demo)).string() +
+                         ": File too large"),
+              std::string::npos)
+        << title;
     // Tried again and written: the notice goes.
     autosave.Wait();
     lumo.GetWorkKeeper()->Update();

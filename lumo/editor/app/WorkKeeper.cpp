@@ -148,8 +148,8 @@ void CWorkKeeper::Update()
         if (outcome->written)
             Notice({});
         else
-            Notice(fmt::format("autosave failed: {} (trying again in {:g} s)", outcome->error,
-                               m_Interval));
+            Notice(fmt::format("autosave failed: {}: {} (trying again in {:g} s)",
+                               AutosaveFolder(m_DemoFile).string(), outcome->error, m_Interval));
     }
     const std::uint64_t mark = m_Commands.GetChangeMark();
     // Nothing unsaved: nothing to autosave until the next change.
