@@ -164,7 +164,7 @@ void CEditorWindow::BuildLayout()
     Add(MakeButton({0.588f, 0.713f, 0.7f, 0.725f}, "Curves/Timeline"), Id::CurvesTimeline);
     m_Start = Add(MakeTextBox({0.75f, 0.875f, 0.7f, 0.725f}, "0"), Id::Start);
     m_End = Add(MakeTextBox({0.875f, 1.0f, 0.7f, 0.725f}, "0"), Id::End);
-    m_TempoRow = Add(new CTempoRow({0.3f, 0.8f, 0.675f, 0.7f}, m_Document, m_PanelContext));
+    m_TempoRow = Add(new CTempoRow({0.3f, 0.9f, 0.675f, 0.7f}, m_Document, m_PanelContext));
 
     // Groups page
     m_Groups = Add(new CList({0.0f, 0.3f, 0.05f, 0.45f}), Id::Groups);
