@@ -3,10 +3,13 @@
 #include "orka/system/AtomicFile.h"
 #include "orka/system/FileAccess.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <system_error>
+#include <unistd.h>
 
 namespace Orka::Objects
 {
@@ -49,6 +52,61 @@ CArchiveReader::CArchiveReader(const void* data, std::size_t size)
 {
 }
 
+namespace
+{
+constexpr std::size_t kFileBufferBytes = 1 << 16;
+}
+
+CArchiveReader::CArchiveReader(int fd, std::uint64_t size)
+    : m_Remaining(fd >= 0 ? size : 0), m_Fd(fd), m_FileBuffer(new char[kFileBufferBytes])
+{
+}
+
+CArchiveReader::~CArchiveReader() = default;
+
+bool CArchiveReader::ReadFromFile(char* dst, std::size_t n)
+{
+    const std::size_t wanted = n;
+    while (n > 0)
+    {
+        if (m_FilePos < m_FileEnd)
+        {
+            const std::size_t take = std::min(n, m_FileEnd - m_FilePos);
+            std::memcpy(dst, m_FileBuffer.get() + m_FilePos, take);
+            m_FilePos += take;
+            dst += take;
+            n -= take;
+            continue;
+        }
+        // A large read skips the buffer; a small one fills it.
+        const bool direct = n >= kFileBufferBytes;
+        char* into = direct ? dst : m_FileBuffer.get();
+        const std::size_t room = direct ? n : kFileBufferBytes;
+        const ssize_t got = ::read(m_Fd, into, room);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            m_Remaining = 0;
+            return Fail(got < 0
+                            ? fmt::format("read error: {}", std::strerror(errno))
+                            : fmt::format("read error: {} bytes read of {}", wanted - n, wanted));
+        }
+        if (direct)
+        {
+            dst += got;
+            n -= std::size_t(got);
+        }
+        else
+        {
+            m_FilePos = 0;
+            m_FileEnd = std::size_t(got);
+        }
+    }
+    m_Remaining -= wanted;
+    return true;
+}
+
 bool CArchiveReader::Fail(std::string message)
 {
     if (!m_Failed)
@@ -69,6 +127,8 @@ bool CArchiveReader::FailShort(std::uint64_t wanted)
 
 bool CArchiveReader::ReadFromStream(void* dst, std::size_t n)
 {
+    if (m_Fd >= 0)
+        return ReadFromFile(static_cast<char*>(dst), n);
     m_Stream->read(static_cast<char*>(dst), static_cast<std::streamsize>(n));
     const auto got = static_cast<std::uint64_t>(m_Stream->gcount());
     m_Remaining -= got < m_Remaining ? got : m_Remaining;
@@ -208,16 +268,22 @@ bool ReadArchiveFile(const std::filesystem::path& path,
 {
     // The whole file is read first, growing only with the bytes that really
     // arrive, so every count is checked against data that exists.
-    TFileBytes bytes;
+    std::uint64_t size = 0;
     std::string reason;
-    if (!ReadRegularFile(path.string(), limit, bytes, reason))
+    const int fd = OpenRegularFile(path.string(), limit, size, reason);
+    if (fd < 0)
     {
         if (error)
             *error = reason;
         return false;
     }
-    CArchiveReader reader(bytes.data.get(), bytes.size);
-    if (read(reader) && !reader.Failed())
+    // Read through a small buffer, the large arrays straight into place:
+    // every count is checked against the file's size (at most the limit),
+    // and a file that ends early fails at the read that finds its end.
+    CArchiveReader reader(fd, size);
+    const bool ok = read(reader) && !reader.Failed();
+    ::close(fd);
+    if (ok)
         return true;
     if (error)
         *error = reader.Error().empty() ? std::string("invalid content") : reader.Error();

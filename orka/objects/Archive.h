@@ -49,11 +49,18 @@ public:
     CArchiveReader(std::istream& in, std::uint64_t size);
     // Reads a block of memory that outlives the reader (fuzzers, benchmarks).
     CArchiveReader(const void* data, std::size_t size);
+    // Reads `size` bytes of an open file from its current position, through
+    // a buffer of its own; large reads go straight into their destination.
+    // The caller keeps the descriptor open while reading and closes it.
+    CArchiveReader(int fd, std::uint64_t size);
+    ~CArchiveReader();
 
     CArchiveReader(const CArchiveReader&) = delete;
     CArchiveReader& operator=(const CArchiveReader&) = delete;
 
     std::uint64_t Remaining() const { return m_Remaining; }
+    // Whether the bytes come from memory (views of them cost no copy).
+    bool InMemory() const { return m_Memory != nullptr; }
     bool Failed() const { return m_Failed; }
     // The first failure, as a sentence for a message or a log; empty if none.
     const std::string& Error() const { return m_Error; }
@@ -134,12 +141,17 @@ private:
     bool FailShort(std::uint64_t wanted);
     bool FailCount(std::uint32_t count, std::string_view what);
     bool ReadFromStream(void* dst, std::size_t n);
+    bool ReadFromFile(char* dst, std::size_t n);
 
     std::istream* m_Stream = nullptr;
     const unsigned char* m_Memory = nullptr;
     std::uint64_t m_Remaining = 0;
     bool m_Failed = false;
     std::string m_Error;
+    int m_Fd = -1;
+    std::unique_ptr<char[]> m_FileBuffer;
+    std::size_t m_FilePos = 0; // the next unread byte of m_FileBuffer
+    std::size_t m_FileEnd = 0; // the bytes in m_FileBuffer
 };
 
 // The output side of an archive: a stream, or a memory buffer that grows.
@@ -351,11 +363,22 @@ template <PlainRecord T> bool ReadArray(CArchiveReader& in, std::vector<T>& arra
     // The elements are copied from the bytes as they are made (no zeroing
     // first); the count was checked against what is left.
     std::string_view bytes;
+    const std::size_t size = std::size_t(count) * sizeof(T);
+    if (!in.InMemory())
+    {
+        // From a file or stream: straight into the elements.
+        array.resize(count);
+        if (count != 0 && !in.ReadBytes(array.data(), size))
+        {
+            array.clear();
+            return false;
+        }
+        return true;
+    }
     std::string scratch;
-    if (!in.ReadView(std::size_t(count) * sizeof(T), bytes, scratch))
+    if (!in.ReadView(size, bytes, scratch))
         return false;
-    array.assign(CRecordIterator<T>(bytes.data()),
-                 CRecordIterator<T>(bytes.data() + std::size_t(count) * sizeof(T)));
+    array.assign(CRecordIterator<T>(bytes.data()), CRecordIterator<T>(bytes.data() + size));
     return true;
 }
 

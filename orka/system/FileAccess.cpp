@@ -122,11 +122,9 @@ char* Data(TFileBytes& buffer)
     return buffer.data.get();
 }
 
-template <typename Buffer>
-bool ReadRegularFileInto(const std::string& path, std::uint64_t limit, Buffer& bytes,
-                         std::string& error, TFileIdentity* identity)
+// The checks of OpenRegularFile, with the file's status.
+int OpenChecked(const std::string& path, std::uint64_t limit, struct stat& info, std::string& error)
 {
-    bytes = Buffer();
     // O_NONBLOCK keeps a FIFO that slipped in between the checks from
     // blocking the open; the descriptor is checked again with fstat.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -134,27 +132,38 @@ bool ReadRegularFileInto(const std::string& path, std::uint64_t limit, Buffer& b
     {
         error = (errno == ENOENT || errno == ENOTDIR) ? std::string(kFileDoesNotExist)
                                                       : std::string(std::strerror(errno));
-        return false;
+        return -1;
     }
-    struct stat info
-    {
-    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         ::close(fd);
         error = "not a file";
-        return false;
+        return -1;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    const std::string tooLarge = "larger than the limit of " + FormatByteLimit(limit);
     if (static_cast<std::uint64_t>(info.st_size) > limit)
     {
         ::close(fd);
-        error = tooLarge;
-        return false;
+        error = "larger than the limit of " + FormatByteLimit(limit);
+        return -1;
     }
+    return fd;
+}
+
+template <typename Buffer>
+bool ReadRegularFileInto(const std::string& path, std::uint64_t limit, Buffer& bytes,
+                         std::string& error, TFileIdentity* identity)
+{
+    bytes = Buffer();
+    struct stat info
+    {
+    };
+    const int fd = OpenChecked(path, limit, info, error);
+    if (fd < 0)
+        return false;
+    const std::string tooLarge = "larger than the limit of " + FormatByteLimit(limit);
     // The reported size is only a hint for the first allocation; the buffer
     // grows as data really arrives (a file may shrink or grow meanwhile).
     // Room for one chunk beyond the size, so that the read that finds the
@@ -202,6 +211,18 @@ bool ReadRegularFileInto(const std::string& path, std::uint64_t limit, Buffer& b
 }
 
 } // namespace
+
+int OpenRegularFile(const std::string& path, std::uint64_t limit, std::uint64_t& size,
+                    std::string& error)
+{
+    struct stat info
+    {
+    };
+    const int fd = OpenChecked(path, limit, info, error);
+    if (fd >= 0)
+        size = static_cast<std::uint64_t>(info.st_size);
+    return fd;
+}
 
 bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
                      std::string& error, TFileIdentity* identity)

@@ -52,6 +52,13 @@ std::optional<TFileIdentity> GetFileIdentity(const std::string& path);
 bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
                      std::string& error, TFileIdentity* identity = nullptr);
 
+// Opens the regular file at path for reading (never blocking on a FIFO
+// that slipped in) and gives its size; -1 with the reason (as ReadRegularFile
+// gives it) when it is not a regular file or is larger than limit. The caller
+// closes the descriptor.
+int OpenRegularFile(const std::string& path, std::uint64_t limit, std::uint64_t& size,
+                    std::string& error);
+
 // A file's bytes in a buffer that is never filled with zeros first: what a
 // reader that parses the bytes in place reads into.
 struct TFileBytes
