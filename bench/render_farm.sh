@@ -78,3 +78,44 @@ overhead=$(awk -v w="$whole" -v c="$chunked" -v j="$join" 'BEGIN { printf "%.3f"
 printf "whole export %.2f s; 4 chunks %.2f s + join %.2f s; overhead %.1f%% (goal < 10%%: %s)\n" \
   "$whole" "$chunked" "$join" "$(awk -v o="$overhead" 'BEGIN { print 100 * o }')" \
   "$(awk -v o="$overhead" 'BEGIN { print (o < 0.10 ? "met" : "not met") }')"
+
+echo
+echo "3. the whole export against 14 chunks at once on this machine + join ($size, $fps fps)"
+# Each chunk gets its share of the cores this script may use (taskset), so
+# that the player sizes its threads to it; the chunks that replay the most
+# frames before their range start first.
+IFS=, read -ra ranges <<<"$(taskset -cp $$ | sed 's/.*: *//')"
+cpus=()
+for range in "${ranges[@]}"; do
+  if [[ $range == *-* ]]; then
+    for ((c = ${range%-*}; c <= ${range#*-}; c++)); do cpus+=("$c"); done
+  else
+    cpus+=("$range")
+  fi
+done
+parts=14
+chunk=$(( (total + parts - 1) / parts ))
+k=$(( ${#cpus[@]} / parts )); ((k > 0)) || k=1
+start=$(date +%s.%N)
+pids=() chunks=()
+for ((i = parts - 1; i >= 0; i--)); do
+  first=$((i * chunk))
+  ((first < total)) || continue
+  lo=$(( (i * k) % ${#cpus[@]} ))
+  list=$(IFS=,; echo "${cpus[*]:lo:k}")
+  ((i == parts - 1)) && list=$(IFS=,; echo "${cpus[*]:lo}")
+  /usr/bin/time -f "%M" -o "$out/peak-$i" taskset -c "$list" "$player" -C samples/demo --headless \
+    --size "$size" --fps "$fps" --record "$out/p-$i.mp4" --range "$first:$((first + chunk))" \
+    2>"$out/plog-$i" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+for ((i = 0; i < parts; i++)); do [[ -f $out/p-$i.mp4 ]] && chunks+=("$out/p-$i.mp4"); done
+"$player" -C samples/demo --join "$out/joined14.mp4" "${chunks[@]}" 2>"$out/log"
+end=$(date +%s.%N)
+farm=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+peak=$(cat "$out"/peak-* | sort -n | tail -1)
+printf "whole export %.2f s; 14 chunks at once + join %.2f s: %.2fx (goal >= 1.8x: %s); largest chunk peak %d MiB (goal <= 200)\n" \
+  "$whole" "$farm" "$(awk -v w="$whole" -v f="$farm" 'BEGIN { print w / f }')" \
+  "$(awk -v w="$whole" -v f="$farm" 'BEGIN { print (w / f >= 1.8 ? "met" : "not met") }')" \
+  "$((peak / 1024))"

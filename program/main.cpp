@@ -11,6 +11,7 @@
 #include "orka/shell/CommandLine.h"
 #include "orka/system/DebugOutput.h"
 #include "orka/system/Trace.h"
+#include "orka/system/UsableCores.h"
 #include "program/Builders.h"
 #include "program/DetectBpmCommand.h"
 #include "program/ImportCommand.h"
@@ -24,6 +25,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before the GL driver loads: its threads fit the cores given to us.
+    Orka::SizeRasteriserThreads();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const Orka::Shell::SParseResult parsed = Orka::Shell::ParseCommandLine(arguments, PYRE_VERSION);
     if (!parsed.proceed)

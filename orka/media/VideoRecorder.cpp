@@ -6,6 +6,7 @@
 #include "orka/media/MediaOutput.h"
 #include "orka/media/MusicTrack.h"
 #include "orka/system/DebugOutput.h"
+#include "orka/system/UsableCores.h"
 
 extern "C"
 {
@@ -104,6 +105,9 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
         // Fast enough to record faster than real time on a small machine;
         // the rate factor keeps the quality.
         av_opt_set(Video->priv_data, "preset", "veryfast", 0);
+        // One thread per core the process may use (the encoder's own choice
+        // is half as many again, counted over the whole machine).
+        Video->thread_count = static_cast<int>(Orka::UsableCores());
         av_opt_set_double(Video->priv_data, "crf", crf, 0);
     }
     else

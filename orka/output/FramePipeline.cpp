@@ -1,7 +1,8 @@
 #include "orka/output/FramePipeline.h"
 
+#include "orka/system/UsableCores.h"
+
 #include <algorithm>
-#include <thread>
 
 namespace Orka::Output
 {
@@ -14,9 +15,11 @@ constexpr std::size_t kReadBackDepth = 2;
 // Frames waiting for each queue's workers before the renderer waits.
 constexpr std::size_t kQueueCapacity = 2;
 
+// Workers for the sinks that take frames in any order (PNG files): as many
+// as the cores the process may use, two to four.
 std::size_t FreeWorkerCount()
 {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
+    return std::clamp<std::size_t>(Orka::UsableCores(), 2, 4);
 }
 
 } // namespace

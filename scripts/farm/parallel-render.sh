@@ -29,6 +29,32 @@ mkdir -p -- "$chunks"
 # shellcheck disable=SC2054 # a comma inside parallel's own argument
 parallel_options=(--retries "$((retries + 1))" --halt soon,fail=1 --colsep ' ')
 [[ -n $jobs ]] && parallel_options+=(--jobs "$jobs")
+# On this machine alone, each job slot gets its own share of the cores the
+# script may use (the player sizes its threads from what it is given), so
+# the chunks do not fight over every core.
+cpus=()
+if [[ -z $hosts ]] && command -v taskset >/dev/null; then
+  IFS=, read -ra ranges <<<"$(taskset -cp $$ | sed 's/.*: *//')"
+  for range in "${ranges[@]}"; do
+    if [[ $range == *-* ]]; then
+      for ((c = ${range%-*}; c <= ${range#*-}; c++)); do cpus+=("$c"); done
+    else
+      cpus+=("$range")
+    fi
+  done
+fi
+slots=${jobs:-${#cpus[@]}}
+share=""
+if ((${#cpus[@]} > 0 && slots > 0 && slots <= ${#cpus[@]})); then
+  # Slot s (from 1) takes cores [(s-1)*k, s*k), the last one the rest too.
+  k=$((${#cpus[@]} / slots))
+  for ((s = 0; s < slots; s++)); do
+    end=$(((s + 1) * k)); ((s == slots - 1)) && end=${#cpus[@]}
+    list=$(IFS=,; echo "${cpus[*]:s*k:end-s*k}")
+    share+="$list "
+  done
+  parallel_options+=(--jobs "$slots")
+fi
 [[ -n $hosts ]] && parallel_options+=(--sshloginfile "$(realpath -e -- "$hosts")")
 files=()
 for ((first = 0; first < total; first += chunk)); do
@@ -39,14 +65,15 @@ done
 # holding {1} would be replaced and a shell would read the rest: the command
 # below is constant text and -q quotes each word for the (remote) shell.
 export FARM_PYRE=$pyre FARM_DEMO=$demo FARM_CHUNKS=$chunks FARM_SIZE=$size FARM_FPS=$fps \
-  FARM_CRF=$crf
+  FARM_CRF=$crf FARM_SHARE=$share
 # shellcheck disable=SC2016 # expanded by the chunk's own shell
-command='exec "$FARM_PYRE" -C "$FARM_DEMO" --headless --size "$FARM_SIZE" --fps "$FARM_FPS" --crf "$FARM_CRF" --record "$FARM_CHUNKS/chunk-$1.mp4" --range "$2:$3"'
-for var in FARM_PYRE FARM_DEMO FARM_CHUNKS FARM_SIZE FARM_FPS FARM_CRF; do
+command='pin=(); if [[ -n $FARM_SHARE ]]; then read -ra s <<<"$FARM_SHARE"; pin=(taskset -c "${s[$4 - 1]}"); fi; exec "${pin[@]}" "$FARM_PYRE" -C "$FARM_DEMO" --headless --size "$FARM_SIZE" --fps "$FARM_FPS" --crf "$FARM_CRF" --record "$FARM_CHUNKS/chunk-$1.mp4" --range "$2:$3"'
+for var in FARM_PYRE FARM_DEMO FARM_CHUNKS FARM_SIZE FARM_FPS FARM_CRF FARM_SHARE; do
   parallel_options+=(--env "$var")
 done
-# Input lines: padded first (the chunk's name), first, end.
-for ((first = 0; first < total; first += chunk)); do
+# Input lines: padded first (the chunk's name), first, end; the last chunk
+# first, as the one that replays the most frames before its range.
+for ((first = (total - 1) / chunk * chunk; first >= 0; first -= chunk)); do
   printf '%09d %d %d\n' "$first" "$first" "$((first + chunk))"
-done | parallel -q "${parallel_options[@]}" bash -c "$command" farm-chunk '{1}' '{2}' '{3}'
+done | parallel -q "${parallel_options[@]}" bash -c "$command" farm-chunk '{1}' '{2}' '{3}' '{%}'
 exec "$pyre" -C "$demo" --join "$out" "${files[@]}"
