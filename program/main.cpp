@@ -84,6 +84,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "pyre: %s\n", error.c_str());
             return 1;
         }
+        // The debug output keeps its lines of the end of the run.
+        lumo.SetExitAfterHeadlessRun(!line.debug && !line.trace);
         // The editor opens a window unless full screen is asked for.
         const bool fullScreen =
             line.run.editor ? line.run.fullscreen && !line.run.windowed : !line.run.windowed;

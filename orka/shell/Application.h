@@ -59,6 +59,11 @@ public:
     // the loop simply ended, non-zero when the window or device could not be
     // made.
     int Run(bool fullScreen);
+    // A headless run of a program that ends when Run returns: once every
+    // output is finished and closed, the process exits at once with Run's
+    // code, leaving the device, the window and the application to the
+    // system (their tear-down only frees what the exit frees anyway).
+    void SetExitAfterHeadlessRun(bool exit) { m_ExitAfterHeadlessRun = exit; }
 
     void SetRunOptions(const SRunOptions& options) { m_RunOptions = options; }
     const SRunOptions& GetRunOptions() const { return m_RunOptions; }
@@ -78,6 +83,8 @@ private:
     friend class CFrameLoop;
 
     SRunOptions m_RunOptions;
+
+    bool m_ExitAfterHeadlessRun = false;
     std::string m_WindowTitle = "Pyre 2005 Window";
     bool m_ExitRequested = false;
     int m_ExitCode = 0;

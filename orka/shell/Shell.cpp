@@ -622,15 +622,22 @@ int CFrameLoop::TearDown()
     m_Pipeline.reset();
     m_Questions.reset();
 
+    int code = m_App.m_ExitRequested ? m_App.m_ExitCode : 0;
+    if (m_Result != 0)
+        code = m_Result;
+    else if (m_StoppedBy != 0)
+        code = 128 + m_StoppedBy;
+    // Every output is finished and closed: what is left only frees memory.
+    if (m_App.m_ExitAfterHeadlessRun && m_Window->IsHeadless() && !options.editor)
+    {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     ShellDeviceLost(m_App);
     ShellDeviceDestroyed(m_App);
     m_App.SetDevice(nullptr);
     m_Device.reset();
-    if (m_Result != 0)
-        return m_Result;
-    if (m_StoppedBy != 0)
-        return 128 + m_StoppedBy;
-    return m_App.m_ExitRequested ? m_App.m_ExitCode : 0;
+    return code;
 }
 
 int CApplication::Run(bool fullScreen)
