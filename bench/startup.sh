@@ -30,8 +30,8 @@ elapsed() {
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 
 "${baseline[@]}" || { echo "startup: the bare EGL program fails" >&2; exit 1; }
-"${sample[@]}" >/dev/null 2>&1 # warm the file and shader caches
-"${empty[@]}" >/dev/null 2>&1
+"${sample[@]}" >/dev/null 2>&1 || true # warm the file and shader caches (an empty folder exits 1)
+"${empty[@]}" >/dev/null 2>&1 || true
 base_times=() empty_times=() sample_times=()
 for _ in $(seq "$runs"); do
     base_times+=("$(elapsed "${baseline[@]}")")
