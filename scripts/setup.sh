@@ -14,7 +14,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libaubio-dev
   xvfb xauth time xdotool libx11-dev libxfixes-dev 7zip
-  parallel
+  parallel python3
 )
 
 missing=()
