@@ -31,6 +31,27 @@ constexpr int MaxFrameSamples = 1 << 20;
 // the converted samples held stay small whatever the frame and the rates.
 constexpr int SliceSamples = 4096;
 
+// A resampler from the given input to 16-bit stereo at OutputRate; none when
+// the input cannot be mixed to stereo. A stream whose channels have no
+// known order is mixed as if they had the default order for their count.
+ResamplerPtr MakeResampler(const AVChannelLayout& layout, int format, int rate)
+{
+    AVChannelLayout inLayout{};
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&inLayout, layout.nb_channels);
+    else
+        av_channel_layout_copy(&inLayout, &layout);
+    AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* raw = nullptr;
+    const int rc = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, OutputRate, &inLayout,
+                                       static_cast<AVSampleFormat>(format), rate, 0, nullptr);
+    ResamplerPtr swr(raw);
+    av_channel_layout_uninit(&inLayout);
+    if (rc < 0 || swr_init(swr.get()) < 0)
+        return nullptr;
+    return swr;
+}
+
 } // namespace
 
 struct CAudioDecoder::SState
@@ -111,6 +132,16 @@ bool CAudioDecoder::Open(const std::string& path, std::string& error)
         Media::OpenStreamDecoder(state->format.get(), state->stream, decoder, 0, "audio", error);
     if (!state->codec)
         return false;
+    // Whether it can be mixed to stereo is known now: a file that cannot
+    // be is refused here rather than played silent.
+    if (state->codec->sample_fmt != AV_SAMPLE_FMT_NONE &&
+        !MakeResampler(state->codec->ch_layout, state->codec->sample_fmt,
+                       state->codec->sample_rate))
+    {
+        error = "cannot mix its " + std::to_string(state->codec->ch_layout.nb_channels) +
+                " channels to stereo";
+        return false;
+    }
     state->packet = MakePacket();
     state->frame = MakeFrame();
     if (!state->packet || !state->frame)
@@ -147,26 +178,10 @@ bool CAudioDecoder::PrepareResampler()
     if (!s.swr || frame->format != s.swrFormat || frame->sample_rate != s.swrRate ||
         av_channel_layout_compare(&frame->ch_layout, &s.swrLayout) != 0)
     {
-        // A stream whose channels have no known order is mixed as if they had
-        // the default order for their count.
-        AVChannelLayout inLayout{};
-        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
-        else
-            av_channel_layout_copy(&inLayout, &frame->ch_layout);
-        AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
         s.swr.reset();
-        SwrContext* swr = nullptr;
-        const int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, OutputRate,
-                                           &inLayout, static_cast<AVSampleFormat>(frame->format),
-                                           frame->sample_rate, 0, nullptr);
-        s.swr.reset(swr);
-        av_channel_layout_uninit(&inLayout);
-        if (rc < 0 || swr_init(s.swr.get()) < 0)
-        {
-            s.swr.reset();
+        s.swr = MakeResampler(frame->ch_layout, frame->format, frame->sample_rate);
+        if (!s.swr)
             return false;
-        }
         s.swrFormat = frame->format;
         s.swrRate = frame->sample_rate;
         av_channel_layout_uninit(&s.swrLayout);

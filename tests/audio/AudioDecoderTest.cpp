@@ -134,8 +134,9 @@ TEST_F(AudioDecoderTest, EveryFormatDecodesAndSeeksToTheLinearDecodesSample)
 
 // Damaged files and names that are not local files give a reason and no
 // decoder; no connection is made and no other protocol runs.
-// A mono 16-bit WAV file at any rate: a 50 Hz tone, `seconds` long.
-std::string WavAt(int rate, int samples)
+// A 16-bit WAV file at any rate with any number of channels: a 50 Hz tone
+// in every channel.
+std::string WavAt(int rate, int samples, int channels = 1)
 {
     std::string bytes;
     const auto put = [&](std::uint32_t value, int size)
@@ -144,19 +145,21 @@ std::string WavAt(int rate, int samples)
             bytes += char((value >> (8 * i)) & 0xFF);
     };
     bytes += "RIFF";
-    put(36 + 2u * samples, 4);
+    const auto block = 2u * std::uint32_t(channels);
+    put(36 + block * std::uint32_t(samples), 4);
     bytes += "WAVEfmt ";
     put(16, 4);
     put(1, 2); // PCM
-    put(1, 2); // mono
+    put(std::uint32_t(channels), 2);
     put(std::uint32_t(rate), 4);
-    put(std::uint32_t(rate) * 2, 4);
-    put(2, 2);
+    put(std::uint32_t(rate) * block, 4);
+    put(block, 2);
     put(16, 2);
     bytes += "data";
-    put(2u * samples, 4);
+    put(block * std::uint32_t(samples), 4);
     for (int i = 0; i < samples; ++i)
-        put(std::uint16_t(std::int16_t(10000.0 * std::sin(2.0 * M_PI * 50.0 * i / rate))), 2);
+        for (int c = 0; c < channels; ++c)
+            put(std::uint16_t(std::int16_t(10000.0 * std::sin(2.0 * M_PI * 50.0 * i / rate))), 2);
     return bytes;
 }
 
@@ -196,6 +199,22 @@ TEST_F(AudioDecoderTest, RatesBelowMusicsAreRefusedAndLowRatesResampleInPieces)
                                                                            double(i) / 44100.0)));
         EXPECT_LT(wrong, 0.03 * level);
     }
+}
+
+// A file whose channels cannot be mixed to stereo is refused when opened
+// (64 channels played silent, and recorded silent, without a word).
+TEST_F(AudioDecoderTest, ChannelsThatCannotBeMixedToStereoAreRefused)
+{
+    const std::string path = (m_Dir / "channels.wav").string();
+    std::ofstream(path, std::ios::binary) << WavAt(44100, 4410, 64);
+    CAudioDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.Open(path, error));
+    EXPECT_EQ(error, "cannot mix its 64 channels to stereo");
+
+    std::ofstream(path, std::ios::binary) << WavAt(44100, 4410, 6);
+    ASSERT_TRUE(decoder.Open(path, error)) << error;
+    EXPECT_NEAR(double(ReadAll(decoder).size() / 2), 4410.0, 64.0);
 }
 
 TEST_F(AudioDecoderTest, RefusesDamagedFilesAndNonLocalNames)
