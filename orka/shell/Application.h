@@ -51,6 +51,13 @@ public:
     // The window's close button was pressed: true lets the frame loop end,
     // false keeps the application running (it asked and was told to stay).
     virtual bool OnCloseRequested() { return true; }
+    // Asked before a frame of an interactive window when no event came in
+    // since the last one (never for runs that write or count frames, headless
+    // runs or a fixed-step clock): true skips the frame, the application
+    // having done at that time what it does every frame besides drawing; the
+    // loop then waits for an event, at most a twentieth of a second. An idle
+    // application so costs next to nothing.
+    virtual bool SkipFrame(double /*time*/) { return false; }
 
     // Opens the window (or the offscreen context) and the device and runs the
     // frame loop until the window closes, the frame limit is reached or an

@@ -225,6 +225,10 @@ private:
     bool CanRecordMusic();
     // False when the window asks to end the run.
     bool ReadEvents();
+    // The application may be asked to skip this frame: an interactive
+    // window on the wall clock, no frames written or counted, no event read
+    // since the last frame and no question shown.
+    bool MaySkipFrame() const;
     // The back buffer and the title follow the window.
     void FollowWindow();
     // One frame of the application at the clock's time (frame 0 starts the
@@ -252,6 +256,8 @@ private:
     std::optional<CSdlInput> m_Input;
     std::string m_ShownTitle;
     bool m_IsFullScreen = false;
+    // ReadEvents read at least one event.
+    bool m_SawEvents = false;
     int m_Result = 0;
     int m_StoppedBy = 0;
 };
@@ -495,14 +501,24 @@ bool CFrameLoop::ReplayToRangeStart()
     return m_Result == 0 && m_StoppedBy == 0;
 }
 
+bool CFrameLoop::MaySkipFrame() const
+{
+    const SRunOptions& options = m_App.m_RunOptions;
+    return !m_SawEvents && !m_Window->IsHeadless() && !m_WritesFrames && options.fps <= 0.0 &&
+           options.frames == 0 && options.rangeEnd == 0 &&
+           !(m_Questions && m_Questions->IsAsking());
+}
+
 bool CFrameLoop::ReadEvents()
 {
     const SRunOptions& options = m_App.m_RunOptions;
     CGLWindow& window = *m_Window;
     bool running = true;
     SDL_Event event;
+    m_SawEvents = false;
     while (SDL_PollEvent(&event))
     {
+        m_SawEvents = true;
         if (event.type == SDL_QUIT)
         {
             if (m_App.OnCloseRequested())
@@ -564,6 +580,15 @@ bool CFrameLoop::RunIteration()
     FollowWindow();
     if (!running)
         return false;
+    if (MaySkipFrame() && m_App.SkipFrame(m_Clock->Now()))
+    {
+        // Nothing new to show: wait for input rather than draw the same
+        // picture again.
+        constexpr int kIdleWaitMilliseconds = 50;
+        SDL_WaitEventTimeout(nullptr, kIdleWaitMilliseconds);
+        m_StoppedBy = CStopSignal::Received();
+        return m_StoppedBy == 0;
+    }
 
     const double time = RenderFrame();
     if (m_App.m_ExitRequested)

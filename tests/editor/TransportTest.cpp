@@ -134,6 +134,29 @@ TEST_F(TransportControls, SpaceTogglesAndHomeSeeksUnlessATextBoxHasTheKeys)
     EXPECT_FALSE(transport.IsPaused());
 }
 
+TEST_F(TransportControls, ThePausedEditorSkipsFramesUntilSomethingChanges)
+{
+    lumo.OnFrameUpdate(10.0);
+    EXPECT_FALSE(lumo.SkipFrame(10.0)) << "a playing demo is drawn";
+    Key(Orka::Gui::Key::Space);
+    ASSERT_TRUE(lumo.GetTransport().IsPaused());
+    EXPECT_FALSE(lumo.SkipFrame(10.1)) << "the pause itself is drawn";
+    EXPECT_TRUE(lumo.SkipFrame(11.0)) << "paused and nothing changed";
+    EXPECT_TRUE(lumo.SkipFrame(20.0));
+    // Any input, a seek: drawn again for a moment.
+    Click(0.9f, 0.9f);
+    EXPECT_FALSE(lumo.SkipFrame(20.1));
+    EXPECT_TRUE(lumo.SkipFrame(21.0));
+    lumo.SeekDemo(3.0);
+    EXPECT_FALSE(lumo.SkipFrame(21.1));
+    EXPECT_TRUE(lumo.SkipFrame(22.0));
+    // Skipped frames still update: a key notice goes when its time is up.
+    Key('I');
+    ASSERT_NE(lumo.GetWindowTitle().find("loop in"), std::string::npos);
+    EXPECT_TRUE(lumo.SkipFrame(30.0));
+    EXPECT_EQ(lumo.GetWindowTitle().find("loop in"), std::string::npos) << lumo.GetWindowTitle();
+}
+
 TEST_F(TransportControls, PressingAndDraggingOnTheRulerSeeks)
 {
     const auto& transport = lumo.GetTransport();

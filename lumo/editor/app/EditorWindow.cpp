@@ -243,12 +243,12 @@ void CEditorWindow::Draw()
     }
 }
 
-void CEditorWindow::Update()
+bool CEditorWindow::Update()
 {
     std::string title;
     if (m_Packager.IsRunning() && m_Packager.Poll(title))
         m_App.SetWindowTitle(title);
-    m_TempoRow->Update();
+    return m_TempoRow->Update();
 }
 
 void CEditorWindow::ShowTimedCurveEditor(const std::string& name)

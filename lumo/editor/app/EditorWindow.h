@@ -130,8 +130,9 @@ public:
 
     // Draws the visible top-level controls in creation order.
     void Draw();
-    // Once a frame: follows a running demo build.
-    void Update();
+    // Once a frame: follows a running demo build and takes a finished tempo
+    // detection; true when that changed what the window shows.
+    bool Update();
 
     // The editing commands the panels start (set once they exist).
     void SetPanelCommands(IPanelCommands* commands) { m_PanelContext.commands = commands; }

@@ -171,16 +171,36 @@ int CLumo::OnFrameUpdate(double time)
     m_UpdateTime = time;
     if (!m_Notices.Get(ENotice::Key).empty() && time >= m_KeyNoticeUntil)
         ShowNotice(ENotice::Key, {});
-    if (m_Window)
-        m_Window->Update();
+    if (m_Window && m_Window->Update())
+        WakeUp();
     if (IsEditing())
         UpdateLiveReload(time);
     return 0;
 }
 
+bool CLumo::SkipFrame(double time)
+{
+    if (!IsEditing() || m_Sync || !m_Transport.IsPaused() || !m_Window)
+        return false;
+    OnFrameUpdate(time);
+    if (time < m_WakeUntil || m_Window->GetGroupEditor()->GetPanel()->m_Waveform.HasResult())
+        return false;
+    // What a frame does besides drawing: the autosave keeps its interval.
+    if (m_Work)
+        m_Work->Update();
+    return true;
+}
+
+void CLumo::WakeUp()
+{
+    constexpr double kSettleSeconds = 0.5;
+    m_WakeUntil = m_UpdateTime + kSettleSeconds;
+}
+
 void CLumo::UpdateLiveReload(double time)
 {
-    m_LiveReload.Update(time);
+    if (m_LiveReload.Update(time))
+        WakeUp();
     // A failed reload stays in the title until that file loads again; the
     // notices come back after a title someone else set.
     ShowNotice(ENotice::Reload, m_LiveReload.GetProblem());
@@ -226,6 +246,7 @@ void CLumo::OnKeyDown(int key)
 
 void CLumo::OnBeforeMessage(std::uint32_t message, std::uint64_t wParam)
 {
+    WakeUp();
     if (m_Edit)
         m_Edit->BeforeMessage(message, wParam);
 }
@@ -313,6 +334,7 @@ void CLumo::BuildControls()
 
 void CLumo::TogglePause()
 {
+    WakeUp();
     m_Transport.TogglePause();
     SyncPlayCaption();
     if (CGroup* main = m_Document.FindGroup(kMainGroupName))
@@ -333,6 +355,7 @@ bool CLumo::StartSync(const std::string& server, const std::string& connect, std
 
 void CLumo::SeekDemo(double time)
 {
+    WakeUp();
     if (m_Sync)
         m_Sync->PlayHeadMoved();
     const double from = m_Transport.GetDemoTime();

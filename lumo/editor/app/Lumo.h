@@ -71,6 +71,13 @@ public:
     // With unsaved changes, asks first (DocumentCommands.h); while a
     // question is shown, the window stays.
     bool OnCloseRequested() override;
+    // The paused editor skips frames while nothing changed: no input, no
+    // reloaded file, no worker's result and no change of the transport for
+    // half a second (what comes a little later, a video frame decoded after
+    // a seek, is drawn then). A playing demo or a sync link is never idle.
+    bool SkipFrame(double time) override;
+    // Something changed what the editor shows: the next frames are drawn.
+    void WakeUp();
 
     // The current demo time in seconds, written by every frame.
     double m_DemoTime = 0.0;
@@ -160,6 +167,8 @@ private:
     // The time of the last frame update, and when the key notice goes.
     double m_UpdateTime = 0.0;
     double m_KeyNoticeUntil = 0.0;
+    // Frames are drawn at least until this time.
+    double m_WakeUntil = 0.0;
     // Shows what a loop or speed key did until a moment has passed.
     void ShowKeyNotice(std::string text);
 };

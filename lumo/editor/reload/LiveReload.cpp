@@ -100,13 +100,15 @@ bool CLiveReload::ReloadFile(const std::string& path, std::string& error)
     return ok;
 }
 
-void CLiveReload::Update(double now)
+bool CLiveReload::Update(double now)
 {
     if (!m_Watcher.IsDue(now))
-        return;
+        return false;
     m_Watcher.SetFiles(UsedFiles());
+    bool reloaded = false;
     for (const std::string& path : m_Watcher.Poll(now))
     {
+        reloaded = true;
         std::string error;
         if (!ReloadFile(path, error))
         {
@@ -119,6 +121,7 @@ void CLiveReload::Update(double now)
             m_ProblemFile.clear();
         }
     }
+    return reloaded;
 }
 
 } // namespace Lumo

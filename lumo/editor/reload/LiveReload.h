@@ -23,8 +23,8 @@ public:
     explicit CLiveReload(CDocument& document) : m_Document(document) {}
 
     // Once a frame, with the framework time: at most every 0.25 s the used
-    // files are checked and the changed ones reloaded.
-    void Update(double now);
+    // files are checked and the changed ones reloaded; true when one was.
+    bool Update(double now);
 
     // Every file the document's effects and modifiers read now, each once, in
     // byte order.

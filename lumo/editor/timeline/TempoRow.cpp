@@ -223,23 +223,24 @@ void CTempoRow::OnLButtonDown(int tag, float /*x*/, float /*y*/)
     }
 }
 
-void CTempoRow::Update()
+bool CTempoRow::Update()
 {
     std::optional<double> bpm;
     std::string error;
     if (!m_Detection.Poll(bpm, error))
-        return;
+        return false;
     m_Detect->m_Caption = "Detect BPM";
     if (!bpm)
     {
         m_Document.ShowMessage("error", error);
-        return;
+        return true;
     }
     STempo tempo = m_Document.GetTempo();
     // Two decimals, as the command line prints it.
     tempo.bpm = static_cast<float>(std::round(*bpm * 100.0) / 100.0);
     if (m_Document.SetTempo(tempo))
         ShowTempo();
+    return true;
 }
 
 } // namespace Lumo

@@ -61,9 +61,10 @@ public:
 
     // Shows the document's tempo in the boxes (after a load).
     void ShowTempo();
-    // Once a frame: takes a finished detection's tempo. Its message, if it
-    // failed, goes to the document's user message.
-    void Update();
+    // Once a frame: takes a finished detection's tempo (true when one
+    // finished). Its message, if it failed, goes to the document's user
+    // message.
+    bool Update();
 
     Orka::Gui::Controls::CTextBox* GetBpmBox() const { return m_Bpm; }
     Orka::Gui::Controls::CButton* GetDetectButton() const { return m_Detect; }

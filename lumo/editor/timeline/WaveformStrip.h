@@ -6,6 +6,7 @@
 
 #include "orka/audio/Waveform.h"
 
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <string>
@@ -33,6 +34,12 @@ public:
     // The waveform of the file asked for, once computed (else null).
     const Orka::Audio::SWaveform* Get() const;
     bool IsComputing() const { return m_Pending.valid(); }
+    // A computation finished and waits to be taken by the next Draw.
+    bool HasResult() const
+    {
+        return m_Pending.valid() &&
+               m_Pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
     // Why the last computation failed; empty if it did not.
     const std::string& GetError() const { return m_Error; }
 
