@@ -289,10 +289,10 @@ TEST_F(EditorCommands, TheLengthBoxShowsTheShownGroupsLength)
     Document().NewDemo();
     EXPECT_EQ(shown(), "60") << "a new demo";
     Retype(0.3f, 0.425f, 0.7f, 0.725f, "60", "7");
-    Key(17);
+    Key(Orka::Gui::Key::Control);
     Key('Z');
     Key('Z', false);
-    Key(17, false);
+    Key(Orka::Gui::Key::Control, false);
     EXPECT_DOUBLE_EQ(Document().FindGroup("main")->m_Length, 60.0);
     EXPECT_EQ(shown(), "60") << "after an undo";
 }
