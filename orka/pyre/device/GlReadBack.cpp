@@ -13,6 +13,18 @@ namespace Orka::Pyre::Device
 namespace
 {
 
+// One row of BGRA pixels as RGBA: bytes 0 and 2 of each pixel swapped.
+void BgraRowToRgba(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width)
+{
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
+        std::uint32_t v;
+        std::memcpy(&v, from + std::size_t(x) * 4, 4);
+        v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        std::memcpy(to + std::size_t(x) * 4, &v, 4);
+    }
+}
+
 class CGlReadBackQueue final : public IReadBackQueue
 {
 public:
@@ -66,7 +78,10 @@ public:
         {
             glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         }
-        glReadPixels(0, 0, GLsizei(copy.Width), GLsizei(copy.Height), GL_RGBA, GL_UNSIGNED_BYTE,
+        // In the order the driver keeps the pixels (BGRA): a read in any
+        // other order makes it convert every pixel on the way, slower than
+        // the swap of two bytes when the rows are taken (Pop).
+        glReadPixels(0, 0, GLsizei(copy.Width), GLsizei(copy.Height), GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         copy.Fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
@@ -99,7 +114,7 @@ public:
             for (std::uint32_t y = 0; y < copy.Height; ++y)
             {
                 const std::uint32_t from = copy.BottomFirst ? copy.Height - 1 - y : y;
-                std::memcpy(&image.Rgba[y * row], data + from * row, row);
+                BgraRowToRgba(data + std::size_t(from) * row, &image.Rgba[y * row], copy.Width);
             }
             ok = glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
         }
