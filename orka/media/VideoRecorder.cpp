@@ -128,10 +128,26 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
     const int rc = av_frame_get_buffer(Picture.get(), 0);
     if (rc < 0)
         return Fail(error, "out of memory", rc);
-    Scaler.reset(sws_getContext(Video->width, Video->height, AV_PIX_FMT_RGBA, Video->width,
-                                Video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                nullptr));
-    return Scaler != nullptr || Fail(error, "cannot convert the pixels");
+    // The conversion to YUV runs in slices on the cores the process may use
+    // (the result is the same as in one piece).
+    Scaler.reset(sws_alloc_context());
+    if (!Scaler)
+        return Fail(error, "out of memory");
+    SwsContext* scaler = Scaler.get();
+    av_opt_set_int(scaler, "srcw", Video->width, 0);
+    av_opt_set_int(scaler, "srch", Video->height, 0);
+    av_opt_set_pixel_fmt(scaler, "src_format", AV_PIX_FMT_RGBA, 0);
+    av_opt_set_int(scaler, "dstw", Video->width, 0);
+    av_opt_set_int(scaler, "dsth", Video->height, 0);
+    av_opt_set_pixel_fmt(scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
+    av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(scaler, "threads", std::min(8u, Orka::UsableCores()), 0);
+    if (sws_init_context(scaler, nullptr, nullptr) < 0)
+    {
+        Scaler.reset();
+        return Fail(error, "cannot convert the pixels");
+    }
+    return true;
 }
 
 bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
@@ -225,10 +241,24 @@ bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::u
     int rc = av_frame_make_writable(m->Picture.get());
     if (rc < 0)
         return m->Fail(error, "out of memory", rc);
-    const std::uint8_t* source[1] = {rgba};
-    const int stride[1] = {static_cast<int>(width) * 4};
-    sws_scale(m->Scaler.get(), source, stride, 0, m->Video->height, m->Picture->data,
-              m->Picture->linesize);
+    // The frame's pixels as a source frame, borrowed: its buffer frees nothing.
+    const int stride = static_cast<int>(width) * 4;
+    FramePtr source(av_frame_alloc());
+    if (!source)
+        return m->Fail(error, "out of memory");
+    source->buf[0] = av_buffer_create(
+        const_cast<std::uint8_t*>(rgba), static_cast<std::size_t>(stride) * height,
+        [](void*, std::uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+    if (!source->buf[0])
+        return m->Fail(error, "out of memory");
+    source->data[0] = const_cast<std::uint8_t*>(rgba);
+    source->linesize[0] = stride;
+    source->width = m->Video->width;
+    source->height = m->Video->height;
+    source->format = AV_PIX_FMT_RGBA;
+    rc = sws_scale_frame(m->Scaler.get(), m->Picture.get(), source.get());
+    if (rc < 0)
+        return m->Fail(error, "cannot convert the pixels", rc);
     m->Picture->pts = static_cast<std::int64_t>(position);
     if (!m->File.Encode(m->VideoStream, m->Picture.get(), error))
         return m->Fail(error);
