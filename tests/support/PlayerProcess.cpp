@@ -94,9 +94,12 @@ TPlayerRun RunPlayer(const std::vector<std::string>& arguments, const TPlayerLim
 void CopySampleDemo(const std::filesystem::path& directory)
 {
     std::filesystem::create_directories(directory);
+    // The sample's files only: an editor run on the sample leaves its kept
+    // work (.pyre/) beside them, which no copy needs.
     for (const auto& entry : std::filesystem::directory_iterator(SampleDemoDirectory()))
-        std::filesystem::copy_file(entry.path(), directory / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
+        if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), directory / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace PyreTest
