@@ -1,7 +1,8 @@
 // The shader-art sample, run as a user would: frames of a range (whose first
 // frame is reached by replaying the buffers' feedback and the sound
 // texture's smoothing) are the same files as those frames of the whole run,
-// and its recording carries the music.
+// and its recording carries the music; the committed sample is what its tool
+// makes.
 
 #include "orka/media/AudioDecoder.h"
 #include "tests/support/PlayerProcess.h"
@@ -95,4 +96,28 @@ TEST_F(ShaderArtSample, RangesAreTheWholeRunsFramesAndTheRecordingHasTheMusic)
     }
     EXPECT_GT(frames, std::size_t(15 * 44100));
     EXPECT_GT(loudest, 10000);
+}
+
+TEST_F(ShaderArtSample, TheCommittedFilesAreWhatTheToolMakes)
+{
+    const fs::path made = m_Dir / "made";
+    const std::string command =
+        std::string(PYRE_MAKESHADERART_PATH) + " '" + made.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* file : {"demo.dem", "art.json"})
+        EXPECT_TRUE(Bytes(made / file) == Bytes(m_Demo / file)) << file << " differs";
+    // The encoder may write other bytes in another build: the samples decoded.
+    auto decode = [](const fs::path& path)
+    {
+        Orka::Media::CAudioDecoder decoder;
+        std::string error;
+        std::vector<std::int16_t> all, pcm(4096 * 2);
+        if (decoder.Open(path.string(), error))
+            while (const std::size_t got = decoder.Read(pcm.data(), 4096))
+                all.insert(all.end(), pcm.begin(), pcm.begin() + std::ptrdiff_t(got * 2));
+        return all;
+    };
+    const std::vector<std::int16_t> music = decode(m_Demo / "music.mp3");
+    EXPECT_FALSE(music.empty());
+    EXPECT_TRUE(decode(made / "music.mp3") == music);
 }
