@@ -130,10 +130,10 @@ void CEffectMaterial::Release()
 {
     if (m_Effect == nullptr)
         return;
-    // The engine must not keep a shader that is about to be destroyed.
-    Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre();
-    if (pyre != nullptr && pyre->GetShader() == m_Effect.get())
-        pyre->SetShader(nullptr, std::string());
+    // The engine keeps the shader it was given until told otherwise; it must
+    // not keep one that is about to be destroyed.
+    if (Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre())
+        pyre->ForgetShader(m_Effect.get());
     m_Effect.reset();
 }
 

@@ -51,9 +51,8 @@ void CEffectShader::Release()
         return;
     // The engine keeps the shader it was given until told otherwise; it must
     // not keep one that is about to be destroyed.
-    Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre();
-    if (pyre != nullptr && pyre->GetShader() == m_Effect.get())
-        pyre->SetShader(nullptr, std::string());
+    if (Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre())
+        pyre->ForgetShader(m_Effect.get());
     m_Effect.reset();
 }
 

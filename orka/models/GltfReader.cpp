@@ -909,6 +909,25 @@ bool CConverter::Run()
     return true;
 }
 
+// The JSON of a .gltf (all of it) or a .glb (its JSON chunk, with the
+// container in glb), checked for depth; false with the reason.
+bool FindJson(const char* data, std::size_t size, SGlb& glb, const char*& json,
+              std::size_t& jsonSize, std::string& error)
+{
+    const bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
+    if (binary && !ParseGlbContainer(data, size, glb, error))
+        return false;
+    json = binary ? glb.json : data;
+    jsonSize = binary ? glb.jsonSize : size;
+    if (!JsonDepthWithin(json, jsonSize, kMaxJsonDepth))
+    {
+        error =
+            "damaged glTF file: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
+    return true;
+}
+
 // [SECTION] images stored inside the file
 
 // A non-negative integer member of object, or def when it is absent; false
@@ -1014,18 +1033,11 @@ bool ImageBytes(const SGlb& glb, const nlohmann::json& document, CModelFiles& fi
 bool ReadGltfImage(const char* data, std::size_t size, CModelFiles& files, int index,
                    std::uint64_t limit, std::vector<unsigned char>& bytes, std::string& error)
 {
-    const bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
     SGlb glb;
-    if (binary && !ParseGlbContainer(data, size, glb, error))
+    const char* json = nullptr;
+    std::size_t jsonSize = 0;
+    if (!FindJson(data, size, glb, json, jsonSize, error))
         return false;
-    const char* json = binary ? glb.json : data;
-    const std::size_t jsonSize = binary ? glb.jsonSize : size;
-    if (!JsonDepthWithin(json, jsonSize, kMaxJsonDepth))
-    {
-        error =
-            "damaged glTF file: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-        return false;
-    }
     const nlohmann::json document = nlohmann::json::parse(json, json + jsonSize, nullptr, false);
     if (document.is_discarded() || !document.is_object())
     {
@@ -1038,18 +1050,12 @@ bool ReadGltfImage(const char* data, std::size_t size, CModelFiles& files, int i
 bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& model,
               std::string& error)
 {
-    const bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
     SGlb glb;
-    if (binary && !ParseGlbContainer(data, size, glb, error))
+    const char* json = nullptr;
+    std::size_t jsonSize = 0;
+    if (!FindJson(data, size, glb, json, jsonSize, error))
         return false;
-    const char* json = binary ? glb.json : data;
-    const std::size_t jsonSize = binary ? glb.jsonSize : size;
-    if (!JsonDepthWithin(json, jsonSize, kMaxJsonDepth))
-    {
-        error =
-            "damaged glTF file: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-        return false;
-    }
+    const bool binary = glb.json != nullptr;
     try
     {
         std::string text;

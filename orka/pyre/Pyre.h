@@ -91,6 +91,13 @@ public:
     // name of its technique. The device is not touched.
     void SetShader(Device::IShaderEffect* shader, const std::string& technique);
     Device::IShaderEffect* GetShader() const { return m_Shader; }
+    // Stops using shader (later draws use the built-in pipeline) if it is
+    // the one in use: its owner is about to destroy it.
+    void ForgetShader(const Device::IShaderEffect* shader)
+    {
+        if (m_Shader == shader)
+            SetShader(nullptr, std::string());
+    }
     const std::string& GetTechnique() const { return m_Technique; }
 
     // The shading loop every mesh draw runs: n = BeginShading(); for each pass
