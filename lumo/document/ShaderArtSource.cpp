@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -43,21 +44,22 @@ std::string Text(const Json& object, const char* key)
 // The buffer (0..3) an output or input id names, or -1.
 int BufferOfId(const Json& id)
 {
+    std::int64_t n = -1;
     if (id.is_string())
     {
         const std::string s = id.get<std::string>();
         for (int i = 0; i < kShaderArtBuffers; ++i)
             if (s == kBufferIds[std::size_t(i)])
                 return i;
-        if (s.size() == 3 && s >= "257" && s <= "260")
-            return s[2] - '7';
+        // A number written as text ("257"): all of it, or nothing.
+        const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
+        if (error != std::errc() || end != s.data() + s.size())
+            return -1;
     }
     else if (id.is_number_integer())
-    {
-        const auto n = id.get<std::int64_t>();
-        if (n >= kFirstBufferNumber && n < kFirstBufferNumber + kShaderArtBuffers)
-            return int(n - kFirstBufferNumber);
-    }
+        n = id.get<std::int64_t>();
+    if (n >= kFirstBufferNumber && n < kFirstBufferNumber + kShaderArtBuffers)
+        return int(n - kFirstBufferNumber);
     return -1;
 }
 

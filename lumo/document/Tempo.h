@@ -15,7 +15,8 @@ struct STempo
     float bpm = 0.0f;    // 0: no tempo; the editor shows seconds
     int beatsPerBar = 4; // 1..64
     int subdivision = 1; // grid lines per beat: 1, 2, 3, 4 or 8
-    int rowsPerBeat = 8; // sync rows per beat (a second without a BPM): 1..kMaxRowsPerBeat
+    int rowsPerBeat =
+        kDefaultRowsPerBeat; // sync rows per beat (a second without a BPM): 1..kMaxRowsPerBeat
 
     bool HasBpm() const { return bpm > 0.0f; }
     // True when anything differs from a new demo's tempo (then it is saved).

@@ -72,18 +72,6 @@ technique Opaque
     }
 }
 
-technique Mask
-{
-    pass P0
-    {
-        VertexShader = VS_Material;
-        FragmentShader = PS_Material;
-        ZEnable = true;
-        ZWriteEnable = true;
-        AlphaBlendEnable = false;
-    }
-}
-
 technique Blend
 {
     pass P0
@@ -180,7 +168,8 @@ void CEffectMaterial::Run(double)
         m_Effect->SetFloat("fAlphaCutoff",
                            mode == 1 ? Unit(GetValue<float>("alphacutoff"), 0.5f) : -1.0f);
     }
-    pyre->SetShader(m_Effect.get(), mode == 1 ? "Mask" : mode == 2 ? "Blend" : "Opaque");
+    // A mask draws as opaque does, its cutoff dropping the texels below it.
+    pyre->SetShader(m_Effect.get(), mode == 2 ? "Blend" : "Opaque");
     pyre->SetWorldTranslation({0.0f, 0.0f, 0.0f});
     pyre->SetSceneTexture(FindTextureInList(GetValue<std::string>("texture")).GetTexture());
 }

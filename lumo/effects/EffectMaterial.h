@@ -34,8 +34,8 @@ public:
     // texture named by "texture" (none: white) as the scene texture.
     void Run(double t) override;
 
-    // The built-in material's effect-file text (techniques "Opaque", "Mask"
-    // and "Blend"), for tests.
+    // The built-in material's effect-file text (techniques "Opaque", which
+    // masks by the cutoff uniform, and "Blend"), for tests.
     static const char* Source();
 
 private:

@@ -71,11 +71,13 @@ bool CSoundTexture::Decode(const std::string& file)
 
 void CSoundTexture::Analyse(const std::string& musicFile, double musicTime)
 {
-    if (musicFile != m_File)
+    // No music playing is silence: the decoded music is kept for when it
+    // plays again instead of decoded anew.
+    if (!musicFile.empty() && musicFile != m_File)
         Decode(musicFile);
     const std::int64_t end = std::int64_t(std::floor(musicTime * double(Orka::Media::OutputRate)));
     const std::int64_t first = end - std::int64_t(CSpectrumAnalyser::kWindow);
-    const auto size = std::int64_t(m_Mono.size());
+    const auto size = musicFile.empty() ? 0 : std::int64_t(m_Mono.size());
     for (std::size_t n = 0; n < m_Window.size(); ++n)
     {
         const std::int64_t i = first + std::int64_t(n);

@@ -32,12 +32,6 @@ bool CMainPlayback::GetMainLength(double& length) const
     return true;
 }
 
-bool CMainPlayback::IsOver(double demoTime) const
-{
-    double length = 0.0;
-    return GetMainLength(length) && length < demoTime;
-}
-
 void CMainPlayback::Run(double demoTime)
 {
     m_Document.RunDemo(demoTime);

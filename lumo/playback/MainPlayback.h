@@ -27,8 +27,6 @@ public:
                     const Orka::Pyre::Device::TViewport& fitted);
     // Length of the group "main"; false (and the default) without one.
     bool GetMainLength(double& length) const;
-    // True once the demo time is past the end of "main".
-    bool IsOver(double demoTime) const;
     // Runs "main" at the demo time.
     void Run(double demoTime);
 

@@ -74,7 +74,7 @@ void CSyncClient::Update(double now, double demoSeconds)
             }
         }
     }
-    if (m_Connection && !Read(demoSeconds))
+    if (m_Connection && !Read())
         Lost(m_Reason);
     ApplyChanged();
     if (!m_Connection)
@@ -137,9 +137,8 @@ void CSyncClient::Lost(const std::string& reason)
     }
 }
 
-bool CSyncClient::Read(double demoSeconds)
+bool CSyncClient::Read()
 {
-    (void)demoSeconds;
     const bool open = m_Connection->Receive();
     std::string_view input = m_Connection->Input();
     const std::size_t before = input.size();

@@ -58,7 +58,7 @@ public:
 private:
     void Connected();
     void Lost(const std::string& reason);
-    bool Read(double demoSeconds);
+    bool Read();
     void SetKey(std::uint32_t track, const STrackKey& key);
     void DeleteKey(std::uint32_t track, std::uint32_t row);
     // Writes the tracks changed since the last frame into their curves.

@@ -24,8 +24,9 @@ struct CSyncServer::SClient
         if (!overflow && !connection->Queue(bytes))
             overflow = true;
     }
-    // The track names in the order the client asked for them, and back.
-    std::vector<std::string> tracks;
+    // How many tracks the client asked for (the next one's number), and
+    // the numbers it gave each name.
+    std::uint32_t trackCount = 0;
     std::map<std::string, std::vector<std::uint32_t>> numbers;
 };
 
@@ -55,8 +56,8 @@ void CSyncServer::Say(const std::string& line) const
 void CSyncServer::Update(double now, double demoSeconds, bool paused)
 {
     // One look at every socket: most frames nothing has come.
-    std::vector<pollfd> fds;
-    fds.reserve(m_Clients.size());
+    std::vector<pollfd>& fds = m_PollFds;
+    fds.clear();
     for (const auto& client : m_Clients)
         fds.push_back({client->connection->Descriptor(), POLLIN, 0});
     if (!fds.empty())
@@ -158,6 +159,13 @@ bool CSyncServer::Serve(SClient& client, double demoSeconds, bool paused, bool r
         switch (command.command)
         {
         case ESyncCommand::GetTrack:
+            // Every name may make a curve in the user's demo: a peer gets
+            // a bounded number of them.
+            if (client.trackCount >= kMaxTracksPerClient)
+            {
+                reason = "asked for more than " + std::to_string(kMaxTracksPerClient) + " tracks";
+                return false;
+            }
             AnswerGetTrack(client, command.name);
             break;
         case ESyncCommand::SetRow:
@@ -214,8 +222,7 @@ TTrack CSyncServer::CurrentTrack(const std::string& name, std::uint64_t& stamp) 
 
 void CSyncServer::AnswerGetTrack(SClient& client, const std::string& name)
 {
-    const auto number = static_cast<std::uint32_t>(client.tracks.size());
-    client.tracks.push_back(name);
+    const std::uint32_t number = client.trackCount++;
     client.numbers[name].push_back(number);
     // A name that leads nowhere makes an empty curve of that name (unless
     // something else goes by it: the track then stays empty).

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class CSyncServer
 public:
     static constexpr double kGreetingSeconds = 5.0;
     static constexpr std::size_t kMaxClients = 64;
+    // Tracks one client may ask for (each may make a timed-key curve).
+    static constexpr std::uint32_t kMaxTracksPerClient = 65536;
 
     explicit CSyncServer(CDocument& document);
     ~CSyncServer();
@@ -89,6 +92,7 @@ private:
     Orka::Net::CListener m_Listener;
     std::string m_Name;
     std::vector<std::unique_ptr<SClient>> m_Clients;
+    std::vector<pollfd> m_PollFds; // the clients' sockets, reused every frame
     std::map<std::string, STrackState> m_Tracks;
     std::uint64_t m_LatestStamp = 0;
     STempo m_Tempo;

@@ -29,7 +29,6 @@ using QuestionPresenter = std::function<void(SQuestion question)>;
 
 // Replaces the presenter (empty: none); returns the previous one.
 QuestionPresenter SetQuestionPresenter(QuestionPresenter presenter);
-bool HasQuestionPresenter();
 
 void Ask(SQuestion question);
 

@@ -59,6 +59,8 @@ std::vector<std::vector<std::uint8_t>> DecodeVideoFrames(const std::string& path
                                               AVPixelFormat(frame->format), frame->width,
                                               frame->height, AV_PIX_FMT_RGB24, SWS_BILINEAR,
                                               nullptr, nullptr, nullptr));
+            if (!scaler)
+                break;
             std::vector<std::uint8_t> rgb(std::size_t(frame->width) * frame->height * 3);
             std::uint8_t* out[1] = {rgb.data()};
             const int stride[1] = {frame->width * 3};

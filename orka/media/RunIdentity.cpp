@@ -1,15 +1,16 @@
 #include "orka/media/RunIdentity.h"
 
+#include "orka/system/FileAccess.h"
+
 extern "C"
 {
 #include <libavutil/hash.h>
 }
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,14 +41,11 @@ void UpdateString(AVHashContext* hash, const std::string& text)
 // read as a regular file (a FIFO or device is never opened for reading).
 void UpdateFile(AVHashContext* hash, const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    struct stat info
+    std::uint64_t size = 0;
+    std::string error;
+    const int fd = Orka::OpenRegularFile(path, UINT64_MAX, size, error);
+    if (fd < 0)
     {
-    };
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        if (fd >= 0)
-            ::close(fd);
         UpdateString(hash, "unreadable");
         return;
     }
@@ -56,6 +54,8 @@ void UpdateFile(AVHashContext* hash, const std::string& path)
     for (;;)
     {
         const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR) // a stop signal: the bytes are still there
+            continue;
         if (got <= 0)
         {
             if (got < 0)

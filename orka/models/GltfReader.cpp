@@ -369,7 +369,7 @@ private:
                       const Mat4& world);
     bool ReadIndices(const tinygltf::Primitive& primitive, std::size_t vertexCount, bool triangles,
                      bool reverse, IndexList& indices);
-    bool BaseColourImage(int material, std::string& texture, int& embedded);
+    bool BaseColourImage(const tinygltf::Material& material, std::string& texture, int& embedded);
     bool AddMesh(int meshIndex, const std::string& nodeName, const Mat4& world);
 
     const tinygltf::Model& m_Gltf;
@@ -613,19 +613,15 @@ bool CConverter::Material(int material, TModelObject& object)
         out.alphaMode = EAlphaMode::Blend;
     if (std::isfinite(source.alphaCutoff))
         out.alphaCutoff = float(std::clamp(source.alphaCutoff, 0.0, 1.0));
-    return BaseColourImage(material, object.texture, object.image);
+    return BaseColourImage(source, object.texture, object.image);
 }
 
-bool CConverter::BaseColourImage(int material, std::string& texture, int& embedded)
+bool CConverter::BaseColourImage(const tinygltf::Material& material, std::string& texture,
+                                 int& embedded)
 {
     texture.clear();
     embedded = -1;
-    if (material < 0)
-        return true;
-    if (std::size_t(material) >= m_Gltf.materials.size())
-        return Fail("material " + std::to_string(material) + " does not exist");
-    const int textureIndex =
-        m_Gltf.materials[std::size_t(material)].pbrMetallicRoughness.baseColorTexture.index;
+    const int textureIndex = material.pbrMetallicRoughness.baseColorTexture.index;
     if (textureIndex < 0)
         return true;
     if (std::size_t(textureIndex) >= m_Gltf.textures.size())

@@ -266,8 +266,6 @@ bool ReadArchiveFile(const std::filesystem::path& path,
                      const std::function<bool(CArchiveReader&)>& read, std::string* error,
                      std::uint64_t limit)
 {
-    // The whole file is read first, growing only with the bytes that really
-    // arrive, so every count is checked against data that exists.
     std::uint64_t size = 0;
     std::string reason;
     const int fd = OpenRegularFile(path.string(), limit, size, reason);

@@ -313,8 +313,6 @@ template <PlainRecord T> bool WriteArray(CArchiveWriter& out, const std::vector<
     return array.empty() || out.WriteBytes(array.data(), array.size() * sizeof(T));
 }
 
-// Always replaces the content. A count whose records cannot fit in what is
-// left fails before anything is allocated; the array is then left empty.
 // Walks raw bytes as records of T (any alignment): each is copied out.
 template <typename T> class CRecordIterator
 {
@@ -353,6 +351,8 @@ private:
     const char* m_At = nullptr;
 };
 
+// Always replaces the content. A count whose records cannot fit in what is
+// left fails before anything is allocated; the array is then left empty.
 template <PlainRecord T> bool ReadArray(CArchiveReader& in, std::vector<T>& array)
 {
     array.clear();

@@ -633,16 +633,16 @@ int CFrameLoop::TearDown()
     else if (m_StoppedBy != 0)
         progress.Done(fmt::format("pyre: stopped by {} after {} frames",
                                   CStopSignal::Name(m_StoppedBy), rendered));
-    if (failed)
+    if (!failed)
     {
+        if (m_Pipeline)
+            for (const std::string& line : m_Pipeline->Summaries())
+                progress.Done("pyre: " + line);
+        else if (!m_WritesFrames && m_Window->IsHeadless() && !options.countFrames)
+            progress.Done(fmt::format(
+                "pyre: {} frames rendered headless; none written (use --png DIR or --record FILE)",
+                rendered));
     }
-    else if (m_Pipeline)
-        for (const std::string& line : m_Pipeline->Summaries())
-            progress.Done("pyre: " + line);
-    else if (!m_WritesFrames && m_Window->IsHeadless() && !options.countFrames)
-        progress.Done(fmt::format(
-            "pyre: {} frames rendered headless; none written (use --png DIR or --record FILE)",
-            rendered));
     m_Music->Restore(); // the recorder goes with the pipeline
     m_Pipeline.reset();
     m_Questions.reset();
@@ -672,19 +672,19 @@ int CApplication::Run(bool fullScreen)
         return failed;
     // An exit asked for while the application was set up (its files cannot
     // be read) ends the run before the first frame.
-    if (!loop.CanRun())
+    if (loop.CanRun())
     {
-    }
-    else if (m_RunOptions.countFrames)
-    {
-        std::printf("%llu\n", static_cast<unsigned long long>(
-                                  ExpectedFrames(m_RunOptions.fps, 0, GetPlayLength())));
-        std::fflush(stdout);
-    }
-    else if (loop.ReplayToRangeStart())
-        while (loop.RunIteration())
+        if (m_RunOptions.countFrames)
         {
+            std::printf("%llu\n", static_cast<unsigned long long>(
+                                      ExpectedFrames(m_RunOptions.fps, 0, GetPlayLength())));
+            std::fflush(stdout);
         }
+        else if (loop.ReplayToRangeStart())
+            while (loop.RunIteration())
+            {
+            }
+    }
     return loop.TearDown();
 }
 

@@ -176,3 +176,27 @@ TEST(ShaderArtSource, TheWebFormsPassesAndChannels)
                                EShaderFilter::Nearest, false, false};
     EXPECT_EQ(image.Inputs[3], texture);
 }
+
+TEST(ShaderArtSource, BufferIdsWrittenAsTextAreNumbersOrNothing)
+{
+    // Older exports write the numeric ids as text; anything else that is
+    // not one of the four is no buffer.
+    const struct
+    {
+        const char* id;
+        const char* name; // null: refused
+    } cases[] = {{"257", "Buffer A"}, {"260", "Buffer D"}, {"256", nullptr}, {"261", nullptr},
+                 {"25a", nullptr},    {"2577", nullptr},   {"", nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        TShaderArtSource source;
+        std::string error;
+        const bool ok = ParseShaderJson(Json(BufferPass(c.id) + "," + ImagePass()), source, error);
+        EXPECT_EQ(ok, c.name != nullptr) << error;
+        if (ok && c.name)
+        {
+            EXPECT_EQ(source.Passes[0].Name, c.name);
+        }
+    }
+}

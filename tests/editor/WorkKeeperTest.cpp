@@ -219,3 +219,18 @@ TEST_F(WorkKeeper, AFolderThatCannotBeWrittenSaysAutosaveIsOffAndFailuresAreSaid
     EXPECT_EQ(lumo.GetWindowTitle().find("autosave"), std::string::npos) << lumo.GetWindowTitle();
     EXPECT_EQ(ListKeptCopies(AutosaveFolder(demo), demo).size(), 1u);
 }
+
+TEST_F(WorkKeeper, LoadingADemoAnotherRunningEditorHoldsKeepsThatEditorsMarker)
+{
+    ASSERT_TRUE(Document().SaveDemo(demo));
+    const fs::path other = dir / "other.dem";
+    ASSERT_TRUE(Document().SaveDemo(other));
+    StartEditor();
+    ASSERT_EQ(CheckSessionMarker(demo).state, EMarkerState::Ours);
+    COtherEditor running(other, true);
+    lumo.GetWorkKeeper()->DemoFileChanged(other);
+    EXPECT_EQ(CheckSessionMarker(demo).state, EMarkerState::None) << "ours left with our file";
+    EXPECT_EQ(CheckSessionMarker(other).state, EMarkerState::Running) << "its marker is kept";
+    lumo.BuildControls(); // a clean end of this editor's session
+    EXPECT_EQ(CheckSessionMarker(other).state, EMarkerState::Running) << "and not removed";
+}

@@ -113,7 +113,7 @@ int CLumo::OnFrameRender(double time)
     // demo get it from RunDemo.
     Orka::Pyre::SetFrameClock({m_DemoTime, GetRunOptions().fps > 0.0});
 
-    if (!IsEditing() && m_Playback.IsOver(m_DemoTime))
+    if (!IsEditing() && hasMain && length < m_DemoTime)
     {
         RequestExit(0);
         return 0;
@@ -159,7 +159,7 @@ std::vector<std::string> CLumo::GetMusicFiles() const
 std::vector<std::string> CLumo::GetRunFiles() const
 {
     std::vector<std::string> files{"demo.dem"};
-    for (std::string& file : CLiveReload(const_cast<CDocument&>(m_Document)).UsedFiles())
+    for (std::string& file : m_LiveReload.UsedFiles())
         files.push_back(std::move(file));
     for (std::string& file : GetMusicFiles())
         files.push_back(std::move(file));

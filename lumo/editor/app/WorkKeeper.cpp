@@ -138,6 +138,18 @@ void CWorkKeeper::DemoFileChanged(const fs::path& demoFile)
     if (m_HasSession)
         RemoveSessionMarker(m_DemoFile);
     m_DemoFile = absolute;
+    // A file loaded (or saved as) while another running editor holds it
+    // keeps that editor's marker: written over, it would be removed at our
+    // end and that editor's work not offered back after a crash. Autosaves
+    // go on beside its own.
+    if (CheckSessionMarker(m_DemoFile).state == EMarkerState::Running)
+    {
+        m_HasSession = false;
+        m_Autosave.SetInterval(m_Interval);
+        m_Autosave.SetDemoFile(m_DemoFile, CAutosave::Steady::now());
+        Notice({});
+        return;
+    }
     TakeSession();
 }
 

@@ -38,7 +38,6 @@ public:
     double GetInterval() const { return m_Interval; }
     // The demo file the autosaves belong to; the interval starts anew.
     void SetDemoFile(const std::filesystem::path& demoFile, Steady::time_point now);
-    const std::filesystem::path& GetDemoFile() const { return m_DemoFile; }
 
     // True when a snapshot should be handed over now: autosave is on, none
     // is in flight, the document's state (mark: anything that grows with
