@@ -101,6 +101,13 @@ protected:
     void TearDown() override { fs::current_path(previous); }
     CDocument& Document() { return lumo.m_Document; }
     CDocumentCommands& Edit() { return *lumo.GetEditCommands(); }
+    void Ctrl(int key)
+    {
+        Key(Orka::Gui::Key::Control);
+        Key(key);
+        Key(key, false);
+        Key(Orka::Gui::Key::Control, false);
+    }
     std::string Bytes() { return SnapshotDocument(Document()); }
     // Loads the demo file as the editor does at start, then keeps work.
     void StartEditor()
@@ -137,10 +144,7 @@ TEST_F(WorkKeeper, AnAutosaveLeftByAnEndedSessionIsRestoredAsAnUndoableChange)
     EXPECT_TRUE(Edit().IsModified());
     EXPECT_EQ(lumo.GetWindowTitle().rfind("*", 0), 0u) << lumo.GetWindowTitle();
     EXPECT_EQ(CheckSessionMarker(demo).state, EMarkerState::Ours);
-    Key(Orka::Gui::Key::Control);
-    Key('Z');
-    Key('Z', false);
-    Key(Orka::Gui::Key::Control, false);
+    Ctrl('Z');
     EXPECT_EQ(Bytes(), original) << "undo gives the demo file back";
     EXPECT_FALSE(Edit().IsModified());
 
@@ -228,9 +232,41 @@ TEST_F(WorkKeeper, LoadingADemoAnotherRunningEditorHoldsKeepsThatEditorsMarker)
     StartEditor();
     ASSERT_EQ(CheckSessionMarker(demo).state, EMarkerState::Ours);
     COtherEditor running(other, true);
-    lumo.GetWorkKeeper()->DemoFileChanged(other);
+    lumo.GetWorkKeeper()->DemoFileChanged(other, CWorkKeeper::EChange::Loaded);
     EXPECT_EQ(CheckSessionMarker(demo).state, EMarkerState::None) << "ours left with our file";
     EXPECT_EQ(CheckSessionMarker(other).state, EMarkerState::Running) << "its marker is kept";
     lumo.BuildControls(); // a clean end of this editor's session
     EXPECT_EQ(CheckSessionMarker(other).state, EMarkerState::Running) << "and not removed";
+}
+
+TEST_F(WorkKeeper, LoadingADemoACrashedSessionLeftOffersItsAutosaveAsStartDoes)
+{
+    // The editor started on another demo; the load box names demo.dem, whose
+    // last session was killed after autosaving work the file lacks.
+    ASSERT_TRUE(Document().SaveDemo(dir / "start.dem"));
+    ASSERT_TRUE(Document().SaveDemo(demo));
+    const std::string original = Bytes();
+    Document().CreateGroup("Unsaved");
+    const std::string work = Bytes();
+    std::string error;
+    ASSERT_FALSE(WriteKeptCopy(AutosaveFolder(demo), demo, work,
+                               Clock::now() + std::chrono::seconds(5), error)
+                     .empty());
+    lumo.BuildControls();
+    lumo.StartKeepingWork("start.dem");
+    COtherEditor crashed(demo, false);
+
+    CAnswer restore(0);
+    Ctrl('O');
+    EXPECT_EQ(restore.Asked(), std::vector<std::string>{"Restore autosave"});
+    EXPECT_EQ(Bytes(), work);
+    EXPECT_TRUE(Edit().IsModified());
+    EXPECT_EQ(CheckSessionMarker(demo).state, EMarkerState::Ours);
+    Ctrl('Z');
+    EXPECT_EQ(Bytes(), original) << "undo gives the loaded file back";
+
+    // Loaded again by this editor (its own marker now): nothing is asked.
+    lumo.StartKeepingWork("start.dem");
+    Ctrl('O');
+    EXPECT_EQ(restore.Asked().size(), 1u);
 }

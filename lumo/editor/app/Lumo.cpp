@@ -312,13 +312,13 @@ void CLumo::BuildControls()
     {
         m_Edit->GetHistory().Loaded();
         if (m_Work)
-            m_Work->DemoFileChanged(m_Window->GetLoadName());
+            m_Work->DemoFileChanged(m_Window->GetLoadName(), CWorkKeeper::EChange::Loaded);
     };
     m_Window->m_OnSaved = [this]
     {
         m_Edit->GetHistory().Saved();
         if (m_Work)
-            m_Work->DemoFileChanged(m_Window->GetSaveName());
+            m_Work->DemoFileChanged(m_Window->GetSaveName(), CWorkKeeper::EChange::SavedAs);
         if (m_Sync)
             m_Sync->Saved();
     };

@@ -128,7 +128,7 @@ void CWorkKeeper::TakeSession()
         Notice({});
 }
 
-void CWorkKeeper::DemoFileChanged(const fs::path& demoFile)
+void CWorkKeeper::DemoFileChanged(const fs::path& demoFile, EChange change)
 {
     const fs::path absolute = fs::absolute(demoFile);
     if (absolute == m_DemoFile)
@@ -142,7 +142,8 @@ void CWorkKeeper::DemoFileChanged(const fs::path& demoFile)
     // keeps that editor's marker: written over, it would be removed at our
     // end and that editor's work not offered back after a crash. Autosaves
     // go on beside its own.
-    if (CheckSessionMarker(m_DemoFile).state == EMarkerState::Running)
+    const EMarkerState state = CheckSessionMarker(m_DemoFile).state;
+    if (state == EMarkerState::Running)
     {
         m_HasSession = false;
         m_Autosave.SetInterval(m_Interval);
@@ -150,6 +151,9 @@ void CWorkKeeper::DemoFileChanged(const fs::path& demoFile)
         Notice({});
         return;
     }
+    // Saved under that name, the file is newer than any autosave of it.
+    if (state == EMarkerState::Ended && change == EChange::Loaded)
+        OfferRestore();
     TakeSession();
 }
 

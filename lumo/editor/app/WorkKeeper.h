@@ -46,8 +46,14 @@ public:
     // Once a frame, after the demo ran.
     void Update();
     // The document now belongs to another file (a load, a save under another
-    // name): the marker and the autosaves follow it.
-    void DemoFileChanged(const std::filesystem::path& demoFile);
+    // name): the marker and the autosaves follow it. A loaded file whose last
+    // session did not end cleanly is offered its newer autosave, as at start.
+    enum class EChange
+    {
+        Loaded,
+        SavedAs,
+    };
+    void DemoFileChanged(const std::filesystem::path& demoFile, EChange change);
 
     CAutosave& GetAutosave() { return m_Autosave; }
     const std::filesystem::path& GetDemoFile() const { return m_DemoFile; }
