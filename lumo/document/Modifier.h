@@ -45,6 +45,11 @@ public:
         (void)error;
         return true;
     }
+    // Why the object shows nothing of its files: the first reason its files
+    // failed to load with nothing kept from before (a first load, or a new
+    // file name), on one line; empty when they loaded. A failed reload that
+    // keeps the last version is told by ReloadFile instead. None here.
+    virtual std::string GetLoadProblem() const { return {}; }
 
 protected:
     // The demo time of the frame being evaluated (EvaluationContext.h).

@@ -508,6 +508,13 @@ bool CEffectShaderArt::ReloadFile(const std::string& path, std::string& error)
     return true;
 }
 
+std::string CEffectShaderArt::GetLoadProblem() const
+{
+    if (IsReady())
+        return {};
+    return m_LastError.substr(0, m_LastError.find('\n'));
+}
+
 void CEffectShaderArt::Run(double t)
 {
     Device::IDevice* device = GetDevice();

@@ -56,6 +56,8 @@ public:
     // reads and compiles the source again (a failure keeps the last version).
     std::vector<std::string> GetFiles() const override;
     bool ReloadFile(const std::string& path, std::string& error) override;
+    // The first message of the last failure while nothing is drawn.
+    std::string GetLoadProblem() const override;
 
     // Reads and compiles "source" again. A version that fails keeps the one
     // drawn before; false with the reasons in error (one per line).

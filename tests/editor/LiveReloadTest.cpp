@@ -13,6 +13,7 @@
 #include "lumo/document/Texture.h"
 #include "lumo/editor/reload/FileWatcher.h"
 #include "lumo/effects/EffectShader.h"
+#include "lumo/effects/EffectShaderArt.h"
 #include "lumo/modifiers/MeshModifierModel.h"
 #include "lumo/modifiers/TextureModifierFile.h"
 #include "orka/models/GltfBuilder.h"
@@ -177,6 +178,29 @@ TEST_F(LiveReload, ABrokenEffectFileKeepsTheLastWorkingEffectAndSaysWhy)
     reload.Update(1.0);
     EXPECT_NE(effect.GetCompiledEffect(), nullptr);
     EXPECT_TRUE(reload.GetProblem().empty());
+}
+
+TEST_F(LiveReload, AShaderThatFailsItsFirstLoadIsNamedUntilItLoads)
+{
+    const std::string art = (dir / "art.glsl").string();
+    WriteText(art, "// one\n\nvoid mainImage(out vec4 c, in vec2 p)\n{\n    c = oops;\n}\n");
+    PyreTest::CLoadErrorCapture errors;
+    shader.reset(new Lumo::CEffectShaderArt);
+    shader->SetValue<std::string>("source", art);
+    shader->OnRestoreDevice();
+    document.FindGroup("main")->AddEffect(shader.get());
+    ASSERT_FALSE(errors.Lines().empty());
+
+    Lumo::CLiveReload reload(document);
+    reload.Update(0.0);
+    EXPECT_EQ(reload.GetProblem().rfind(art + ":5: ", 0), 0u) << reload.GetProblem();
+    EXPECT_EQ(reload.GetProblem().find('\n'), std::string::npos);
+
+    WriteText(art, "void mainImage(out vec4 c, in vec2 p) { c = vec4(1.0); }\n");
+    Touch(art, 1);
+    reload.Update(0.5);
+    EXPECT_TRUE(reload.GetProblem().empty()) << reload.GetProblem();
+    document.FindGroup("main")->RemoveEffect(shader.get());
 }
 
 // An effect that reads one text file, and fails to reload one that says "bad".

@@ -121,6 +121,13 @@ bool CLiveReload::Update(double now)
             m_ProblemFile.clear();
         }
     }
+    m_LoadProblem.clear();
+    ForEachObject(m_Document,
+                  [&](CModifier& object)
+                  {
+                      if (m_LoadProblem.empty())
+                          m_LoadProblem = OneLine(object.GetLoadProblem());
+                  });
     return reloaded;
 }
 

@@ -5,7 +5,8 @@
 // every effect and modifier through CModifier::ReloadFile (an effect file is
 // compiled again, and one that no longer compiles keeps the last working
 // effect; scene and model meshes and camera effects read their files again).
-// The last failure is kept for the window title until that file loads again.
+// The last failure is kept for the window title until that file loads again;
+// an object that failed its first load is named there too until it loads.
 
 #include "lumo/editor/reload/FileWatcher.h"
 
@@ -34,14 +35,17 @@ public:
     bool ReloadFile(const std::string& path, std::string& error);
 
     // The last failed reload as `file: reason`, on one line; empty once that
-    // file loaded again (or none failed).
-    const std::string& GetProblem() const { return m_Problem; }
+    // file loaded again (or none failed). Without one, the first object that
+    // shows nothing because its files failed to load
+    // (CModifier::GetLoadProblem), as checked at the last update.
+    const std::string& GetProblem() const { return m_Problem.empty() ? m_LoadProblem : m_Problem; }
 
 private:
     CDocument& m_Document;
     CFileWatcher m_Watcher;
     std::string m_Problem;
     std::string m_ProblemFile;
+    std::string m_LoadProblem;
 };
 
 } // namespace Lumo
