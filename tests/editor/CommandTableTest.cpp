@@ -424,6 +424,19 @@ TEST_F(EditorCommands, ImpossibleTypedTimesChangeNothingAndTheTitleSaysWhy)
     // Pressing the box shows its own times again.
     window->ShowTimes(effect->m_Start, effect->m_End);
     EXPECT_EQ(Unmarked(), title);
+    // An end past the group's end (60 s) would put the box where no scroll
+    // reaches it.
+    Retype(0.875f, 1.0f, 0.7f, 0.725f, "20", "75");
+    EXPECT_DOUBLE_EQ(effect->m_End, 7.0) << "on the way the box held 7";
+    EXPECT_EQ(Unmarked(), title + " - end 75 is past the group's end 60: times unchanged");
+    // A box already past it (saved so, or its group shortened) is shown and
+    // its start typed without a refusal, and its end can only come back.
+    effect->m_End = 70.0;
+    window->ShowTimes(effect->m_Start, effect->m_End);
+    Retype(0.75f, 0.875f, 0.7f, 0.725f, "1", "2");
+    EXPECT_DOUBLE_EQ(effect->m_Start, 2.0);
+    EXPECT_DOUBLE_EQ(effect->m_End, 70.0);
+    EXPECT_EQ(Unmarked(), title);
 }
 
 TEST_F(EditorCommands, ARefusedLoadKeepsTheDemoAndTheEditorAsTheyWere)

@@ -298,3 +298,40 @@ TEST_F(Selection, NewBoxesAndDuplicatesGoOnTheBeatGridUnlessAltIsHeld)
     ASSERT_EQ(Main().m_Effects.size(), 7u);
     EXPECT_NEAR(Main().m_Effects.back()->m_Start, 9.2, 1e-4);
 }
+
+TEST_F(Selection, PastesCopiesAndClickedBoxesStayBeforeTheGroupsEnd)
+{
+    // Past the group's end a box could be neither seen nor reached.
+    Main().m_Length = 12.0;
+    Panel().Layout();
+    const auto title = [&] { return lumo.GetWindowTitle(); };
+    ClickBox("A");
+    ClickBox("B", true);
+    Ctrl('C'); // A 1-2 s and B 3-5 s: 4 s of boxes
+    Panel().m_PlayHeadTime = 11.0;
+    Ctrl('V');
+    ASSERT_EQ(Main().m_Effects.size(), 5u);
+    EXPECT_NEAR(Main().m_Effects[3]->m_Start, 8.0, 1e-4) << "moved back, its length kept";
+    EXPECT_NEAR(Main().m_Effects[3]->m_End, 9.0, 1e-4);
+    EXPECT_NEAR(Main().m_Effects[4]->m_End, 12.0, 1e-4);
+    EXPECT_NE(title().find("pasted earlier than the play head"), std::string::npos) << title();
+
+    // Copies of the pasted boxes, which end at the group's end, have no room.
+    Ctrl('D');
+    EXPECT_EQ(Main().m_Effects.size(), 5u);
+    EXPECT_NE(title().find("past the group's end 12"), std::string::npos) << title();
+    // Boxes spanning more than the group are not pasted at all.
+    Main().m_Length = 3.0;
+    Ctrl('V');
+    EXPECT_EQ(Main().m_Effects.size(), 5u);
+    EXPECT_NE(title().find("paste refused: the boxes span 4 s"), std::string::npos) << title();
+
+    // A click at the very end makes a box that ends at the group's end.
+    Main().m_Length = 12.0;
+    Panel().Layout();
+    window->GetEffectTypes()->SelectItem(0);
+    Click(Panel().XOf(11.95), PyreTest::TrackMiddle(7));
+    ASSERT_EQ(Main().m_Effects.size(), 6u);
+    EXPECT_NEAR(Main().m_Effects.back()->m_Start, 11.95, 1e-3);
+    EXPECT_LE(Main().m_Effects.back()->m_End, 12.0);
+}

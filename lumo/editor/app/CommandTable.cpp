@@ -395,7 +395,9 @@ void CEditorWindow::ApplyEffectTimes()
     ReadNumber(m_End->GetText(), times.end);
     // Impossible times are refused as a whole, and the title says why until
     // the times are possible again.
-    const std::string problem = ProblemWithTimes(times);
+    const std::string problem =
+        ProblemWithTimes(times, {m_CurrentEffect->m_Start, m_CurrentEffect->m_End},
+                         m_GroupEditor->GetPanel()->GetLength());
     if (!problem.empty() || m_TimesRefused)
         SetNotice(problem);
     m_TimesRefused = !problem.empty();

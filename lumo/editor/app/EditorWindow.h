@@ -227,6 +227,7 @@ public:
     void ForgetDocumentObjects() override;
     // Shows the message in the title notice and in a message box.
     void ShowMessage(std::string_view caption, std::string_view text) override;
+    void ShowNotice(std::string_view text) override { SetNotice(std::string(text)); }
 
     // Where the notice goes (the application puts it in the window title);
     // an empty text clears it.

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fmt/format.h>
 #include <limits>
 #include <memory>
 
@@ -356,9 +357,24 @@ bool CDocumentCommands::Paste()
     if (clips->empty())
         return false;
     double earliest = std::numeric_limits<double>::max();
+    double latest = 0.0;
     for (const SClipEffect& clip : *clips)
+    {
         earliest = std::min(earliest, clip.start);
-    const double offset = std::max(0.0, panel->m_PlayHeadTime) - earliest;
+        latest = std::max(latest, clip.end);
+    }
+    // At the play head, or moved back as far as the group's end asks: a box
+    // past it could be neither seen nor reached.
+    const double length = panel->GetLength();
+    if (latest - earliest > length)
+    {
+        m_Window.ShowNotice(fmt::format("paste refused: the boxes span {} s, more than the "
+                                        "group's {} s",
+                                        FormatTimeText(latest - earliest), FormatTimeText(length)));
+        return false;
+    }
+    const double wanted = std::max(0.0, panel->m_PlayHeadTime) - earliest;
+    const double offset = std::max(std::min(wanted, length - latest), -earliest);
     const std::vector<IEffect*> made = MakeFromClips(
         m_Document, *panel, *clips,
         [&](std::size_t i)
@@ -367,6 +383,9 @@ bool CDocumentCommands::Paste()
             return SPlace{std::max(0.0, clip.start + offset), std::max(0.0, clip.end + offset),
                           std::clamp(clip.track, 0, kLayerCount - 1)};
         });
+    m_Window.ShowNotice(offset < wanted ? "pasted earlier than the play head, to end by the "
+                                          "group's end"
+                                        : "");
     return !made.empty();
 }
 
@@ -392,6 +411,15 @@ bool CDocumentCommands::Duplicate()
     // the first starts where the selection ends (on the first grid line
     // there with a BPM).
     const double offset = SnapTimeAfter(m_Document.GetTempo(), end, m_App.m_ModifierKeys) - start;
+    // Copies past the group's end could be neither seen nor reached.
+    if (end + offset > panel->GetLength() + 1e-9)
+    {
+        m_Window.ShowNotice(fmt::format("no room for copies after the selection: they would end "
+                                        "at {} s, past the group's end {} s",
+                                        FormatTimeText(end + offset),
+                                        FormatTimeText(panel->GetLength())));
+        return false;
+    }
     MakeFromClips(
         m_Document, *panel, *clips,
         [&](std::size_t i)

@@ -102,14 +102,24 @@ TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode, dou
     return times;
 }
 
-std::string ProblemWithTimes(TEffectTimes times)
+std::string ProblemWithTimes(TEffectTimes times, TEffectTimes current, double groupLength)
 {
     if (times.start < 0.0)
         return "start " + FormatTimeText(times.start) + " is before 0: times unchanged";
     if (!(times.end - times.start >= kShortestEffect))
         return "end " + FormatTimeText(times.end) + " is not after start " +
                FormatTimeText(times.start) + ": times unchanged";
+    if (times.end > std::max(groupLength, current.end))
+        return "end " + FormatTimeText(times.end) + " is past the group's end " +
+               FormatTimeText(groupLength) + ": times unchanged";
     return {};
+}
+
+TEffectTimes KeepNewBoxInGroup(TEffectTimes times, double groupLength)
+{
+    times.end = std::min(times.end, groupLength);
+    times.start = std::max(0.0, std::min(times.start, times.end - kShortestEffect));
+    return times;
 }
 
 std::string FormatTimeText(double seconds)

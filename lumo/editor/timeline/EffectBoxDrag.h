@@ -58,8 +58,15 @@ inline constexpr double kShortestEffect = 0.01;
 // group starts at 0), and an end stays kShortestEffect after the start (a
 // dragged edge stops there).
 TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode, double groupLength);
-// Why typed times are impossible, on one line; empty when they are possible.
-std::string ProblemWithTimes(TEffectTimes times);
+// Why typed times are impossible for a box now at `current` in a group of
+// groupLength seconds, on one line; empty when they are possible. An end
+// past the group's end could be neither seen nor reached; a box already
+// past it (a file saved so, a group shortened) may keep its own end.
+std::string ProblemWithTimes(TEffectTimes times, TEffectTimes current, double groupLength);
+// A box made by a click within a group of groupLength seconds: its end no
+// later than the group's end, and its start moved back only as far as it
+// must to keep kShortestEffect.
+TEffectTimes KeepNewBoxInGroup(TEffectTimes times, double groupLength);
 
 // A time as the start and end boxes show it: six significant digits.
 std::string FormatTimeText(double seconds);

@@ -167,6 +167,7 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
     TEffectTimes times{TimeAt(x), TimeAt(x + 0.1f)};
     if (const CDocument* document = GetDocument())
         times = SnapNewBox(document->GetTempo(), times, m_Context.keys);
+    times = KeepNewBoxInGroup(times, GetLength());
     const int track = ClampTrack(TrackAtY(y, m_Placement));
     IEffect* effect =
         window->CreateEffect(type.text, name, m_Group->m_Name, times.start, times.end, track);
