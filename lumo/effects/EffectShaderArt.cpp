@@ -2,6 +2,9 @@
 
 #include "lumo/document/Document.h"
 #include "lumo/effects/SoundTexture.h"
+#include "lumo/effects/VideoChannel.h"
+#include "orka/pyre/FrameClock.h"
+#include "orka/pyre/TextureMap.h"
 #include "orka/system/DebugOutput.h"
 #include "orka/system/FileAccess.h"
 
@@ -188,6 +191,10 @@ bool CEffectShaderArt::ChannelsFromParameters(TShaderPass& pass, std::string& er
                     "\" leaves the demo folder";
             return false;
         }
+        else if (Orka::Pyre::IsVideoFileName(value))
+        {
+            in = {EShaderInput::Video, 0, value, EShaderFilter::Linear, false, true};
+        }
         else
         {
             in.Kind = EShaderInput::Texture;
@@ -213,7 +220,15 @@ bool CEffectShaderArt::ResolveChannels(const TShaderPass& pass, TPass& out, std:
                 return error = where + what + " \"" + in.File + "\" is missing (" + *why + ")",
                        false;
             if (in.Kind == EShaderInput::Video)
-                continue; // drawn as opaque white for now
+            {
+                channel.Video = std::make_unique<CVideoChannel>();
+                std::string why;
+                if (!channel.Video->Open(*device, in.File, in.VFlip, why))
+                    return error =
+                               where + "video \"" + in.File + "\" cannot be played (" + why + ")",
+                           false;
+                continue;
+            }
             channel.Texture = device->CreateTextureFromFile(in.File);
             if (!channel.Texture)
                 return error = where + "texture \"" + in.File + "\" cannot be read", false;
@@ -222,17 +237,8 @@ bool CEffectShaderArt::ResolveChannels(const TShaderPass& pass, TPass& out, std:
             Device::TLockedRect rect;
             if (in.VFlip && channel.Texture->LockRect(rect))
             {
-                auto* bytes = static_cast<std::uint8_t*>(rect.pBits);
-                const std::size_t pitch = std::size_t(rect.Pitch);
-                std::vector<std::uint8_t> row(pitch);
-                for (std::uint32_t y = 0, h = channel.Texture->GetHeight(); y < h / 2; ++y)
-                {
-                    std::uint8_t* a = bytes + y * pitch;
-                    std::uint8_t* b = bytes + (h - 1 - y) * pitch;
-                    std::memcpy(row.data(), a, pitch);
-                    std::memcpy(a, b, pitch);
-                    std::memcpy(b, row.data(), pitch);
-                }
+                FlipRows(static_cast<std::uint8_t*>(rect.pBits), std::size_t(rect.Pitch),
+                         channel.Texture->GetHeight());
                 channel.Texture->UnlockRect();
             }
         }
@@ -439,6 +445,10 @@ void CEffectShaderArt::BindChannels(TPass& pass, float width, float height)
             texture = m_Sound ? m_Sound->Texture() : nullptr;
             times[c] = float(DemoTime());
             break;
+        case EShaderInput::Video:
+            texture = channel.Video ? channel.Video->Texture() : nullptr;
+            times[c] = channel.Video ? float(channel.Video->Time()) : 0.0f;
+            break;
         default:
             texture = channel.Texture;
             break;
@@ -551,6 +561,13 @@ void CEffectShaderArt::Run(double t)
         FindMusic(t + m_Start, music, musicTime);
         m_Sound->Update(music, musicTime);
     }
+    // Videos show the frame due at the local time; a fixed-step run waits
+    // for it, so renders and ranges repeat.
+    const bool exact = Orka::Pyre::GetFrameClock().fixedStep;
+    for (TPass& pass : m_Passes)
+        for (TChannel& channel : pass.Channels)
+            if (channel.Video)
+                channel.Video->Update(t, exact);
 
     for (TPass& pass : m_Passes)
     {

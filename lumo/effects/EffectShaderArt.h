@@ -6,7 +6,7 @@
 //
 // Parameters: "source" (the file), "blend" (0 replace, 1 alpha, 2 add),
 // "channel0" to "channel3" (a `.glsl` source's channels: a texture file of the
-// demo folder, "sound" or "keyboard"; empty for none), then one parameter per
+// demo folder, a video file, "sound" or "keyboard"; empty for none), then one parameter per
 // uniform the code declares beyond the inputs: a float for `float`, a vector
 // for `vec2`/`vec3`, a vector plus a float "<name>.w" for `vec4`, added with
 // the initializer as default when the source is loaded. A parameter whose
@@ -15,7 +15,9 @@
 // Time: iTime is the local time, iFrame counts the runs since the start;
 // buffers are cleared at every start, so a start (or a seek that restarts the
 // effect) always gives the same frames. Buffers are drawn during replay too;
-// only the image pass's back-buffer draw is skipped then.
+// only the image pass's back-buffer draw is skipped then. A video channel
+// shows the frame due at the local time (VideoChannel.h), its iChannelTime
+// the time of that frame.
 //
 // A source that cannot be read or does not compile is reported once (each
 // compiler message as "<file>:<line>: ..." with the line in the user's code)
@@ -38,6 +40,7 @@ namespace Lumo
 {
 
 class CSoundTexture;
+class CVideoChannel;
 
 class CEffectShaderArt : public CEffect<CEffectShaderArt>
 {
@@ -77,6 +80,7 @@ private:
     {
         TShaderInput Input;
         Orka::Pyre::Device::TexturePtr Texture; // a texture or keyboard
+        std::unique_ptr<CVideoChannel> Video;
     };
     struct TPass
     {

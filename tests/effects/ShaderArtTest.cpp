@@ -8,6 +8,7 @@
 #include "lumo/effects/SoundTexture.h"
 #include "orka/media/MediaWriter.h"
 #include "orka/output/FrameWriter.h"
+#include "orka/pyre/FrameClock.h"
 #include "tests/effects/EffectFixture.h"
 #include "tests/support/ColorNear.h"
 #include "tests/support/TempDir.h"
@@ -209,6 +210,69 @@ TEST_F(ShaderArt, TextureChannelsSampleAsTheirSamplerSays)
         EXPECT_TRUE(ColorNear(pixel, c.expected, 3))
             << c.sampler << " " << c.lookup << ": " << std::hex << pixel;
     }
+}
+
+TEST_F(ShaderArt, VideoChannelsShowTheFrameOfTheLocalTimeUprightOrFlipped)
+{
+    // 32x24 at 10 frames a second: the top half red for the first second,
+    // then green; the bottom half blue throughout.
+    constexpr int width = 32, height = 24;
+    std::string error;
+    ASSERT_TRUE(Orka::Media::WriteVideoFile((dir / "clip.mkv").string(), width, height, 10, 20,
+                                            [](int index, std::uint8_t* rgb)
+                                            {
+                                                for (int i = 0; i < width * height; ++i)
+                                                {
+                                                    const bool top = i < width * height / 2;
+                                                    rgb[3 * i] = top && index < 10 ? 255 : 0;
+                                                    rgb[3 * i + 1] = top && index >= 10 ? 255 : 0;
+                                                    rgb[3 * i + 2] = top ? 0 : 255;
+                                                }
+                                            },
+                                            error))
+        << error;
+    // The left half shows the video; the right half its time and size.
+    const std::string code =
+        "void mainImage(out vec4 c, in vec2 p) { vec2 uv = p / iResolution.xy; c = uv.x < 0.5 ? "
+        "texture(iChannel0, vec2(uv.x * 2.0, uv.y)) : vec4(iChannelTime[0] / 2.0, "
+        "iChannelResolution[0].xy / 255.0, 1.0); }";
+    Write("v.glsl", code);
+    Write("v.json",
+          R"({"info": {}, "renderpass": [{"type": "image", "name": "Image", "code": ")" + code +
+              R"(", "inputs": [{"channel": 0, "type": "video", "filepath": "/media/a/clip.mkv",
+ "sampler": {"filter": "linear", "wrap": "clamp", "vflip": "false"}}]}]})");
+    struct Case
+    {
+        const char* file;
+        bool upright;
+    };
+    for (const Case c : {Case{"v.glsl", true}, Case{"v.json", false}})
+    {
+        doc = std::make_unique<CDocument>();
+        CEffectShaderArt* effect = Shader(c.file, 1.0); // starts at demo time 1
+        effect->SetValue<std::string>("channel0", "clip.mkv");
+        // Local times 0.5 and 1.5 (demo times 1.5 and 2.5), on a fixed-step
+        // clock as --fps runs it.
+        for (const double local : {0.5, 1.5})
+        {
+            Orka::Pyre::SetFrameClock({1.0 + local, true});
+            const TImage image = Frame(1.0 + local);
+            ASSERT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
+            const Color top = image.At(kWidth / 4, 4), bottom = image.At(kWidth / 4, kHeight - 5);
+            const Color picture = local < 1.0 ? 0xFFFF0000 : 0xFF00FF00;
+            EXPECT_TRUE(ColorNear(c.upright ? top : bottom, picture, 40))
+                << c.file << " at " << local << ": " << std::hex << top << " " << bottom;
+            EXPECT_TRUE(ColorNear(c.upright ? bottom : top, 0xFF0000FF, 40))
+                << c.file << " at " << local << ": " << std::hex << top << " " << bottom;
+            // iChannelTime is the shown frame's time, iChannelResolution the
+            // video's size.
+            const Color inputs = image.At(kWidth * 3 / 4, kHeight / 2);
+            EXPECT_NEAR(Red(inputs), local / 2.0 * 255, 2) << c.file;
+            EXPECT_EQ(Green(inputs), width) << c.file;
+            EXPECT_EQ(Blue(inputs), height) << c.file;
+        }
+    }
+    Orka::Pyre::SetFrameClock({});
 }
 
 TEST_F(ShaderArt, BlendModesReplaceMixOrAdd)
