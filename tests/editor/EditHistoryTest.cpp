@@ -64,6 +64,8 @@ class EditHistory : public EditorFixture
 {
 public:
     // Public: the table of changes below reaches them through a reference.
+    using EditorFixture::BoxOf;
+    using EditorFixture::TypeParameter;
     void SetUp() override
     {
         EditorFixture::SetUp();
@@ -96,13 +98,6 @@ public:
         if (shift)
             Key(Key::Shift, false);
     }
-    CEffectControl* BoxOf(const IEffect* effect)
-    {
-        for (auto* child : Panel().GetChildren())
-            if (auto* box = dynamic_cast<CEffectControl*>(child); box && box->m_Effect == effect)
-                return box;
-        return nullptr;
-    }
     void ClickBox(const IEffect* effect, bool control = false)
     {
         const auto& p = BoxOf(effect)->m_Placement;
@@ -126,21 +121,6 @@ public:
         Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmLButtonUp, 0, 0);
     }
     // Types into the parameter box after choosing the named row.
-    void TypeParameter(IEffect* effect, const std::string& parameter, const std::string& text)
-    {
-        const auto& p = BoxOf(effect)->m_Placement;
-        lumo.m_MouseX = (p.left + p.right) / 2;
-        lumo.m_MouseY = (p.top + p.bottom) / 2;
-        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonDown, 0, 0);
-        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonUp, 0, 0);
-        const auto& rows = window->GetParameterList()->GetItems();
-        const auto row =
-            std::find_if(rows.begin(), rows.end(),
-                         [&](const auto& r) { return r.text.rfind(parameter + " = ", 0) == 0; });
-        ASSERT_NE(row, rows.end());
-        ClickRow(0.0f, 0.3f, 0.5f, static_cast<int>(row - rows.begin()));
-        Retype(0.0f, 0.3f, 0.93f, 0.96f, window->GetParameterText()->GetText(), text);
-    }
 
     PyreTest::CTempDir dir{"pyre-undo"};
     std::filesystem::path previous = std::filesystem::current_path();

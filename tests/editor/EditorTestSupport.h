@@ -5,6 +5,7 @@
 #include "lumo/document/Group.h"
 #include "lumo/editor/app/EditorWindow.h"
 #include "lumo/editor/app/Lumo.h"
+#include "lumo/editor/timeline/EffectControl.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "orka/gui/Focus.h"
 #include "orka/gui/Keys.h"
@@ -95,6 +96,34 @@ protected:
         const std::size_t before = Main().m_Effects.size();
         Click(x, TrackMiddle(track));
         return Main().m_Effects.size() == before + 1 ? Main().m_Effects.back() : nullptr;
+    }
+
+    // The box drawn for an effect of the shown group; null if none.
+    Lumo::CEffectControl* BoxOf(const Lumo::IEffect* effect)
+    {
+        for (auto* child : Panel().GetChildren())
+            if (auto* box = dynamic_cast<Lumo::CEffectControl*>(child);
+                box && box->m_Effect == effect)
+                return box;
+        return nullptr;
+    }
+    // Right-clicks the effect's box, chooses its parameter's row and types
+    // the text into the parameter box, one key at a time.
+    void TypeParameter(const Lumo::IEffect* effect, const std::string& parameter,
+                       const std::string& text)
+    {
+        const auto& p = BoxOf(effect)->m_Placement;
+        lumo.m_MouseX = (p.left + p.right) / 2;
+        lumo.m_MouseY = (p.top + p.bottom) / 2;
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonDown, 0, 0);
+        Orka::Gui::RouteMessage(lumo, Orka::Gui::kWmRButtonUp, 0, 0);
+        const auto& rows = window->GetParameterList()->GetItems();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(),
+                         [&](const auto& r) { return r.text.rfind(parameter + " = ", 0) == 0; });
+        ASSERT_NE(row, rows.end());
+        ClickRow(0.0f, 0.3f, 0.5f, static_cast<int>(row - rows.begin()));
+        Retype(0.0f, 0.3f, 0.93f, 0.96f, window->GetParameterText()->GetText(), text);
     }
 
     const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();

@@ -50,13 +50,6 @@ protected:
                 return e;
         return nullptr;
     }
-    CEffectControl* BoxOf(const IEffect* effect)
-    {
-        for (auto* child : Panel().GetChildren())
-            if (auto* box = dynamic_cast<CEffectControl*>(child); box && box->m_Effect == effect)
-                return box;
-        return nullptr;
-    }
     void ClickBox(const std::string& name, bool control = false)
     {
         const auto& p = BoxOf(Named(name))->m_Placement;
