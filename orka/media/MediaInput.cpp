@@ -15,7 +15,10 @@ extern "C"
 #include <cctype>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fstream>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace Orka::Media
@@ -28,6 +31,31 @@ void QuietFfmpegLog()
 {
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+// Why a file that no reader took is not media, when its first bytes are
+// text (a playlist, notes, a file saved under the wrong name): FFmpeg's
+// own reason ("invalid argument", "invalid data") says nothing of that.
+std::optional<std::string> TextFileReason(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char bytes[4096];
+    in.read(bytes, sizeof bytes);
+    const std::string_view head(bytes, static_cast<std::size_t>(in.gcount()));
+    if (head.empty())
+        return std::nullopt;
+    for (const char c : head)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            return std::nullopt;
+        if (u == 0x7F)
+            return std::nullopt;
+    }
+    std::string reason = "a text file, not audio or video";
+    if (head.starts_with("#EXTM3U") || head.starts_with("[playlist]"))
+        reason += " (a playlist: name one of the files it lists)";
+    return reason;
 }
 
 } // namespace
@@ -87,7 +115,7 @@ InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& e
         avio_closep(&io);
         if (rc < 0 || !container)
         {
-            error = ErrorText(rc < 0 ? rc : AVERROR_INVALIDDATA);
+            error = TextFileReason(path).value_or(ErrorText(rc < 0 ? rc : AVERROR_INVALIDDATA));
             return nullptr;
         }
         if (av_match_list(container->name, kMediaContainers, ',') <= 0)
@@ -107,7 +135,8 @@ InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& e
     av_dict_free(&options);
     if (rc < 0)
     {
-        error = ErrorText(rc);
+        // Text taken by its name alone (a playlist saved as .mp3) fails here.
+        error = TextFileReason(path).value_or(ErrorText(rc));
         return nullptr;
     }
     InputPtr format(opened);
@@ -134,7 +163,7 @@ InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& e
         av_dict_free(&d);
     if (rc < 0)
     {
-        error = ErrorText(rc);
+        error = TextFileReason(path).value_or(ErrorText(rc));
         return nullptr;
     }
     return format;

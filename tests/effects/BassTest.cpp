@@ -143,6 +143,7 @@ TEST_F(MusicEffect, AnEffectStartingAtZeroSeeksToTheStart)
 TEST_F(MusicEffect, PlaysItsFileNameOrFallsBackToTheDefault)
 {
     std::ofstream("empty.mp3").close();
+    std::ofstream("list.m3u") << "#EXTM3U\n#EXTINF:123,Song\nsong.mp3\n";
     struct SCase
     {
         const char* fileName;
@@ -154,6 +155,11 @@ TEST_F(MusicEffect, PlaysItsFileNameOrFallsBackToTheDefault)
         {"b.wav", true, "b.wav", {}},
         {"missing.ogg", true, "mp3.mp3", {"missing.ogg: file doesn't exist\n"}},
         {"empty.mp3", true, "mp3.mp3", {"empty.mp3: empty file\n"}},
+        {"list.m3u",
+         true,
+         "mp3.mp3",
+         {"list.m3u: a text file, not audio or video (a playlist: name one of the files it "
+          "lists)\n"}},
         {"http://127.0.0.1:9/a.mp3",
          true,
          "mp3.mp3",

@@ -210,6 +210,33 @@ TEST_F(HostileMedia, PlaylistsAreRefusedUnopened)
     }
 }
 
+TEST_F(HostileMedia, TextGivenAsMediaIsSaidToBeTextUnderItsOwnName)
+{
+    // Taken by its name alone, text reached a demuxer, whose "invalid
+    // argument" said nothing of what the file is.
+    const struct
+    {
+        const char* file;
+        const char* content;
+        const char* reason;
+    } cases[] = {
+        {"mp3.mp3", "#EXTM3U\n#EXTINF:123,Song\nsong.mp3\n",
+         "a text file, not audio or video (a playlist: name one of the files it lists)"},
+        {"mp3.mp3", "notes about the music\n", "a text file, not audio or video"},
+        {"clip.mkv", "song.mp3\r\nother.mp3\r\n", "a text file, not audio or video"},
+    };
+    const std::string music = ReadBytes(m_Demo / "mp3.mp3");
+    const std::string clip = ReadBytes(m_Demo / "clip.mkv");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.content);
+        WriteBytes(m_Demo / "mp3.mp3", music);
+        WriteBytes(m_Demo / "clip.mkv", clip);
+        WriteBytes(m_Demo / c.file, c.content);
+        ExpectRefusedOnce(Play(), std::string(c.file) + ": " + c.reason);
+    }
+}
+
 // The sizes a file states are checked before a frame is decoded, and no
 // decoder makes a picture over the limit whatever the file states. A video
 // at the limit plays.
