@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # Checks the include rules over the sources (the repository's top folder is
 # the first argument, or the working directory):
-#  1. FFmpeg headers (libav*/libsw*) are included only in orka/media; SDL only
-#     in orka/shell, orka/gui, orka/audio (output) and the tests.
+#  1. FFmpeg headers (libav*/libsw*) are included only in orka/media (and the
+#     bare floor programs of bench/baseline/, which link a library alone and
+#     nothing of ours); SDL only in orka/shell, orka/gui, orka/audio (output)
+#     and the tests.
 #  2. No include in orka runs back up: a file in room R includes only rooms R
 #     may link (the DEPS of CMakeLists.txt, closed transitively), and nothing
 #     in orka includes lumo/ or program/.
@@ -46,7 +48,7 @@ for path in sorted(pathlib.Path(".").glob("**/*")):
         if not m:
             continue
         target = m.group(1)
-        if re.match(r"lib(av|sw)", target) and not rel.startswith("orka/media/"):
+        if re.match(r"lib(av|sw)", target) and not rel.startswith(("orka/media/", "bench/baseline/")):
             bad.append(f"{rel}:{n}: FFmpeg outside orka/media: {target}")
         if target.startswith("SDL") and not rel.startswith(
                 ("orka/shell/", "orka/gui/", "orka/audio/AudioOutput", "tests/")):
