@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace Lumo
 {
@@ -37,8 +38,9 @@ std::string WithoutComments(std::string_view code)
     return out;
 }
 
-// A number, or vecN(n, ...) spreading a single number over every component.
-void ReadInitializer(const std::string& text, TShaderUniform& u)
+// The numbers of an initializer, or none when it holds a name other than a
+// constructor of the declared kinds (a call, a constant).
+std::vector<float> ReadNumbers(const std::string& text)
 {
     std::vector<float> values;
     const char* p = text.c_str();
@@ -49,28 +51,40 @@ void ReadInitializer(const std::string& text, TShaderUniform& u)
             char* end = nullptr;
             const float v = std::strtof(p, &end);
             if (end == p)
-                return;
+                return {};
             values.push_back(v);
             p = end;
             // a suffix such as "f" is not a number
             while (std::isalpha(static_cast<unsigned char>(*p)))
                 ++p;
         }
+        else if (*p == '[')
+        {
+            // the size of an array constructor, float[2](...)
+            while (*p && *p != ']')
+                ++p;
+        }
         else if (std::isalpha(static_cast<unsigned char>(*p)))
         {
-            // vecN is the only name an initializer may hold
             const char* start = p;
             while (std::isalnum(static_cast<unsigned char>(*p)))
                 ++p;
             const std::string word(start, p);
-            if (word != "vec2" && word != "vec3" && word != "vec4")
-                return;
+            if (word != "float" && word != "vec2" && word != "vec3" && word != "vec4")
+                return {};
         }
         else
         {
             ++p;
         }
     }
+    return values;
+}
+
+// A number, or vecN(n, ...) spreading a single number over every component.
+void ReadInitializer(const std::string& text, TShaderUniform& u)
+{
+    const std::vector<float> values = ReadNumbers(text);
     if (values.size() == 1)
         for (int i = 0; i < u.Components; ++i)
             u.Default[std::size_t(i)] = values[0];
@@ -90,24 +104,37 @@ bool IsShaderInputName(std::string_view name)
     return std::find(std::begin(kInputs), std::end(kInputs), name) != std::end(kInputs);
 }
 
-void FindShaderUniforms(std::string_view code, std::vector<TShaderUniform>& out)
+void FindShaderUniforms(std::string_view code, std::vector<TShaderUniform>& out,
+                        std::vector<std::string>* warnings)
 {
     const std::string text = WithoutComments(code);
     auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     std::size_t pos = 0;
-    // The next word at or after pos (skipping spaces only), or "" at anything else.
-    auto word = [&]() -> std::string
+    auto skipSpaces = [&]
     {
         while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
             ++pos;
+    };
+    // The next word at or after pos (skipping spaces only), or "" at anything else.
+    auto word = [&]() -> std::string
+    {
+        skipSpaces();
         const std::size_t start = pos;
         while (pos < text.size() && isWord(text[pos]))
             ++pos;
         return text.substr(start, pos - start);
     };
+    std::unordered_set<std::string> listed;
+    for (const TShaderUniform& u : out)
+        listed.insert(u.Name);
+    // The search goes on after what a declaration's names and initializers
+    // took (or from the name where it stopped being one), so every part of
+    // the code is read about once, whatever it holds.
+    std::size_t from = 0;
     for (std::size_t at = text.find("uniform"); at != std::string::npos;
-         at = text.find("uniform", at + 1))
+         at = text.find("uniform", from))
     {
+        from = at + 1;
         if ((at > 0 && isWord(text[at - 1])) || (at + 7 < text.size() && isWord(text[at + 7])))
             continue;
         pos = at + 7;
@@ -116,29 +143,104 @@ void FindShaderUniforms(std::string_view code, std::vector<TShaderUniform>& out)
             type = word();
         if (type != "float" && type != "vec2" && type != "vec3" && type != "vec4")
             continue;
-        TShaderUniform u;
-        u.Name = word();
-        if (u.Name.empty() || std::isdigit(static_cast<unsigned char>(u.Name[0])))
-            continue;
-        u.Components = type == "float" ? 1 : type[3] - '0';
-        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
-            ++pos;
-        if (pos < text.size() && text[pos] == '=')
+        const int components = type == "float" ? 1 : type[3] - '0';
+        // Every name of the declaration ("a, b = 1.0, c[3];"), kept once its
+        // ";" is reached: anything else is not a declaration.
+        std::vector<TShaderUniform> declared;
+        std::vector<std::string> refused;
+        bool complete = false;
+        while (true)
         {
-            const std::size_t end = text.find(';', pos);
-            if (end == std::string::npos)
-                continue;
-            ReadInitializer(text.substr(pos + 1, end - pos - 1), u);
+            skipSpaces();
+            const std::size_t nameStart = pos;
+            const std::string name = word();
+            if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+                break;
+            from = std::max(from, nameStart);
+            skipSpaces();
+            long elements = 0; // 0: not an array
+            std::string whyNot;
+            if (pos < text.size() && text[pos] == '[')
+            {
+                // A size is short: "]" is looked for within a few characters.
+                constexpr std::size_t kLongestSize = 64;
+                const std::size_t found = text.substr(pos, kLongestSize).find(']');
+                if (found == std::string::npos)
+                    break;
+                const std::size_t close = pos + found;
+                const std::string size = text.substr(pos + 1, close - pos - 1);
+                char* stop = nullptr;
+                elements = std::strtol(size.c_str(), &stop, 10);
+                const char* end = stop;
+                const bool literal = end != size.c_str() &&
+                                     std::all_of(end, size.c_str() + size.size(),
+                                                 [](char c) { return c == ' ' || c == '\t'; });
+                if (!literal || elements <= 0)
+                    whyNot = "its size is not a number";
+                else if (elements > kShaderUniformArrayLimit)
+                    whyNot = "it has more than " + std::to_string(kShaderUniformArrayLimit) +
+                             " elements";
+                pos = close + 1;
+                from = std::max(from, pos);
+                skipSpaces();
+            }
+            std::string initializer;
+            if (pos < text.size() && text[pos] == '=')
+            {
+                // Up to the "," or ";" outside parentheses.
+                int depth = 0;
+                const std::size_t first = ++pos;
+                while (pos < text.size() && !(depth == 0 && (text[pos] == ',' || text[pos] == ';')))
+                {
+                    depth += text[pos] == '(' ? 1 : text[pos] == ')' ? -1 : 0;
+                    ++pos;
+                }
+                initializer = text.substr(first, pos - first);
+                from = std::max(from, pos);
+            }
+            if (!whyNot.empty())
+            {
+                refused.push_back("uniform \"" + name + "\" is not a parameter: " + whyNot);
+            }
+            else if (elements == 0)
+            {
+                TShaderUniform u{name, components};
+                if (!initializer.empty())
+                    ReadInitializer(initializer, u);
+                declared.push_back(std::move(u));
+            }
+            else
+            {
+                // One parameter per element; an initializer gives every
+                // element's components in order.
+                const std::vector<float> values = ReadNumbers(initializer);
+                const bool each = values.size() == std::size_t(elements * components);
+                for (long e = 0; e < elements; ++e)
+                {
+                    TShaderUniform u{name + "[" + std::to_string(e) + "]", components};
+                    for (int c = 0; each && c < components; ++c)
+                        u.Default[std::size_t(c)] = values[std::size_t(e * components + c)];
+                    declared.push_back(std::move(u));
+                }
+            }
+            if (pos >= text.size() || (text[pos] != ',' && text[pos] != ';'))
+                break;
+            from = std::max(from, pos + 1);
+            if (text[pos++] == ';')
+            {
+                complete = true;
+                break;
+            }
         }
-        else if (pos >= text.size() || text[pos] != ';')
-        {
-            continue; // an array, a list of names or not a declaration
-        }
-        if (IsShaderInputName(u.Name) ||
-            std::any_of(out.begin(), out.end(),
-                        [&](const TShaderUniform& o) { return o.Name == u.Name; }))
+        if (!complete)
             continue;
-        out.push_back(std::move(u));
+        for (TShaderUniform& u : declared)
+            if (!IsShaderInputName(u.Name) && listed.insert(u.Name).second)
+                out.push_back(std::move(u));
+        if (warnings != nullptr)
+            for (std::string& message : refused)
+                if (std::find(warnings->begin(), warnings->end(), message) == warnings->end())
+                    warnings->push_back(std::move(message));
     }
 }
 

@@ -308,9 +308,12 @@ bool CEffectShaderArt::Build(std::vector<TPass>& passes, std::vector<TShaderUnif
             return false;
         passes.push_back(std::move(out));
     }
-    FindShaderUniforms(source.Common, uniforms);
+    std::vector<std::string> warnings;
+    FindShaderUniforms(source.Common, uniforms, &warnings);
     for (const TShaderPass& pass : source.Passes)
-        FindShaderUniforms(pass.Code, uniforms);
+        FindShaderUniforms(pass.Code, uniforms, &warnings);
+    for (const std::string& warning : warnings)
+        Orka::ReportLoadError(file, warning);
     for (std::size_t i = 0; i < passes.size(); ++i)
         for (const TShaderUniform& u : uniforms)
             passes[i].Uniforms.push_back(passes[i].Program->FindUniform(u.Name));

@@ -9,7 +9,8 @@
 // demo folder, a video file, "sound" or "keyboard"; empty for none), then one parameter per
 // uniform the code declares beyond the inputs: a float for `float`, a vector
 // for `vec2`/`vec3`, a vector plus a float "<name>.w" for `vec4`, added with
-// the initializer as default when the source is loaded. A parameter whose
+// the initializer as default when the source is loaded (an array's elements
+// each, "<name>[i]"; ShaderUniforms.h). A parameter whose
 // uniform has left the code is kept with its value.
 //
 // Time: iTime is the local time, iFrame counts the runs since the start;

@@ -348,6 +348,26 @@ void mainImage(out vec4 c, in vec2 p) { c = vec4(level, tint.y, tint.z * tint.w,
     EXPECT_EQ(level->GetText().rfind(".beat.x", 0), 0u) << level->GetText();
 }
 
+TEST_F(ShaderArt, EveryNameOfADeclarationAndEachArrayElementIsAParameter)
+{
+    Write("list.glsl", R"(
+uniform float a = 0.25, b = 0.5;
+uniform float w[2] = float[2](0.75, 1.0);
+uniform float big[64];
+void mainImage(out vec4 c, in vec2 p) { c = vec4(a, b, w[1] * w[0] + big[3], 1.0); })");
+    auto* effect = Shader("list.glsl");
+    EXPECT_TRUE(ColorNear(Frame(0.0).At(4, 4), 0xFF4080BF, 2)) << std::hex << Frame(0.0).At(4, 4);
+    EXPECT_FLOAT_EQ(effect->GetValue<float>("b"), 0.5f);
+    EXPECT_FLOAT_EQ(effect->GetValue<float>("w[0]"), 0.75f);
+    effect->SetValue<float>("w[1]", 0.5f);
+    EXPECT_EQ(Blue(Frame(0.1).At(4, 4)), 96);
+    // The long array is left out, said once.
+    EXPECT_EQ(effect->FindVariable("big[0]"), nullptr);
+    EXPECT_EQ(errors.Lines(),
+              std::vector<std::string>{"list.glsl: uniform \"big\" is not a "
+                                       "parameter: it has more than 16 elements\n"});
+}
+
 TEST_F(ShaderArt, TheSoundTextureAnalysesTheMusicAtItsTime)
 {
     // One second of silence, then a 1 kHz tone at half volume.
