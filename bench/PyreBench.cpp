@@ -2,6 +2,9 @@
 // measured in the same run on the same context:
 //   - 10,000 screen-space quads per frame (DrawQuad against a streaming VBO),
 //   - one 300,000-vertex mesh buffer rewritten and drawn per frame,
+//   - one indexed mesh of 1,000,000 triangles (a grid of shared corners)
+//     drawn per frame, against glDrawElements of the same buffers (goal: at
+//     most 1.05 times),
 // and the frame rate of an empty editor frame at 1024x768 headless.
 // Every frame ends with glFinish so that the GPU work is counted. The goal is
 // an engine cost of at most 1.3 times the direct cost; the ratios are printed
@@ -128,6 +131,55 @@ void EngineMeshFrame(IDevice& dev, CMeshBuffer& buffer, int frame)
         }
         buffer.Unlock();
     }
+    buffer.Draw(0.0, true);
+    glFinish();
+}
+
+// The indexed grid: (kGridColumns + 1) x (kGridRows + 1) corners over the
+// frame, two triangles a cell.
+constexpr std::uint32_t kGridColumns = 1000, kGridRows = 500;
+
+void GridMesh(std::vector<TMeshVertex>& vertices, std::vector<std::uint32_t>& indices)
+{
+    vertices.clear();
+    indices.clear();
+    for (std::uint32_t r = 0; r <= kGridRows; ++r)
+        for (std::uint32_t c = 0; c <= kGridColumns; ++c)
+        {
+            const float x = 1.9f * float(c) / kGridColumns - 0.95f;
+            const float y = 1.9f * float(r) / kGridRows - 0.95f;
+            vertices.push_back({x, y, 0.5f + 0.2f * x * y, 0, 0, -1, 0, 0});
+        }
+    for (std::uint32_t r = 0; r < kGridRows; ++r)
+        for (std::uint32_t c = 0; c < kGridColumns; ++c)
+        {
+            const std::uint32_t a = r * (kGridColumns + 1) + c, d = a + kGridColumns + 1;
+            indices.insert(indices.end(), {a, a + 1, d + 1, a, d + 1, d});
+        }
+}
+
+void EngineIndexedSetup(IDevice& dev, CPyre& pyre, CMeshBuffer& buffer)
+{
+    dev.SetViewport(pyre.GetFullViewport());
+    pyre.SetShader(nullptr, "");
+    pyre.SetSceneTexture(nullptr);
+    std::vector<TMeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    GridMesh(vertices, indices);
+    buffer.Resize(std::uint32_t(vertices.size()));
+    if (buffer.LockForWrite())
+    {
+        std::memcpy(buffer.GetVertex(0), vertices.data(), vertices.size() * sizeof(TMeshVertex));
+        buffer.Unlock();
+    }
+    buffer.SetIndices(indices.data(), std::uint32_t(indices.size()));
+    buffer.Draw(0.0, true);
+    glFinish();
+}
+
+void EngineIndexedFrame(IDevice& dev, CMeshBuffer& buffer)
+{
+    dev.Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f);
     buffer.Draw(0.0, true);
     glFinish();
 }
@@ -302,6 +354,81 @@ private:
     GLuint m_Program = 0, m_Vao = 0, m_Vbo = 0;
 };
 
+// The indexed grid in its own vertex and element buffers, drawn white with
+// one matrix and the depth test, as the engine's built-in program does.
+class CDirectIndexed
+{
+public:
+    CDirectIndexed()
+    {
+        m_Program = PyreBench::LinkProgram(R"(#version 330 core
+layout(location = 0) in vec3 inPos;
+uniform mat4 wvp;
+void main() { gl_Position = vec4(inPos, 1.0) * wvp; })",
+                                           R"(#version 330 core
+out vec4 outColor;
+void main() { outColor = vec4(1.0); })");
+        std::vector<TMeshVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        GridMesh(vertices, indices);
+        m_Count = GLsizei(indices.size());
+        glGenVertexArrays(1, &m_Vao);
+        glGenBuffers(1, &m_Vbo);
+        glGenBuffers(1, &m_Ebo);
+        glBindVertexArray(m_Vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_Vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(TMeshVertex)),
+                     vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(),
+                     GL_STATIC_DRAW);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+        for (GLuint a = 0; a < 3; ++a)
+            glEnableVertexAttribArray(a);
+        glUseProgram(m_Program);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        glUniformMatrix4fv(glGetUniformLocation(m_Program, "wvp"), 1, GL_FALSE, identity);
+        Bind();
+        Frame();
+    }
+    ~CDirectIndexed()
+    {
+        glDeleteBuffers(1, &m_Vbo);
+        glDeleteBuffers(1, &m_Ebo);
+        glDeleteVertexArrays(1, &m_Vao);
+        glDeleteProgram(m_Program);
+    }
+    CDirectIndexed(const CDirectIndexed&) = delete;
+    CDirectIndexed& operator=(const CDirectIndexed&) = delete;
+
+    void Bind()
+    {
+        glBindVertexArray(m_Vao);
+        glUseProgram(m_Program);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, kWidth, kHeight);
+    }
+
+    void Frame()
+    {
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawElements(GL_TRIANGLES, m_Count, GL_UNSIGNED_INT, nullptr);
+        glFinish();
+    }
+
+private:
+    GLuint m_Program = 0, m_Vao = 0, m_Vbo = 0, m_Ebo = 0;
+    GLsizei m_Count = 0;
+};
+
 // [SECTION] benchmarks
 
 void BM_EngineDrawQuad(benchmark::State& state)
@@ -471,6 +598,40 @@ void BM_PairedMesh(benchmark::State& state)
     mesh.reset();
 }
 
+// The indexed million-triangle grid, engine and direct frames in turn; the
+// pictures are compared once.
+void BM_PairedIndexedMesh(benchmark::State& state)
+{
+    SContext& c = Context();
+    if (!c.lumo)
+    {
+        state.SkipWithError(c.gl.Error().c_str());
+        return;
+    }
+    IDevice& dev = *c.gl.Device();
+    CMeshBuffer buffer;
+    EngineIndexedSetup(dev, *c.lumo, buffer);
+    EngineIndexedFrame(dev, buffer);
+    const std::vector<std::uint8_t> engine = PyreBench::ReadBackBuffer(kWidth, kHeight);
+    std::unique_ptr<CDirectIndexed> mesh;
+    {
+        PyreBench::CGlStateGuard guard;
+        mesh = std::make_unique<CDirectIndexed>();
+        state.counters["differing_pixels"] = double(
+            PyreBench::CountDifferentPixels(engine, PyreBench::ReadBackBuffer(kWidth, kHeight)));
+    }
+    RunPaired(
+        state, [&] { EngineIndexedFrame(dev, buffer); },
+        [&]
+        {
+            mesh->Bind();
+            mesh->Frame();
+        });
+    state.counters["triangles"] = double(buffer.GetTriangleCount());
+    PyreBench::CGlStateGuard guard;
+    mesh.reset();
+}
+
 // The editor's frame with nothing to play, 1024x768, presented offscreen.
 void BM_EmptyEditorFrame(benchmark::State& state)
 {
@@ -528,6 +689,7 @@ BENCHMARK(BM_DirectGlMesh)
     ->UseRealTime()
     ->MinTime(2.0);
 BENCHMARK(BM_PairedMesh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+BENCHMARK(BM_PairedIndexedMesh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 BENCHMARK(BM_EmptyEditorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
@@ -551,11 +713,11 @@ int main(int argc, char** argv)
         }
         return last;
     };
-    auto print = [](const std::string& what, double r)
+    auto print = [](const std::string& what, double r, double goal = 1.3)
     {
         if (r > 0.0)
-            std::printf("%-40s = %.2f (goal <= 1.30: %s)\n", what.c_str(), r,
-                        r <= 1.3 ? "met" : "NOT met");
+            std::printf("%-40s = %.2f (goal <= %.2f: %s)\n", what.c_str(), r, goal,
+                        r <= goal ? "met" : "NOT met");
     };
     auto ratio = [&](const std::string& engine, const std::string& direct)
     {
@@ -568,6 +730,8 @@ int main(int argc, char** argv)
     ratio("BM_EngineMeshBuffer", "BM_DirectGlMesh/1");
     print("BM_PairedQuad (engine / direct, medians)", find(reporter.ratios, "BM_PairedQuad"));
     print("BM_PairedMesh (engine / direct, medians)", find(reporter.ratios, "BM_PairedMesh"));
+    print("BM_PairedIndexedMesh (engine / direct)", find(reporter.ratios, "BM_PairedIndexedMesh"),
+          1.05);
     if (const double frame = find(reporter.times, "BM_EmptyEditorFrame"); frame > 0.0)
         std::printf("empty editor frame 1024x768 headless: %.0f frames per second\n",
                     1000.0 / frame);

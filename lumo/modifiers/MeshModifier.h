@@ -62,6 +62,7 @@ public:
 // the output is `change` applied to vertex i of the input. Normals and
 // texture coordinates are copied unchanged. `change(in, x, y, z)` receives
 // the input vertex (eight floats) and x, y, z preset to its position.
+// The output keeps the input's indices, so a shared corner is changed once.
 // An input without vertices empties the output.
 template <typename F>
 Orka::Pyre::CMeshBuffer* TransformVertices(Orka::Pyre::CMeshBuffer& output,
@@ -72,6 +73,7 @@ Orka::Pyre::CMeshBuffer* TransformVertices(Orka::Pyre::CMeshBuffer& output,
     output.Resize(count);
     const bool readable = in.LockForRead();
     output.GetFrames() = in.GetFrames();
+    output.ShareIndices(in);
     // A failed allocation leaves the output at another count: keep it as it was.
     if (readable && output.GetVertexCount() == count && output.LockForWrite())
     {

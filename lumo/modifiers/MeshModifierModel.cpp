@@ -56,16 +56,23 @@ Orka::Pyre::CMeshBuffer* CMeshModifierModel::Compute(Orka::Pyre::CMeshBuffer*)
     if (found == nullptr)
         return &Orka::Pyre::GetEmptyMeshBuffer();
 
-    // The reader guarantees every index is below the vertex count.
-    const auto n = static_cast<std::uint32_t>(found->indices.size());
+    // The reader guarantees every index is below the vertex count; the
+    // vertices are kept shared, drawn through the indices.
+    const auto n = static_cast<std::uint32_t>(found->vertices.size());
     m_Output.Resize(n);
+    bool written = false;
     if (m_Output.GetVertexCount() == n && m_Output.LockForWrite())
     {
-        for (std::uint32_t i = 0; i < n; ++i)
-            std::memcpy(m_Output.GetVertex(i), &found->vertices[found->indices[i]],
-                        sizeof(Orka::Models::TModelVertex));
-        m_Output.Unlock();
+        if (n > 0)
+            std::memcpy(m_Output.GetVertex(0), found->vertices.data(),
+                        std::size_t(n) * sizeof(Orka::Models::TModelVertex));
+        written = m_Output.Unlock();
     }
+    if (written)
+        m_Output.SetIndices(found->indices.data(),
+                            static_cast<std::uint32_t>(found->indices.size()));
+    else
+        m_Output.SetIndices(nullptr, 0);
     m_Output.GetFrames().clear();
     return &m_Output;
 }

@@ -3,6 +3,7 @@
 #include "orka/pyre/Pyre.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Orka::Pyre
 {
@@ -46,6 +47,31 @@ void CMeshBuffer::Resize(std::uint32_t n)
         return;
     m_VertexBuffer = std::move(buffer);
     m_VertexCount = n;
+}
+
+bool CMeshBuffer::SetIndices(const std::uint32_t* indices, std::uint32_t count)
+{
+    m_IndexBuffer.reset();
+    m_IndexCount = 0;
+    CPyre* pyre = GetPyre();
+    Device::IDevice* device = pyre != nullptr ? pyre->GetDevice() : nullptr;
+    if (indices == nullptr || count == 0 || device == nullptr)
+        return count == 0;
+    Device::IndexBuffer32Ptr buffer = device->CreateIndexBuffer32(count);
+    std::uint32_t* data = buffer ? buffer->Lock() : nullptr;
+    if (data == nullptr)
+        return false;
+    std::memcpy(data, indices, std::size_t(count) * sizeof(std::uint32_t));
+    buffer->Unlock();
+    m_IndexBuffer = std::move(buffer);
+    m_IndexCount = count;
+    return true;
+}
+
+void CMeshBuffer::ShareIndices(const CMeshBuffer& other)
+{
+    m_IndexBuffer = other.m_IndexBuffer;
+    m_IndexCount = other.m_IndexCount;
 }
 
 bool CMeshBuffer::LockForWrite()
@@ -105,7 +131,11 @@ void CMeshBuffer::Draw(double time, bool keepWorld)
     {
         pyre->BeginPass(i);
         device->SetStreamSource(0, m_VertexBuffer, 0, sizeof(Device::TMeshVertex));
-        device->DrawPrimitive(Device::EPrimitive::TriangleList, 0, m_VertexCount / 3);
+        if (m_IndexBuffer)
+            device->DrawIndexed32(Device::EPrimitive::TriangleList, m_IndexBuffer,
+                                  m_IndexCount / 3);
+        else
+            device->DrawPrimitive(Device::EPrimitive::TriangleList, 0, m_VertexCount / 3);
         pyre->EndPass();
     }
     pyre->EndShading();
@@ -137,8 +167,12 @@ void CMeshBuffer::DrawCopies(const std::vector<Orka::Math::TMatrix>& worlds)
     pyre->BeginShading();
     pyre->BeginPass(0);
     device->SetStreamSource(0, m_VertexBuffer, 0, sizeof(Device::TMeshVertex));
-    device->DrawPrimitiveCopies(Device::EPrimitive::TriangleList, 0, m_VertexCount / 3,
-                                worlds.data(), worlds.size());
+    if (m_IndexBuffer)
+        device->DrawIndexed32Copies(Device::EPrimitive::TriangleList, m_IndexBuffer,
+                                    m_IndexCount / 3, worlds.data(), worlds.size());
+    else
+        device->DrawPrimitiveCopies(Device::EPrimitive::TriangleList, 0, m_VertexCount / 3,
+                                    worlds.data(), worlds.size());
     pyre->EndPass();
     pyre->EndShading();
 }

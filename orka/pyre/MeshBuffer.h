@@ -1,8 +1,9 @@
 #pragma once
 // The animated vertex store mesh modifiers fill and mesh effects draw: a
-// non-indexed triangle list plus one world matrix per animation frame (30
-// frames per second). Its buffer keeps a CPU copy and survives device resets,
-// so it is not a device resource.
+// triangle list, either the vertices in threes or indices into them (three
+// a triangle, so that shared corners are stored and changed once), plus one
+// world matrix per animation frame (30 frames per second). Its buffers keep
+// a CPU copy and survive device resets, so it is not a device resource.
 
 #include "orka/math/Matrix.h"
 #include "orka/pyre/device/Resources.h"
@@ -37,6 +38,22 @@ public:
     void SetVertex(std::uint32_t i, float x, float y, float z, float nx, float ny, float nz,
                    float u, float v);
 
+    // The triangles' corners as indices into the vertices; count 0 (or null)
+    // removes them, and the vertices in threes are the triangles again. Each
+    // call makes a new index buffer, so that stores sharing the old one keep
+    // it. False, and no indices, when the buffer cannot be made.
+    bool SetIndices(const std::uint32_t* indices, std::uint32_t count);
+    // The same indices as `other` (one buffer, shared): for a modifier that
+    // changes vertices but keeps how they make triangles.
+    void ShareIndices(const CMeshBuffer& other);
+    std::uint32_t GetIndexCount() const { return m_IndexCount; }
+    const Device::IndexBuffer32Ptr& GetIndexBuffer() const { return m_IndexBuffer; }
+    // The number of triangles drawn.
+    std::uint32_t GetTriangleCount() const
+    {
+        return (m_IndexBuffer ? m_IndexCount : m_VertexCount) / 3;
+    }
+
     std::uint32_t GetVertexCount() const { return m_VertexCount; }
     std::vector<Orka::Math::TMatrix>& GetFrames() { return m_Frames; }
     const std::vector<Orka::Math::TMatrix>& GetFrames() const { return m_Frames; }
@@ -56,6 +73,8 @@ public:
 private:
     std::uint32_t m_VertexCount = 0;
     Device::VertexBufferPtr m_VertexBuffer;
+    std::uint32_t m_IndexCount = 0;
+    Device::IndexBuffer32Ptr m_IndexBuffer;
     std::vector<Orka::Math::TMatrix> m_Frames;
     Device::TMeshVertex* m_Locked = nullptr;
 };

@@ -396,6 +396,40 @@ TEST_P(RenderTest, IndexedMeshDrawsAndRejectsBadIndices)
     EXPECT_FALSE(d->DrawIndexedPrimitive(EPrimitive::TriangleList, 0, 0, 4, 0, 2));
 }
 
+TEST_P(RenderTest, ThirtyTwoBitIndicesDrawAndRejectIndicesPastTheStream)
+{
+    SetCamera();
+    d->Clear(kClearTarget, 0xFF000000, 1.0f);
+    const std::vector<TMeshVertex> corners = {{-1, 1, 0, 0, 0, -1, 0, 0},
+                                              {1, 1, 0, 0, 0, -1, 1, 0},
+                                              {1, -1, 0, 0, 0, -1, 1, 1},
+                                              {-1, -1, 0, 0, 0, -1, 0, 1}};
+    VertexBufferPtr vb = d->CreateVertexBuffer(4 * sizeof(TMeshVertex));
+    std::memcpy(vb->Lock(), corners.data(), vb->GetSize());
+    vb->Unlock();
+    IndexBuffer32Ptr ib = d->CreateIndexBuffer32(6);
+    ASSERT_TRUE(ib);
+    const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(ib->Lock(), indices, sizeof(indices));
+    ib->Unlock();
+    d->SetFVF(kFvfMesh);
+    d->SetStreamSource(0, vb, 0, sizeof(TMeshVertex));
+    ASSERT_TRUE(d->DrawIndexed32(EPrimitive::TriangleList, ib, 2));
+    EXPECT_TRUE(ColorNear(d->ReadPixels().At(32, 24), 0xFFFFFF));
+    // Copies of it, one moved off to the left.
+    d->Clear(kClearTarget, 0xFF000000, 1.0f);
+    const TMatrix worlds[2] = {MatrixTranslation(-10, 0, 0), MatrixIdentity()};
+    ASSERT_TRUE(d->DrawIndexed32Copies(EPrimitive::TriangleList, ib, 2, worlds, 2));
+    EXPECT_TRUE(ColorNear(d->ReadPixels().At(32, 24), 0xFFFFFF));
+    // More triangles than indices, and an index 1 << 16 past the last vertex.
+    EXPECT_FALSE(d->DrawIndexed32(EPrimitive::TriangleList, ib, 3));
+    ib->Lock()[5] = 65539;
+    ib->Unlock();
+    EXPECT_FALSE(d->DrawIndexed32(EPrimitive::TriangleList, ib, 2));
+    EXPECT_FALSE(d->DrawIndexed32Copies(EPrimitive::TriangleList, ib, 2, worlds, 2));
+    EXPECT_FALSE(d->DrawIndexed32(EPrimitive::TriangleList, nullptr, 2));
+}
+
 TEST_P(RenderTest, SpecularEffectLightsSurfacesFacingTheLight)
 {
     PyreTest::CDebugCapture capture;

@@ -288,12 +288,12 @@ TEST_F(LiveReload, AModelsMeshesFollowTheModelFileAndItsBuffer)
         float x = -1.0f;
         if (out->GetVertexCount() >= 3 && out->LockForRead())
         {
-            x = out->GetVertex(2)[0]; // the corners come as 0, 2, 1
+            x = out->GetVertex(1)[0];
             out->Unlock();
         }
-        return std::pair{out->GetVertexCount(), x};
+        return std::pair{out->GetTriangleCount(), x};
     };
-    EXPECT_EQ(secondX(), (std::pair{3u, 1.0f}));
+    EXPECT_EQ(secondX(), (std::pair{1u, 1.0f}));
 
     Lumo::CLiveReload reload(document);
     EXPECT_EQ(reload.UsedFiles(), (std::vector<std::string>{buffer, model}));
@@ -307,12 +307,12 @@ TEST_F(LiveReload, AModelsMeshesFollowTheModelFileAndItsBuffer)
     std::filesystem::last_write_time(model, stamp);
     Touch(buffer, 1);
     reload.Update(0.5);
-    EXPECT_EQ(secondX(), (std::pair{3u, 5.0f}));
+    EXPECT_EQ(secondX(), (std::pair{1u, 5.0f}));
     // The model file changes: two triangles now.
     write(5.0f, 2);
     Touch(model, 2);
     Touch(buffer, 2);
     reload.Update(1.0);
-    EXPECT_EQ(secondX().first, 6u);
+    EXPECT_EQ(secondX().first, 2u);
     EXPECT_TRUE(reload.GetProblem().empty());
 }

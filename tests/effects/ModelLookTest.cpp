@@ -7,8 +7,11 @@
 
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
+#include "lumo/document/LumoMesh.h"
 #include "lumo/document/ModelImport.h"
 #include "lumo/editor/app/Lumo.h"
+#include "lumo/modifiers/MeshModifierModel.h"
+#include "lumo/modifiers/MeshModifierTwist.h"
 #include "orka/models/GltfBuilder.h"
 #include "orka/output/FrameWriter.h"
 #include "orka/shell/Shell.h"
@@ -19,7 +22,9 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkingDirectory.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -152,5 +157,122 @@ TEST(ModelLook, ImagesInsideTheFileFactorsAndAlphaModesAreDrawnAsTheFileSays)
         EXPECT_TRUE(PyreTest::ColorNear(left, c.left, 4));
         EXPECT_TRUE(PyreTest::ColorNear(right, c.right, 4));
     }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// Drawing a model through its indices gives the pixels of drawing its
+// triangles as a plain vertex list (what the engine drew before meshes kept
+// their indices): a lit, textured dome of shared corners in two materials,
+// with a twist after one of its sources.
+TEST(ModelLook, IndexedModelsDrawThePixelsOfTheirExpandedTriangles)
+{
+    const PyreApp::CStartupBuilders builders{};
+    PyreTest::CTempDir dir{"pyre-model-indexed"};
+    PyreTest::CInDirectory in{dir.Path()};
+    PyreTest::CMessageCapture messages;
+
+    CGltfBuilder b;
+    constexpr int kColumns = 24, kRows = 16;
+    std::vector<float> positions, normals, uvs;
+    for (int r = 0; r <= kRows; ++r)
+        for (int c = 0; c <= kColumns; ++c)
+        {
+            const float u = float(c) / kColumns, v = float(r) / kRows;
+            const float x = 2 * u - 1, y = 2 * v - 1, z = 0.6f * (1 - x * x) * (1 - y * y);
+            const float nx = 2.4f * x * (1 - y * y), ny = 2.4f * y * (1 - x * x);
+            const float length = std::sqrt(nx * nx + ny * ny + 1);
+            positions.insert(positions.end(), {x, y, z});
+            normals.insert(normals.end(), {nx / length, ny / length, 1 / length});
+            uvs.insert(uvs.end(), {u, 1 - v});
+        }
+    std::vector<std::uint32_t> left, right;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+        {
+            const std::uint32_t a = std::uint32_t(r * (kColumns + 1) + c), d = a + kColumns + 1;
+            (c < kColumns / 2 ? left : right)
+                .insert((c < kColumns / 2 ? left : right).end(), {a, a + 1, d + 1, a, d + 1, d});
+        }
+    const int position = b.AddFloats(positions, 3), normal = b.AddFloats(normals, 3),
+              texcoord = b.AddFloats(uvs, 2);
+    CGltfBuilder::TPrimitive p1{.position = position, .normal = normal, .texcoord = texcoord};
+    p1.indices = b.AddIndices(left);
+    p1.material = b.AddMaterial({.imageBytes = TwoTexels(0xFFFF2000, 0xFF20FF80)});
+    CGltfBuilder::TPrimitive p2 = p1;
+    p2.indices = b.AddIndices(right);
+    p2.material = b.AddMaterial({.baseColorFactor = {0.3, 0.5, 1.0, 1.0}});
+    b.SetScene({b.AddNode({.name = "dome", .mesh = b.AddMesh("dome", {p1, p2})})});
+    ASSERT_TRUE(b.WriteGlb("dome.glb"));
+
+    PyreTest::CGlTestContext gl(kWidth, kHeight);
+    ASSERT_TRUE(gl.Ok()) << gl.Error();
+    CLumo lumo;
+    lumo.SetDevice(gl.Device());
+    Orka::Shell::ShellDeviceReset(lumo);
+    CDocument& doc = lumo.m_Document;
+    std::string error;
+    ASSERT_TRUE(ImportModel(doc, "dome.glb", &error)) << error;
+    IEffect* camera = doc.CreateEffect("Lumo::CEffectCamera", "camera", "main", 0.0, 60.0, 0);
+    IEffect* play = doc.CreateEffect("Lumo::CEffectDrawGroup", "model", "main", 0.0, 60.0, 1);
+    ASSERT_TRUE(camera && play);
+    camera->SetValue("Position", Orka::Math::TVector3<float>{0.4f, 0.7f, -2.6f});
+    camera->SetValue("LookAt", Orka::Math::TVector3<float>{0.0f, 0.0f, 0.0f});
+    play->SetValue<std::string>("group_id", ModelImportBaseName("dome.glb"));
+    ASSERT_GE(doc.GetMeshes().size(), 2u);
+    CLumoMesh* twisted = doc.GetMeshes().begin()->second;
+    auto* twist = twisted->AddModifier(std::make_unique<CMeshModifierTwist>());
+    ASSERT_NE(twist, nullptr);
+    twist->SetValue("size", 4.0f);
+
+    ASSERT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), 0.5), 0);
+    const Orka::Pyre::Device::TImage indexed = gl.Device()->ReadPixels();
+    // The twist changed the shared corners and kept how they make triangles.
+    EXPECT_TRUE(twist->m_Output.GetIndexBuffer());
+    EXPECT_EQ(twist->m_Output.GetIndexCount(), twisted->GetModifier(0)->m_Output.GetIndexCount());
+
+    // Each model source's output as the plain vertex list of its triangles;
+    // the sources keep it (their names are unchanged).
+    int expanded = 0;
+    for (const auto& [name, mesh] : doc.GetMeshes())
+        for (const auto& modifier : mesh->GetModifiers())
+            if (auto* source = dynamic_cast<CMeshModifierModel*>(modifier.get()))
+            {
+                Orka::Pyre::CMeshBuffer& out = source->m_Output;
+                const auto& ib = out.GetIndexBuffer();
+                ASSERT_TRUE(ib) << name;
+                const std::uint32_t* indices = ib->Lock(Orka::Pyre::Device::kLockReadOnly);
+                ASSERT_NE(indices, nullptr);
+                const std::vector<std::uint32_t> corners(indices, indices + out.GetIndexCount());
+                ib->Unlock();
+                ASSERT_TRUE(out.LockForRead());
+                std::vector<Orka::Pyre::Device::TMeshVertex> vertices;
+                for (std::uint32_t i : corners)
+                {
+                    Orka::Pyre::Device::TMeshVertex v;
+                    std::memcpy(&v, out.GetVertex(i), sizeof v);
+                    vertices.push_back(v);
+                }
+                out.Unlock();
+                out.SetIndices(nullptr, 0);
+                out.Resize(std::uint32_t(vertices.size()));
+                ASSERT_TRUE(out.LockForWrite());
+                std::memcpy(out.GetVertex(0), vertices.data(),
+                            vertices.size() * sizeof vertices[0]);
+                out.Unlock();
+                ++expanded;
+            }
+    ASSERT_GE(expanded, 2);
+    ASSERT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), 0.5), 0);
+    const Orka::Pyre::Device::TImage plain = gl.Device()->ReadPixels();
+    ASSERT_EQ(indexed.Rgba.size(), plain.Rgba.size());
+    std::size_t different = 0, drawn = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+        {
+            different += indexed.At(x, y) != plain.At(x, y);
+            drawn += (indexed.At(x, y) & 0xFFFFFF) != kGrey;
+        }
+    EXPECT_EQ(different, 0u);
+    EXPECT_GT(drawn, std::size_t(kWidth * kHeight / 4)); // the dome fills much of the frame
     EXPECT_TRUE(messages.Messages().empty());
 }

@@ -78,6 +78,19 @@ protected:
         return out;
     }
 
+    // The buffer's indices; empty when it has none.
+    static std::vector<std::uint32_t> ReadIndices(const CMeshBuffer& buffer)
+    {
+        const auto& indices = buffer.GetIndexBuffer();
+        const std::uint32_t* data =
+            indices ? indices->Lock(Orka::Pyre::Device::kLockReadOnly) : nullptr;
+        if (data == nullptr)
+            return {};
+        std::vector<std::uint32_t> out(data, data + buffer.GetIndexCount());
+        indices->Unlock();
+        return out;
+    }
+
     // Four vertices with distinct normals and texture coordinates.
     static Vertices Sample()
     {
@@ -449,7 +462,7 @@ TEST_F(MeshModifiers, ChainThatYieldsTheEmptyBufferStopsDrawingUntilEvaluated)
     EXPECT_EQ(source->m_Output.GetVertexCount(), (*scene.m_Models)[0].m_Mesh->m_Vertices->size());
 }
 
-TEST_F(MeshModifiers, ModelSourceExpandsTheObjectsTrianglesAndReadsOnlyWhenNamesChange)
+TEST_F(MeshModifiers, ModelSourceKeepsTheObjectsSharedCornersAndReadsOnlyWhenNamesChange)
 {
     // A square of two triangles sharing two corners, and a second object.
     Orka::Models::CGltfBuilder b;
@@ -470,10 +483,12 @@ TEST_F(MeshModifiers, ModelSourceExpandsTheObjectsTrianglesAndReadsOnlyWhenNames
     source.SetValue<std::string>("object", "square");
     CMeshBuffer* out = source.Apply(&input);
     ASSERT_EQ(out, &source.m_Output);
-    // The corners of (0 2 1) and (0 3 2): z mirrored, windings reversed.
+    // Four corners, z mirrored, drawn as (0 2 1) and (0 3 2): windings reversed.
     const TMeshVertex v0{0, 0, 0, 0, 0, -1, 0, 1}, v1{1, 0, 0, 0, 0, -1, 1, 1},
         v2{1, 1, 0, 0, 0, -1, 1, 0}, v3{0, 1, 0, 0, 0, -1, 0, 0};
-    const Vertices expected = {v0, v2, v1, v0, v3, v2};
+    const Vertices expected = {v0, v1, v2, v3};
+    EXPECT_EQ(ReadIndices(*out), (std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2}));
+    EXPECT_EQ(out->GetTriangleCount(), 2u);
     const Vertices got = Read(*out);
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i)
@@ -487,14 +502,14 @@ TEST_F(MeshModifiers, ModelSourceExpandsTheObjectsTrianglesAndReadsOnlyWhenNames
     std::filesystem::remove(dir / "square.bin");
     source.ResetComputed();
     EXPECT_EQ(source.Apply(&input), &source.m_Output);
-    EXPECT_EQ(source.m_Output.GetVertexCount(), 6u);
+    EXPECT_EQ(source.m_Output.GetVertexCount(), 4u);
 
     // A model that cannot be read keeps the output and says why, once.
     PyreTest::CLoadErrorCapture errors;
     source.SetValue<std::string>("object", "other");
     source.ResetComputed();
     EXPECT_EQ(source.Apply(&input), &source.m_Output);
-    EXPECT_EQ(source.m_Output.GetVertexCount(), 6u);
+    EXPECT_EQ(source.m_Output.GetVertexCount(), 4u);
     ASSERT_EQ(errors.Lines().size(), 1u);
     EXPECT_EQ(errors.Lines()[0], file.string() + ": buffer 'square.bin': file doesn't exist\n");
 
@@ -505,5 +520,6 @@ TEST_F(MeshModifiers, ModelSourceExpandsTheObjectsTrianglesAndReadsOnlyWhenNames
     EXPECT_EQ(source.Apply(&input), &Orka::Pyre::GetEmptyMeshBuffer());
     source.SetValue<std::string>("object", "other");
     source.ResetComputed();
-    EXPECT_EQ(source.Apply(&input)->GetVertexCount(), 3u); // not indexed: the first three
+    // Not indexed in the file: the first three of its four vertices.
+    EXPECT_EQ(source.Apply(&input)->GetTriangleCount(), 1u);
 }

@@ -143,6 +143,27 @@ public:
         return drawn;
     }
 
+    // 32-bit indexed draws of stream 0: the first 3 (2, 1) x primitiveCount
+    // indices of the buffer name its vertices. False, and nothing drawn, when
+    // the buffer holds fewer or one of its indices names a vertex past the
+    // stream's end.
+    virtual IndexBuffer32Ptr CreateIndexBuffer32(std::uint32_t indexCount) = 0;
+    virtual bool DrawIndexed32(EPrimitive type, const IndexBuffer32Ptr& indices,
+                               std::uint32_t primitiveCount) = 0;
+    // DrawIndexed32 once per world matrix, as DrawPrimitiveCopies does.
+    virtual bool DrawIndexed32Copies(EPrimitive type, const IndexBuffer32Ptr& indices,
+                                     std::uint32_t primitiveCount,
+                                     const Orka::Math::TMatrix* worlds, std::size_t count)
+    {
+        bool drawn = true;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            SetTransform(ETransform::World, worlds[i]);
+            drawn = DrawIndexed32(type, indices, primitiveCount) && drawn;
+        }
+        return drawn;
+    }
+
     // [SECTION] textures
     // Loads an image file (PNG, JPEG, BMP, TGA, ...) as A8R8G8B8 with mipmaps.
     // Failure: null, and one line on the debug output.

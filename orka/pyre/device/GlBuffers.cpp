@@ -108,4 +108,55 @@ bool CGlIndexBuffer::Unlock()
     return true;
 }
 
+// [SECTION] 32-bit index buffer
+
+CGlIndexBuffer32::CGlIndexBuffer32(std::shared_ptr<TGlShared> shared, std::uint32_t count)
+    : m_Shared(std::move(shared)), m_Data(count, 0)
+{
+    glGenBuffers(1, &m_Name);
+    m_Shared->Device->BindElementBuffer(m_Name);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_Data.size() * 4), m_Data.data(),
+                 GL_STATIC_DRAW);
+}
+
+CGlIndexBuffer32::~CGlIndexBuffer32()
+{
+    if (m_Shared->Device)
+    {
+        m_Shared->Device->OnBufferDeleted(m_Name);
+        glDeleteBuffers(1, &m_Name);
+    }
+}
+
+std::uint32_t* CGlIndexBuffer32::Lock(std::uint32_t flags)
+{
+    if (m_Locked)
+    {
+        return nullptr;
+    }
+    m_Locked = true;
+    m_ReadOnly = (flags & kLockReadOnly) != 0;
+    return m_Data.data();
+}
+
+bool CGlIndexBuffer32::Unlock()
+{
+    if (!m_Locked)
+    {
+        return false;
+    }
+    m_Locked = false;
+    if (!m_ReadOnly)
+    {
+        m_MaxIndex = m_Data.empty() ? 0 : *std::max_element(m_Data.begin(), m_Data.end());
+    }
+    if (!m_ReadOnly && m_Shared->Device)
+    {
+        m_Shared->Device->BindElementBuffer(m_Name);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_Data.size() * 4), m_Data.data(),
+                     GL_STATIC_DRAW);
+    }
+    return true;
+}
+
 } // namespace Orka::Pyre::Device

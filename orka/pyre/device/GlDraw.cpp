@@ -272,6 +272,18 @@ bool CGlDevice::DrawPrimitiveCopies(EPrimitive type, std::uint32_t startVertex,
     {
         return CanDraw(m_StreamStride);
     }
+    if (!BeginCopies(worlds, count))
+    {
+        return false;
+    }
+    SetupAttributes(vb->Name(), m_StreamOffset, m_StreamStride);
+    glDrawArraysInstanced(GlPrimitive(type), GLint(startVertex), GLsizei(vertices), GLsizei(count));
+    EndCopies();
+    return true;
+}
+
+bool CGlDevice::BeginCopies(const Orka::Math::TMatrix* worlds, std::size_t count)
+{
     if (!PrepareDraw(m_StreamStride, true))
     {
         return false;
@@ -302,12 +314,95 @@ bool CGlDevice::DrawPrimitiveCopies(EPrimitive type, std::uint32_t startVertex,
         glVertexAttribDivisor(kAttribInstanceMatrix + c, 1);
         glEnableVertexAttribArray(kAttribInstanceMatrix + c);
     }
-    SetupAttributes(vb->Name(), m_StreamOffset, m_StreamStride);
-    glDrawArraysInstanced(GlPrimitive(type), GLint(startVertex), GLsizei(vertices), GLsizei(count));
+    return true;
+}
+
+void CGlDevice::EndCopies()
+{
     for (GLuint c = 0; c < 4; ++c)
     {
         glDisableVertexAttribArray(kAttribInstanceMatrix + c);
     }
+}
+
+// [SECTION] 32-bit indexed draws
+
+IndexBuffer32Ptr CGlDevice::CreateIndexBuffer32(std::uint32_t indexCount)
+{
+    if (indexCount == 0)
+    {
+        return nullptr;
+    }
+    return std::make_shared<CGlIndexBuffer32>(m_Shared, indexCount);
+}
+
+bool CGlDevice::IndicesFit(const CGlIndexBuffer32& indices) const
+{
+    const auto* vb = static_cast<const CGlVertexBuffer*>(m_Stream.get());
+    return vb && m_StreamStride != 0 && !indices.IsLocked() &&
+           std::uint64_t(m_StreamOffset) +
+                   (std::uint64_t(indices.MaxIndex()) + 1) * m_StreamStride <=
+               vb->GetSize();
+}
+
+bool CGlDevice::DrawIndexed32(EPrimitive type, const IndexBuffer32Ptr& indices,
+                              std::uint32_t primitiveCount)
+{
+    auto* ib = static_cast<CGlIndexBuffer32*>(indices.get());
+    const std::uint64_t count = VertexCount(type, primitiveCount);
+    if (!ib || count == 0 || count > ib->GetCount() || !IndicesFit(*ib))
+    {
+        return false;
+    }
+    if (SkipsDraw())
+    {
+        return CanDraw(m_StreamStride);
+    }
+    if (!PrepareDraw(m_StreamStride))
+    {
+        return false;
+    }
+    SetupAttributes(static_cast<CGlVertexBuffer*>(m_Stream.get())->Name(), m_StreamOffset,
+                    m_StreamStride);
+    BindElementBuffer(ib->Name());
+    glDrawElements(GlPrimitive(type), GLsizei(count), GL_UNSIGNED_INT, nullptr);
+    return true;
+}
+
+bool CGlDevice::DrawIndexed32Copies(EPrimitive type, const IndexBuffer32Ptr& indices,
+                                    std::uint32_t primitiveCount, const Orka::Math::TMatrix* worlds,
+                                    std::size_t count)
+{
+    if (m_EffectProgram || m_Fvf != kFvfMesh)
+    {
+        return IDevice::DrawIndexed32Copies(type, indices, primitiveCount, worlds, count);
+    }
+    if (count == 0)
+    {
+        return true;
+    }
+    SetTransform(ETransform::World, worlds[count - 1]);
+    auto* ib = static_cast<CGlIndexBuffer32*>(indices.get());
+    const std::uint64_t vertices = VertexCount(type, primitiveCount);
+    if (!ib || vertices == 0 || vertices > ib->GetCount() || !IndicesFit(*ib) ||
+        count * sizeof(Orka::Math::TMatrix) > kMaxStreamBytes)
+    {
+        return false;
+    }
+    if (SkipsDraw())
+    {
+        return CanDraw(m_StreamStride);
+    }
+    if (!BeginCopies(worlds, count))
+    {
+        return false;
+    }
+    SetupAttributes(static_cast<CGlVertexBuffer*>(m_Stream.get())->Name(), m_StreamOffset,
+                    m_StreamStride);
+    BindElementBuffer(ib->Name());
+    glDrawElementsInstanced(GlPrimitive(type), GLsizei(vertices), GL_UNSIGNED_INT, nullptr,
+                            GLsizei(count));
+    EndCopies();
     return true;
 }
 

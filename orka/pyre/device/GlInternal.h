@@ -69,6 +69,28 @@ private:
     bool m_ReadOnly = false;
 };
 
+class CGlIndexBuffer32 final : public IIndexBuffer32
+{
+public:
+    CGlIndexBuffer32(std::shared_ptr<TGlShared> shared, std::uint32_t count);
+    ~CGlIndexBuffer32() override;
+    std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_Data.size()); }
+    std::uint32_t* Lock(std::uint32_t flags) override;
+    bool Unlock() override;
+    GLuint Name() const { return m_Name; }
+    bool IsLocked() const { return m_Locked; }
+    // The largest index as uploaded: a draw checks it against the stream.
+    std::uint32_t MaxIndex() const { return m_MaxIndex; }
+
+private:
+    std::shared_ptr<TGlShared> m_Shared;
+    std::vector<std::uint32_t> m_Data;
+    GLuint m_Name = 0;
+    std::uint32_t m_MaxIndex = 0;
+    bool m_Locked = false;
+    bool m_ReadOnly = false;
+};
+
 class CGlTexture final : public ITexture
 {
 public:
@@ -168,6 +190,12 @@ public:
     bool DrawPrimitiveCopies(EPrimitive type, std::uint32_t startVertex,
                              std::uint32_t primitiveCount, const Orka::Math::TMatrix* worlds,
                              std::size_t count) override;
+    IndexBuffer32Ptr CreateIndexBuffer32(std::uint32_t indexCount) override;
+    bool DrawIndexed32(EPrimitive type, const IndexBuffer32Ptr& indices,
+                       std::uint32_t primitiveCount) override;
+    bool DrawIndexed32Copies(EPrimitive type, const IndexBuffer32Ptr& indices,
+                             std::uint32_t primitiveCount, const Orka::Math::TMatrix* worlds,
+                             std::size_t count) override;
     TexturePtr CreateTextureFromFile(const std::string& path) override;
     TexturePtr CreateTextureFromMemory(const void* data, std::size_t size,
                                        std::string* error) override;
@@ -235,6 +263,12 @@ private:
     void ApplyViewportAndScissor();
     void ApplyClipOrigin();
     void SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride);
+    // Puts the instanced program and each copy's matrix in place; the caller
+    // sets the attributes and draws count instances, then calls EndCopies.
+    bool BeginCopies(const Orka::Math::TMatrix* worlds, std::size_t count);
+    void EndCopies();
+    // The 32-bit index buffer's indices all name vertices of stream 0.
+    bool IndicesFit(const CGlIndexBuffer32& indices) const;
     bool IsBackBuffer() const { return m_RenderTarget == nullptr; }
     // A draw that would be made but leaves the back buffer's pixels alone.
     bool SkipsDraw() const { return m_SkipBackBufferDraws && IsBackBuffer(); }

@@ -1,5 +1,5 @@
 #pragma once
-// Device resources: vertex buffers, 16-bit index buffers and textures. Each
+// Device resources: vertex buffers, 16- and 32-bit index buffers and textures. Each
 // keeps a CPU copy where it is lockable, so its content survives a device
 // reset (window resize, full-screen switch) without any action of the owner.
 // Resources are shared handles; the device keeps what is bound alive.
@@ -39,6 +39,19 @@ public:
     virtual bool Unlock() = 0;
 };
 
+// 32-bit indices, for meshes of more vertices than 16 bits can name.
+class IIndexBuffer32
+{
+public:
+    virtual ~IIndexBuffer32() = default;
+
+    virtual std::uint32_t GetCount() const = 0;
+
+    // The whole buffer's CPU copy, or null when already locked.
+    virtual std::uint32_t* Lock(std::uint32_t flags = 0) = 0;
+    virtual bool Unlock() = 0;
+};
+
 class ITexture
 {
 public:
@@ -61,6 +74,7 @@ public:
 
 using VertexBufferPtr = std::shared_ptr<IVertexBuffer>;
 using IndexBufferPtr = std::shared_ptr<IIndexBuffer>;
+using IndexBuffer32Ptr = std::shared_ptr<IIndexBuffer32>;
 using TexturePtr = std::shared_ptr<ITexture>;
 
 } // namespace Orka::Pyre::Device
