@@ -6,6 +6,7 @@
 #include <aubio/aubio.h>
 #include <cmath>
 #include <cstdint>
+#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
@@ -21,16 +22,86 @@ constexpr unsigned kHop = 128;
 // At least this many beats before a tempo is believed.
 constexpr std::size_t kMinBeats = 4;
 
-template <typename T, void (*Delete)(T*)> struct SAubioDeleter
+// aubio's functions, loaded the first time a tempo is detected rather than
+// at start-up (aubio brings FFmpeg's libraries with it). The library's name
+// is the one found at build time.
+#define PYRE_AUBIO_FUNCTIONS(X)                                                                    \
+    X(new_aubio_tempo)                                                                             \
+    X(del_aubio_tempo)                                                                             \
+    X(aubio_tempo_do)                                                                              \
+    X(aubio_tempo_get_last_s)                                                                      \
+    X(new_aubio_pvoc)                                                                              \
+    X(del_aubio_pvoc)                                                                              \
+    X(aubio_pvoc_do)                                                                               \
+    X(new_aubio_specdesc)                                                                          \
+    X(del_aubio_specdesc)                                                                          \
+    X(aubio_specdesc_do)                                                                           \
+    X(new_fvec)                                                                                    \
+    X(del_fvec)                                                                                    \
+    X(new_cvec)                                                                                    \
+    X(del_cvec)
+
+struct SAubio
 {
-    void operator()(T* object) const { Delete(object); }
+#define PYRE_AUBIO_POINTER(name) decltype(&::name) name = nullptr;
+    PYRE_AUBIO_FUNCTIONS(PYRE_AUBIO_POINTER)
+#undef PYRE_AUBIO_POINTER
 };
-using TTempo = std::unique_ptr<aubio_tempo_t, SAubioDeleter<aubio_tempo_t, del_aubio_tempo>>;
-using TVector = std::unique_ptr<fvec_t, SAubioDeleter<fvec_t, del_fvec>>;
-using TSpectrum = std::unique_ptr<cvec_t, SAubioDeleter<cvec_t, del_cvec>>;
-using TVocoder = std::unique_ptr<aubio_pvoc_t, SAubioDeleter<aubio_pvoc_t, del_aubio_pvoc>>;
-using TDescriptor =
-    std::unique_ptr<aubio_specdesc_t, SAubioDeleter<aubio_specdesc_t, del_aubio_specdesc>>;
+
+// The functions, loaded once (kept loaded); null with the reason in `error`.
+const SAubio* LoadAubio(std::string& error)
+{
+    struct SLoaded
+    {
+        SAubio functions;
+        std::string error;
+    };
+    static const SLoaded s_Loaded = []
+    {
+        SLoaded loaded;
+        void* library = dlopen(PYRE_AUBIO_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+        {
+            const char* reason = dlerror();
+            loaded.error =
+                std::string("cannot load aubio: ") + (reason ? reason : PYRE_AUBIO_SONAME);
+            return loaded;
+        }
+#define PYRE_AUBIO_FIND(name)                                                                      \
+    loaded.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));            \
+    if (loaded.functions.name == nullptr)                                                          \
+    {                                                                                              \
+        loaded.error = "cannot load aubio: it lacks " #name;                                       \
+        return loaded;                                                                             \
+    }
+        PYRE_AUBIO_FUNCTIONS(PYRE_AUBIO_FIND)
+#undef PYRE_AUBIO_FIND
+        return loaded;
+    }();
+    if (!s_Loaded.error.empty())
+    {
+        error = s_Loaded.error;
+        return nullptr;
+    }
+    return &s_Loaded.functions;
+}
+
+// Frees aubio's objects with aubio's own functions (the table is loaded, or
+// no object was made).
+struct SAubioFree
+{
+    const SAubio* aubio = nullptr;
+    void operator()(aubio_tempo_t* tempo) const { aubio->del_aubio_tempo(tempo); }
+    void operator()(fvec_t* vector) const { aubio->del_fvec(vector); }
+    void operator()(cvec_t* spectrum) const { aubio->del_cvec(spectrum); }
+    void operator()(aubio_pvoc_t* vocoder) const { aubio->del_aubio_pvoc(vocoder); }
+    void operator()(aubio_specdesc_t* descriptor) const { aubio->del_aubio_specdesc(descriptor); }
+};
+using TTempo = std::unique_ptr<aubio_tempo_t, SAubioFree>;
+using TVector = std::unique_ptr<fvec_t, SAubioFree>;
+using TSpectrum = std::unique_ptr<cvec_t, SAubioFree>;
+using TVocoder = std::unique_ptr<aubio_pvoc_t, SAubioFree>;
+using TDescriptor = std::unique_ptr<aubio_specdesc_t, SAubioFree>;
 
 // A straight line time = origin + period * number through numbered beats,
 // by least squares; fitted twice more without the beats that lie more than
@@ -147,13 +218,17 @@ std::optional<double> DetectTempo(const std::string& path, std::string& error)
     Media::CAudioDecoder decoder;
     if (!decoder.Open(path, error))
         return std::nullopt;
-    TTempo tracker(new_aubio_tempo("default", kWindow, kHop, kRate));
-    TVector hop(new_fvec(kHop));
-    TVector beat(new_fvec(1));
-    TVocoder vocoder(new_aubio_pvoc(kWindow, kHop));
-    TSpectrum spectrum(new_cvec(kWindow));
-    TDescriptor descriptor(new_aubio_specdesc("specflux", kWindow));
-    TVector strength(new_fvec(1));
+    const SAubio* aubio = LoadAubio(error);
+    if (aubio == nullptr)
+        return std::nullopt;
+    const SAubioFree free{aubio};
+    TTempo tracker(aubio->new_aubio_tempo("default", kWindow, kHop, kRate), free);
+    TVector hop(aubio->new_fvec(kHop), free);
+    TVector beat(aubio->new_fvec(1), free);
+    TVocoder vocoder(aubio->new_aubio_pvoc(kWindow, kHop), free);
+    TSpectrum spectrum(aubio->new_cvec(kWindow), free);
+    TDescriptor descriptor(aubio->new_aubio_specdesc("specflux", kWindow), free);
+    TVector strength(aubio->new_fvec(1), free);
     if (!tracker || !hop || !beat || !vocoder || !spectrum || !descriptor || !strength)
     {
         error = "the beat tracker could not be made";
@@ -179,11 +254,11 @@ std::optional<double> DetectTempo(const std::string& path, std::string& error)
             hop->data[i] =
                 f < frames ? static_cast<smpl_t>(pcm[f * 2] + pcm[f * 2 + 1]) / 65536.0f : 0.0f;
         }
-        aubio_tempo_do(tracker.get(), hop.get(), beat.get());
+        aubio->aubio_tempo_do(tracker.get(), hop.get(), beat.get());
         if (beat->data[0] != 0.0f)
-            beats.push_back(aubio_tempo_get_last_s(tracker.get()));
-        aubio_pvoc_do(vocoder.get(), hop.get(), spectrum.get());
-        aubio_specdesc_do(descriptor.get(), spectrum.get(), strength.get());
+            beats.push_back(aubio->aubio_tempo_get_last_s(tracker.get()));
+        aubio->aubio_pvoc_do(vocoder.get(), hop.get(), spectrum.get());
+        aubio->aubio_specdesc_do(descriptor.get(), spectrum.get(), strength.get());
         onsets.push_back(strength->data[0]);
     }
     if (decoded == 0)

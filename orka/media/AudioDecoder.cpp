@@ -1,16 +1,8 @@
 #include "orka/media/AudioDecoder.h"
 
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaInput.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
 
 #include <algorithm>
 #include <cstring>
@@ -38,16 +30,17 @@ ResamplerPtr MakeResampler(const AVChannelLayout& layout, int format, int rate)
 {
     AVChannelLayout inLayout{};
     if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&inLayout, layout.nb_channels);
+        Ff().av_channel_layout_default(&inLayout, layout.nb_channels);
     else
-        av_channel_layout_copy(&inLayout, &layout);
+        Ff().av_channel_layout_copy(&inLayout, &layout);
     AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* raw = nullptr;
-    const int rc = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, OutputRate, &inLayout,
-                                       static_cast<AVSampleFormat>(format), rate, 0, nullptr);
+    const int rc =
+        Ff().swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, OutputRate, &inLayout,
+                                 static_cast<AVSampleFormat>(format), rate, 0, nullptr);
     ResamplerPtr swr(raw);
-    av_channel_layout_uninit(&inLayout);
-    if (rc < 0 || swr_init(swr.get()) < 0)
+    Ff().av_channel_layout_uninit(&inLayout);
+    if (rc < 0 || Ff().swr_init(swr.get()) < 0)
         return nullptr;
     return swr;
 }
@@ -83,7 +76,7 @@ struct CAudioDecoder::SState
     bool resamplerDrained = false;
     int consecutiveErrors = 0;
 
-    ~SState() { av_channel_layout_uninit(&swrLayout); }
+    ~SState() { Ff().av_channel_layout_uninit(&swrLayout); }
 };
 
 CAudioDecoder::CAudioDecoder() = default;
@@ -109,7 +102,7 @@ bool CAudioDecoder::Open(const std::string& path, std::string& error)
         return false;
     const AVCodec* decoder = nullptr;
     state->stream =
-        av_find_best_stream(state->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        Ff().av_find_best_stream(state->format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (state->stream < 0 || !decoder)
     {
         error = "no audio stream";
@@ -176,7 +169,7 @@ bool CAudioDecoder::PrepareResampler()
         frame->ch_layout.nb_channels < 1 || frame->ch_layout.nb_channels > 64)
         return false;
     if (!s.swr || frame->format != s.swrFormat || frame->sample_rate != s.swrRate ||
-        av_channel_layout_compare(&frame->ch_layout, &s.swrLayout) != 0)
+        Ff().av_channel_layout_compare(&frame->ch_layout, &s.swrLayout) != 0)
     {
         s.swr.reset();
         s.swr = MakeResampler(frame->ch_layout, frame->format, frame->sample_rate);
@@ -184,8 +177,8 @@ bool CAudioDecoder::PrepareResampler()
             return false;
         s.swrFormat = frame->format;
         s.swrRate = frame->sample_rate;
-        av_channel_layout_uninit(&s.swrLayout);
-        av_channel_layout_copy(&s.swrLayout, &frame->ch_layout);
+        Ff().av_channel_layout_uninit(&s.swrLayout);
+        Ff().av_channel_layout_copy(&s.swrLayout, &frame->ch_layout);
     }
     return true;
 }
@@ -197,8 +190,8 @@ bool CAudioDecoder::ConvertSlice()
     const int count = std::min(SliceSamples, frame->nb_samples - s.frameOffset);
     const auto format = static_cast<AVSampleFormat>(frame->format);
     const int channels = frame->ch_layout.nb_channels;
-    const bool planar = av_sample_fmt_is_planar(format) != 0;
-    const std::size_t step = static_cast<std::size_t>(av_get_bytes_per_sample(format)) *
+    const bool planar = Ff().av_sample_fmt_is_planar(format) != 0;
+    const std::size_t step = static_cast<std::size_t>(Ff().av_get_bytes_per_sample(format)) *
                              static_cast<std::size_t>(planar ? 1 : channels) *
                              static_cast<std::size_t>(s.frameOffset);
     // Where the slice starts in every plane (one plane for packed samples).
@@ -206,12 +199,12 @@ bool CAudioDecoder::ConvertSlice()
     for (std::size_t i = 0; i < in.size(); ++i)
         in[i] = frame->extended_data[i] + step;
     s.frameOffset += count;
-    const int capacity = swr_get_out_samples(s.swr.get(), count);
+    const int capacity = Ff().swr_get_out_samples(s.swr.get(), count);
     if (capacity <= 0)
         return true;
     s.pending.resize(static_cast<std::size_t>(capacity) * OutputChannels);
     auto* out = reinterpret_cast<std::uint8_t*>(s.pending.data());
-    const int produced = swr_convert(s.swr.get(), &out, capacity, in.data(), count);
+    const int produced = Ff().swr_convert(s.swr.get(), &out, capacity, in.data(), count);
     if (produced < 0)
         return false;
     s.pendingFrames = static_cast<std::size_t>(produced);
@@ -230,7 +223,7 @@ bool CAudioDecoder::DecodeMore()
             const bool converted = s.frameOffset < s.frame->nb_samples && ConvertSlice();
             if (!converted || s.frameOffset >= s.frame->nb_samples)
             {
-                av_frame_unref(s.frame.get());
+                Ff().av_frame_unref(s.frame.get());
                 s.frameHeld = false;
             }
             if (!converted)
@@ -243,12 +236,12 @@ bool CAudioDecoder::DecodeMore()
                 return true;
             continue;
         }
-        const int rc = avcodec_receive_frame(s.codec.get(), s.frame.get());
+        const int rc = Ff().avcodec_receive_frame(s.codec.get(), s.frame.get());
         if (rc >= 0)
         {
             if (!PrepareResampler())
             {
-                av_frame_unref(s.frame.get());
+                Ff().av_frame_unref(s.frame.get());
                 if (++s.consecutiveErrors > MaxConsecutiveErrors)
                     break;
                 continue;
@@ -275,35 +268,35 @@ bool CAudioDecoder::DecodeMore()
             s.decoderEnded = true;
             break;
         }
-        const int read = av_read_frame(s.format.get(), s.packet.get());
+        const int read = Ff().av_read_frame(s.format.get(), s.packet.get());
         if (read < 0)
         {
             s.demuxEnded = true;
-            avcodec_send_packet(s.codec.get(), nullptr);
+            Ff().avcodec_send_packet(s.codec.get(), nullptr);
             continue;
         }
         if (s.packet->stream_index == s.stream)
         {
-            const int sent = avcodec_send_packet(s.codec.get(), s.packet.get());
+            const int sent = Ff().avcodec_send_packet(s.codec.get(), s.packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN) && ++s.consecutiveErrors > MaxConsecutiveErrors)
             {
-                av_packet_unref(s.packet.get());
+                Ff().av_packet_unref(s.packet.get());
                 break;
             }
         }
-        av_packet_unref(s.packet.get());
+        Ff().av_packet_unref(s.packet.get());
     }
     s.decoderEnded = true;
     // The resampler keeps a few samples of look-ahead; hand them out last.
     if (s.swr && !s.resamplerDrained)
     {
         s.resamplerDrained = true;
-        const int capacity = swr_get_out_samples(s.swr.get(), 0);
+        const int capacity = Ff().swr_get_out_samples(s.swr.get(), 0);
         if (capacity > 0)
         {
             s.pending.resize(static_cast<std::size_t>(capacity) * OutputChannels);
             auto* out = reinterpret_cast<std::uint8_t*>(s.pending.data());
-            const int produced = swr_convert(s.swr.get(), &out, capacity, nullptr, 0);
+            const int produced = Ff().swr_convert(s.swr.get(), &out, capacity, nullptr, 0);
             if (produced > 0)
             {
                 s.pendingFrames = static_cast<std::size_t>(produced);

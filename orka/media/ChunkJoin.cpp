@@ -1,16 +1,11 @@
 #include "orka/media/ChunkJoin.h"
 
 #include "orka/media/ChunkInfo.h"
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaInput.h"
 #include "orka/media/MediaOutput.h"
 #include "orka/media/MusicTrack.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 #include <algorithm>
 #include <cstring>
@@ -68,14 +63,15 @@ bool OpenChunk(const std::string& path, TChunk& chunk, std::string& error)
         return Fail(error, fmt::format("{}: {}", path, reason));
     if (std::string_view(chunk.Format->iformat->name).find("mp4") == std::string_view::npos)
         return Fail(error, fmt::format("{}: not an .mp4 chunk", path));
-    chunk.Stream = av_find_best_stream(chunk.Format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    chunk.Stream =
+        Ff().av_find_best_stream(chunk.Format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (chunk.Stream < 0)
         return Fail(error, fmt::format("{}: no video", path));
     if (chunk.Format->nb_streams != 1)
         return Fail(error,
                     fmt::format("{}: not a chunk of a ranged recording (it has sound)", path));
     const AVDictionaryEntry* tag =
-        av_dict_get(chunk.Format->metadata, kChunkMetadataKey, nullptr, 0);
+        Ff().av_dict_get(chunk.Format->metadata, kChunkMetadataKey, nullptr, 0);
     if (!tag)
         return Fail(error, fmt::format("{}: not a chunk of a ranged recording (record it with "
                                        "--record FILE.mp4 --range FIRST:END)",
@@ -84,8 +80,8 @@ bool OpenChunk(const std::string& path, TChunk& chunk, std::string& error)
         return Fail(error, fmt::format("{}: {}", path, reason));
     const AVStream* stream = chunk.Format->streams[chunk.Stream];
     chunk.TimeBase = stream->time_base;
-    chunk.Codec.reset(avcodec_parameters_alloc());
-    if (!chunk.Codec || avcodec_parameters_copy(chunk.Codec.get(), stream->codecpar) < 0)
+    chunk.Codec.reset(Ff().avcodec_parameters_alloc());
+    if (!chunk.Codec || Ff().avcodec_parameters_copy(chunk.Codec.get(), stream->codecpar) < 0)
         return Fail(error, fmt::format("{}: out of memory", path));
     return true;
 }
@@ -192,7 +188,9 @@ bool SamePath(const std::string& a, const std::string& b)
 bool JoinChunks(const std::string& output, const std::vector<std::string>& paths,
                 std::string& error, std::string* summary, const TJoinOptions& options)
 {
-    av_log_set_level(AV_LOG_FATAL);
+    if (!LoadFfmpeg(error))
+        return false;
+    Ff().av_log_set_level(AV_LOG_FATAL);
     if (paths.empty())
         return Fail(error, "no chunks to join");
     std::vector<TChunk> chunks;
@@ -218,7 +216,7 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
     const TChunkInfo& run = chunks.front().Info;
     const AVCodecParameters* firstCodec = chunks.front().Parameters();
     const AVRational timeBase = chunks.front().TimeBase;
-    const AVRational frameTime = av_inv_q(av_d2q(run.Fps, 1'000'000));
+    const AVRational frameTime = av_inv_q(Ff().av_d2q(run.Fps, 1'000'000));
     const auto fail = [&](const std::string& what)
     { return Fail(error, fmt::format("cannot join into {}: {}", output, what)); };
 
@@ -238,9 +236,9 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
         return fail(reason);
     AVDictionary* muxerOptions = nullptr;
     if (std::string_view(out.Format()->name).find("matroska") == std::string_view::npos)
-        av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+        Ff().av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
     const bool started = out.Start(&muxerOptions, reason);
-    av_dict_free(&muxerOptions);
+    Ff().av_dict_free(&muxerOptions);
     if (!started)
         return fail(reason);
 
@@ -263,25 +261,25 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
             return false;
         const AVRational chunkBase = chunk.TimeBase;
         const std::int64_t offset =
-            av_rescale_q(std::int64_t(chunk.Info.First), frameTime, timeBase);
+            Ff().av_rescale_q(std::int64_t(chunk.Info.First), frameTime, timeBase);
         std::uint64_t read = 0;
         int rc = 0;
-        while ((rc = av_read_frame(chunk.Format.get(), packet.get())) >= 0)
+        while ((rc = Ff().av_read_frame(chunk.Format.get(), packet.get())) >= 0)
         {
             if (packet->stream_index != chunk.Stream)
             {
-                av_packet_unref(packet.get());
+                Ff().av_packet_unref(packet.get());
                 continue;
             }
             if (read == chunk.Info.Frames)
             {
-                av_packet_unref(packet.get());
+                Ff().av_packet_unref(packet.get());
                 return Fail(error, fmt::format("{}: holds more frames than it says ({})",
                                                chunk.Path, chunk.Info.Frames));
             }
             if (!startDue(frame))
                 return fail(reason);
-            av_packet_rescale_ts(packet.get(), chunkBase, timeBase);
+            Ff().av_packet_rescale_ts(packet.get(), chunkBase, timeBase);
             if (packet->pts != AV_NOPTS_VALUE)
                 packet->pts += offset;
             if (packet->dts != AV_NOPTS_VALUE)
@@ -311,7 +309,7 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
         *summary = fmt::format("{} frames ({:.2f} s) from {} chunks joined into {} ({}, {})", frame,
                                double(frame) / run.Fps, chunks.size(),
                                std::filesystem::absolute(output, ec).string(),
-                               avcodec_get_name(firstCodec->codec_id), music.GetCodecName());
+                               Ff().avcodec_get_name(firstCodec->codec_id), music.GetCodecName());
     }
     return true;
 }

@@ -1,16 +1,8 @@
 #include "orka/media/MediaInput.h"
 
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/media/FfmpegOwners.h"
 #include "orka/system/FileAccess.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avstring.h>
-#include <libavutil/dict.h>
-#include <libavutil/log.h>
-}
 
 #include <cctype>
 #include <filesystem>
@@ -30,7 +22,7 @@ namespace
 void QuietFfmpegLog()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::call_once(once, [] { Ff().av_log_set_level(AV_LOG_FATAL); });
 }
 
 // Why a file that no reader took is not media, when its first bytes are
@@ -63,7 +55,8 @@ std::optional<std::string> TextFileReason(const std::string& path)
 std::string ErrorText(int code)
 {
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (av_strerror(code, buffer, sizeof buffer) < 0)
+    if (std::string unloaded;
+        !LoadFfmpeg(unloaded) || Ff().av_strerror(code, buffer, sizeof buffer) < 0)
         return "error " + std::to_string(code);
     std::string text(buffer);
     if (!text.empty())
@@ -87,6 +80,8 @@ std::string CheckVideoSize(int width, int height)
 
 InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& error)
 {
+    if (!LoadFfmpeg(error))
+        return nullptr;
     QuietFfmpegLog();
     if (auto reason = CheckRegularFile(path))
     {
@@ -106,19 +101,19 @@ InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& e
     const AVInputFormat* container = nullptr;
     {
         AVDictionary* options = nullptr;
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        Ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
         AVIOContext* io = nullptr;
-        int rc = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
-        av_dict_free(&options);
+        int rc = Ff().avio_open2(&io, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
+        Ff().av_dict_free(&options);
         if (rc >= 0)
-            rc = av_probe_input_buffer2(io, &container, url.c_str(), nullptr, 0, 0);
-        avio_closep(&io);
+            rc = Ff().av_probe_input_buffer2(io, &container, url.c_str(), nullptr, 0, 0);
+        Ff().avio_closep(&io);
         if (rc < 0 || !container)
         {
             error = TextFileReason(path).value_or(ErrorText(rc < 0 ? rc : AVERROR_INVALIDDATA));
             return nullptr;
         }
-        if (av_match_list(container->name, kMediaContainers, ',') <= 0)
+        if (Ff().av_match_list(container->name, kMediaContainers, ',') <= 0)
         {
             error = std::string("unsupported container: ") + container->name;
             return nullptr;
@@ -126,13 +121,13 @@ InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& e
     }
 
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kMediaContainers, 0);
-    av_dict_set_int(&options, "probesize", kProbeBytes, 0);
-    av_dict_set_int(&options, "analyzeduration", kProbeMicroseconds, 0);
+    Ff().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    Ff().av_dict_set(&options, "format_whitelist", kMediaContainers, 0);
+    Ff().av_dict_set_int(&options, "probesize", kProbeBytes, 0);
+    Ff().av_dict_set_int(&options, "analyzeduration", kProbeMicroseconds, 0);
     AVFormatContext* opened = nullptr;
-    int rc = avformat_open_input(&opened, url.c_str(), container, &options);
-    av_dict_free(&options);
+    int rc = Ff().avformat_open_input(&opened, url.c_str(), container, &options);
+    Ff().av_dict_free(&options);
     if (rc < 0)
     {
         // Text taken by its name alone (a playlist saved as .mp3) fails here.
@@ -157,10 +152,10 @@ InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& e
     const unsigned streams = format->nb_streams;
     std::vector<AVDictionary*> decoderOptions(streams, nullptr);
     for (AVDictionary*& d : decoderOptions)
-        av_dict_set_int(&d, "max_pixels", static_cast<std::int64_t>(kMaxVideoPixels), 0);
-    rc = avformat_find_stream_info(format.get(), decoderOptions.data());
+        Ff().av_dict_set_int(&d, "max_pixels", static_cast<std::int64_t>(kMaxVideoPixels), 0);
+    rc = Ff().avformat_find_stream_info(format.get(), decoderOptions.data());
     for (AVDictionary*& d : decoderOptions)
-        av_dict_free(&d);
+        Ff().av_dict_free(&d);
     if (rc < 0)
     {
         error = TextFileReason(path).value_or(ErrorText(rc));
@@ -172,17 +167,17 @@ InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& e
 CodecContextPtr OpenStreamDecoder(AVFormatContext* format, int stream, const AVCodec* codec,
                                   int threads, const char* what, std::string& error)
 {
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+    CodecContextPtr context(Ff().avcodec_alloc_context3(codec));
     if (!context)
     {
         error = "out of memory";
         return nullptr;
     }
-    int rc = avcodec_parameters_to_context(context.get(), format->streams[stream]->codecpar);
+    int rc = Ff().avcodec_parameters_to_context(context.get(), format->streams[stream]->codecpar);
     context->thread_count = threads;
     context->max_pixels = static_cast<std::int64_t>(kMaxVideoPixels);
     if (rc >= 0)
-        rc = avcodec_open2(context.get(), codec, nullptr);
+        rc = Ff().avcodec_open2(context.get(), codec, nullptr);
     if (rc < 0)
     {
         error = std::string("cannot decode ") + what + ": " + ErrorText(rc);

@@ -1,12 +1,7 @@
 #include "orka/media/MediaOutput.h"
 
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/media/MediaInput.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 namespace Orka::Media
 {
@@ -26,12 +21,14 @@ CMediaOutput::~CMediaOutput() = default;
 bool CMediaOutput::Create(const std::string& path, std::string& error)
 {
     m_Path = path;
-    const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
+    if (!LoadFfmpeg(error))
+        return false;
+    const AVOutputFormat* format = Ff().av_guess_format(nullptr, path.c_str(), nullptr);
     if (!format || (format->flags & AVFMT_NOFILE))
         return MediaFail(error, "unknown file type");
     // The file itself is made by Start (m_File), which also names it here.
     AVFormatContext* context = nullptr;
-    const int rc = avformat_alloc_output_context2(&context, format, nullptr, nullptr);
+    const int rc = Ff().avformat_alloc_output_context2(&context, format, nullptr, nullptr);
     m_Format.reset(context);
     if (rc < 0 || !m_Format)
         return MediaFail(error, "out of memory");
@@ -48,7 +45,7 @@ AVCodecContext* CMediaOutput::CreateEncoder(const AVCodec* encoder)
 {
     if (m_Created >= kMaxStreams)
         return nullptr;
-    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    AVCodecContext* codec = Ff().avcodec_alloc_context3(encoder);
     if (codec)
         m_Codecs[m_Created++].reset(codec);
     return codec;
@@ -59,16 +56,16 @@ int CMediaOutput::AddStream(AVCodecContext* codec, const char* kind, std::string
     const std::string name(kind);
     if (m_Format->oformat->flags & AVFMT_GLOBALHEADER)
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int rc = avcodec_open2(codec, codec->codec, nullptr);
+    int rc = Ff().avcodec_open2(codec, codec->codec, nullptr);
     if (rc < 0)
         return MediaFail(error, "cannot open the " + name + " encoder", rc), -1;
-    AVStream* stream = avformat_new_stream(m_Format.get(), nullptr);
+    AVStream* stream = Ff().avformat_new_stream(m_Format.get(), nullptr);
     if (!stream)
         return MediaFail(error, "out of memory"), -1;
     stream->time_base = codec->time_base;
     if (codec->codec_type == AVMEDIA_TYPE_VIDEO)
         stream->avg_frame_rate = codec->framerate;
-    rc = avcodec_parameters_from_context(stream->codecpar, codec);
+    rc = Ff().avcodec_parameters_from_context(stream->codecpar, codec);
     if (rc < 0)
         return MediaFail(error, "cannot set up the " + name + " stream", rc), -1;
     // Streams are numbered as they are added: each encoder is added right
@@ -84,10 +81,10 @@ int CMediaOutput::AddCopiedStream(const AVCodecParameters* parameters, int timeB
 {
     if (m_Created >= kMaxStreams)
         return MediaFail(error, "too many streams"), -1;
-    AVStream* stream = avformat_new_stream(m_Format.get(), nullptr);
+    AVStream* stream = Ff().avformat_new_stream(m_Format.get(), nullptr);
     if (!stream)
         return MediaFail(error, "out of memory"), -1;
-    const int rc = avcodec_parameters_copy(stream->codecpar, parameters);
+    const int rc = Ff().avcodec_parameters_copy(stream->codecpar, parameters);
     if (rc < 0)
         return MediaFail(error, "cannot set up the copied stream", rc), -1;
     stream->codecpar->codec_tag = 0; // the container picks its own
@@ -102,7 +99,7 @@ int CMediaOutput::AddCopiedStream(const AVCodecParameters* parameters, int timeB
 
 void CMediaOutput::SetMetadata(const std::string& key, const std::string& value)
 {
-    av_dict_set(&m_Format->metadata, key.c_str(), value.c_str(), 0);
+    Ff().av_dict_set(&m_Format->metadata, key.c_str(), value.c_str(), 0);
 }
 
 bool CMediaOutput::WritePacket(int index, AVPacket* packet, int timeBaseNum, int timeBaseDen,
@@ -111,10 +108,10 @@ bool CMediaOutput::WritePacket(int index, AVPacket* packet, int timeBaseNum, int
     if (index < 0 || index >= m_Streams || m_Codecs[index] != nullptr)
         return MediaFail(error, "not a copied stream");
     AVStream* stream = m_Format->streams[index];
-    av_packet_rescale_ts(packet, AVRational{timeBaseNum, timeBaseDen}, stream->time_base);
+    Ff().av_packet_rescale_ts(packet, AVRational{timeBaseNum, timeBaseDen}, stream->time_base);
     packet->stream_index = index;
     packet->pos = -1;
-    const int rc = av_interleaved_write_frame(m_Format.get(), packet);
+    const int rc = Ff().av_interleaved_write_frame(m_Format.get(), packet);
     return rc >= 0 || MediaFail(error, "writing failed", rc);
 }
 
@@ -123,7 +120,7 @@ bool CMediaOutput::Start(AVDictionary** muxerOptions, std::string& error)
     if (!m_File.Open(m_Format.get(), m_Path, error))
         return false;
     m_Started = true;
-    const int rc = avformat_write_header(m_Format.get(), muxerOptions);
+    const int rc = Ff().avformat_write_header(m_Format.get(), muxerOptions);
     return rc >= 0 || MediaFail(error, "cannot write the header", rc);
 }
 
@@ -133,19 +130,19 @@ bool CMediaOutput::Encode(int index, const AVFrame* frame, std::string& error)
         return MediaFail(error, "not an encoded stream");
     AVCodecContext* codec = m_Codecs[index].get();
     AVStream* stream = m_Format->streams[index];
-    int rc = avcodec_send_frame(codec, frame);
+    int rc = Ff().avcodec_send_frame(codec, frame);
     if (rc < 0)
         return MediaFail(error, "encoding failed", rc);
-    while ((rc = avcodec_receive_packet(codec, m_Packet.get())) >= 0)
+    while ((rc = Ff().avcodec_receive_packet(codec, m_Packet.get())) >= 0)
     {
         // Video codecs here tick once a frame: a frame lasts one tick. Without
         // it the MP4 muxer's edit list ends where the last frame starts, and
         // readers drop that frame.
         if (m_Packet->duration <= 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO)
             m_Packet->duration = 1;
-        av_packet_rescale_ts(m_Packet.get(), codec->time_base, stream->time_base);
+        Ff().av_packet_rescale_ts(m_Packet.get(), codec->time_base, stream->time_base);
         m_Packet->stream_index = stream->index;
-        rc = av_interleaved_write_frame(m_Format.get(), m_Packet.get());
+        rc = Ff().av_interleaved_write_frame(m_Format.get(), m_Packet.get());
         if (rc < 0)
             return MediaFail(error, "writing failed", rc);
     }
@@ -161,7 +158,7 @@ bool CMediaOutput::Finish(std::string& error)
     for (int i = 0; i < m_Streams; ++i)
         if (m_Codecs[i] && !Encode(i, nullptr, error))
             return false;
-    const int rc = av_write_trailer(m_Format.get());
+    const int rc = Ff().av_write_trailer(m_Format.get());
     if (rc < 0)
         return MediaFail(error, "cannot finish the file", rc);
     std::string reason;

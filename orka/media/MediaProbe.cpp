@@ -1,14 +1,8 @@
 #include "orka/media/MediaProbe.h"
 
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaInput.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
 
 namespace Orka::Media
 {
@@ -23,16 +17,16 @@ std::vector<TMediaStream> ProbeMedia(const std::string& path)
     for (unsigned i = 0; i < format->nb_streams; ++i)
     {
         const AVCodecParameters* p = format->streams[i]->codecpar;
-        const char* type = av_get_media_type_string(p->codec_type);
+        const char* type = Ff().av_get_media_type_string(p->codec_type);
         streams.push_back(
-            {type ? type : "?", avcodec_get_name(p->codec_id), 0, p->width, p->height});
+            {type ? type : "?", Ff().avcodec_get_name(p->codec_id), 0, p->width, p->height});
     }
     const PacketPtr packet = MakePacket();
-    while (packet && av_read_frame(format.get(), packet.get()) >= 0)
+    while (packet && Ff().av_read_frame(format.get(), packet.get()) >= 0)
     {
         if (packet->stream_index >= 0 && std::size_t(packet->stream_index) < streams.size())
             ++streams[std::size_t(packet->stream_index)].packets;
-        av_packet_unref(packet.get());
+        Ff().av_packet_unref(packet.get());
     }
     return streams;
 }
@@ -45,7 +39,8 @@ std::vector<std::vector<std::uint8_t>> DecodeVideoFrames(const std::string& path
     if (!format)
         return frames;
     const AVCodec* codec = nullptr;
-    const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    const int stream =
+        Ff().av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     const CodecContextPtr decoder =
         stream >= 0 ? OpenStreamDecoder(format.get(), stream, codec, 1, "video", error) : nullptr;
     const PacketPtr packet = MakePacket();
@@ -53,32 +48,33 @@ std::vector<std::vector<std::uint8_t>> DecodeVideoFrames(const std::string& path
     ScalerPtr scaler;
     const auto drain = [&]
     {
-        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
+        while (Ff().avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
         {
-            scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
-                                              AVPixelFormat(frame->format), frame->width,
-                                              frame->height, AV_PIX_FMT_RGB24, SWS_BILINEAR,
-                                              nullptr, nullptr, nullptr));
+            scaler.reset(Ff().sws_getCachedContext(scaler.release(), frame->width, frame->height,
+                                                   AVPixelFormat(frame->format), frame->width,
+                                                   frame->height, AV_PIX_FMT_RGB24, SWS_BILINEAR,
+                                                   nullptr, nullptr, nullptr));
             if (!scaler)
                 break;
             std::vector<std::uint8_t> rgb(std::size_t(frame->width) * frame->height * 3);
             std::uint8_t* out[1] = {rgb.data()};
             const int stride[1] = {frame->width * 3};
-            sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, out, stride);
+            Ff().sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, out,
+                           stride);
             frames.push_back(std::move(rgb));
-            av_frame_unref(frame.get());
+            Ff().av_frame_unref(frame.get());
         }
     };
-    while (decoder && packet && frame && av_read_frame(format.get(), packet.get()) >= 0)
+    while (decoder && packet && frame && Ff().av_read_frame(format.get(), packet.get()) >= 0)
     {
         if (packet->stream_index == stream)
-            avcodec_send_packet(decoder.get(), packet.get());
-        av_packet_unref(packet.get());
+            Ff().avcodec_send_packet(decoder.get(), packet.get());
+        Ff().av_packet_unref(packet.get());
         drain();
     }
     if (decoder)
     {
-        avcodec_send_packet(decoder.get(), nullptr);
+        Ff().avcodec_send_packet(decoder.get(), nullptr);
         drain();
     }
     return frames;

@@ -1,18 +1,8 @@
 #include "orka/media/MediaWriter.h"
 
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaOutput.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <vector>
@@ -26,7 +16,7 @@ namespace
 // A new encoder for id in file; null with a reason.
 AVCodecContext* CreateEncoder(CMediaOutput& file, AVCodecID id, std::string& error)
 {
-    const AVCodec* encoder = avcodec_find_encoder(id);
+    const AVCodec* encoder = Ff().avcodec_find_encoder(id);
     if (!encoder)
     {
         error = "no encoder for this file type";
@@ -83,38 +73,38 @@ bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::s
     SwrContext* resampler = nullptr;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     const int made =
-        swr_alloc_set_opts2(&resampler, &codec->ch_layout, codec->sample_fmt, codec->sample_rate,
-                            &stereo, AV_SAMPLE_FMT_S16, Rate, 0, nullptr);
+        Ff().swr_alloc_set_opts2(&resampler, &codec->ch_layout, codec->sample_fmt,
+                                 codec->sample_rate, &stereo, AV_SAMPLE_FMT_S16, Rate, 0, nullptr);
     const ResamplerPtr swr(resampler);
-    if (made < 0 || swr_init(swr.get()) < 0)
+    if (made < 0 || Ff().swr_init(swr.get()) < 0)
     {
         error = "cannot resample";
         return false;
     }
     // Room for every sample plus what the resampler keeps back until flushed.
-    const int capacity = swr_get_out_samples(swr.get(), static_cast<int>(frames)) + 4096;
-    const AudioFifoPtr fifo(av_audio_fifo_alloc(codec->sample_fmt, 2, capacity));
+    const int capacity = Ff().swr_get_out_samples(swr.get(), static_cast<int>(frames)) + 4096;
+    const AudioFifoPtr fifo(Ff().av_audio_fifo_alloc(codec->sample_fmt, 2, capacity));
     std::uint8_t* planes[2] = {nullptr, nullptr};
     bool ok = fifo != nullptr &&
-              av_samples_alloc(planes, nullptr, 2, capacity, codec->sample_fmt, 0) >= 0;
+              Ff().av_samples_alloc(planes, nullptr, 2, capacity, codec->sample_fmt, 0) >= 0;
     if (ok)
     {
         const auto* in = reinterpret_cast<const std::uint8_t*>(samples);
-        int produced = swr_convert(swr.get(), planes, capacity, &in, static_cast<int>(frames));
+        int produced = Ff().swr_convert(swr.get(), planes, capacity, &in, static_cast<int>(frames));
         if (produced >= 0)
         {
-            const int offset = produced * av_get_bytes_per_sample(codec->sample_fmt) *
-                               (av_sample_fmt_is_planar(codec->sample_fmt) ? 1 : 2);
+            const int offset = produced * Ff().av_get_bytes_per_sample(codec->sample_fmt) *
+                               (Ff().av_sample_fmt_is_planar(codec->sample_fmt) ? 1 : 2);
             std::uint8_t* tail[2] = {planes[0] + offset, planes[1] ? planes[1] + offset : nullptr};
-            const int flushed = swr_convert(swr.get(), tail, capacity - produced, nullptr, 0);
+            const int flushed = Ff().swr_convert(swr.get(), tail, capacity - produced, nullptr, 0);
             if (flushed > 0)
                 produced += flushed;
         }
-        ok = produced >= 0 && av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(planes),
-                                                  produced) == produced;
+        ok = produced >= 0 && Ff().av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(planes),
+                                                       produced) == produced;
     }
     if (planes[0])
-        av_freep(&planes[0]);
+        Ff().av_freep(&planes[0]);
     if (!ok)
     {
         error = "cannot resample";
@@ -130,27 +120,27 @@ bool WriteAudioFile(const std::string& path, const std::int16_t* samples, std::s
         return false;
     }
     std::int64_t pts = 0;
-    while (ok && av_audio_fifo_size(fifo.get()) > 0)
+    while (ok && Ff().av_audio_fifo_size(fifo.get()) > 0)
     {
-        const int available = av_audio_fifo_size(fifo.get());
+        const int available = Ff().av_audio_fifo_size(fifo.get());
         const bool smallLast = variable || (encoder->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
         const int count =
             available >= frameSize || smallLast ? std::min(available, frameSize) : frameSize;
-        av_frame_unref(frame.get());
+        Ff().av_frame_unref(frame.get());
         frame->nb_samples = count;
         frame->format = codec->sample_fmt;
         frame->sample_rate = codec->sample_rate;
-        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-        ok = av_frame_get_buffer(frame.get(), 0) >= 0;
+        Ff().av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+        ok = Ff().av_frame_get_buffer(frame.get(), 0) >= 0;
         if (!ok)
         {
             error = "out of memory";
             break;
         }
         // A short last frame the encoder cannot take is padded with silence.
-        av_samples_set_silence(frame->extended_data, 0, count, 2, codec->sample_fmt);
-        av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(frame->extended_data),
-                           std::min(available, count));
+        Ff().av_samples_set_silence(frame->extended_data, 0, count, 2, codec->sample_fmt);
+        Ff().av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(frame->extended_data),
+                                std::min(available, count));
         frame->pts = pts;
         pts += count;
         ok = file.Encode(0, frame.get(), error);
@@ -171,7 +161,7 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
         return false;
     AVCodecID id = file.Format()->video_codec;
     if (id != AV_CODEC_ID_VP8 && id != AV_CODEC_ID_VP9 &&
-        avformat_query_codec(file.Format(), AV_CODEC_ID_MPEG4, FF_COMPLIANCE_NORMAL) == 1)
+        Ff().avformat_query_codec(file.Format(), AV_CODEC_ID_MPEG4, FF_COMPLIANCE_NORMAL) == 1)
         id = AV_CODEC_ID_MPEG4;
     AVCodecContext* codec = CreateEncoder(file, id, error);
     if (!codec)
@@ -189,8 +179,9 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
     if (!Start(file, codec, "video", error))
         return false;
 
-    const ScalerPtr sws(sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height,
-                                       AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    const ScalerPtr sws(Ff().sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height,
+                                            AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                                            nullptr));
     const FramePtr frame = MakeFrame();
     if (!sws || !frame)
     {
@@ -201,12 +192,12 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = width;
     frame->height = height;
-    bool ok = av_frame_get_buffer(frame.get(), 0) >= 0;
+    bool ok = Ff().av_frame_get_buffer(frame.get(), 0) >= 0;
     if (!ok)
         error = "out of memory";
     for (int index = 0; ok && index < frames; ++index)
     {
-        ok = av_frame_make_writable(frame.get()) >= 0;
+        ok = Ff().av_frame_make_writable(frame.get()) >= 0;
         if (!ok)
         {
             error = "out of memory";
@@ -215,7 +206,7 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
         draw(index, rgb.data());
         const std::uint8_t* source[1] = {rgb.data()};
         const int stride[1] = {width * 3};
-        sws_scale(sws.get(), source, stride, 0, height, frame->data, frame->linesize);
+        Ff().sws_scale(sws.get(), source, stride, 0, height, frame->data, frame->linesize);
         frame->pts = index;
         ok = file.Encode(0, frame.get(), error);
     }
@@ -225,12 +216,14 @@ bool WriteVideoFile(const std::string& path, int width, int height, int fps, int
 bool WritePngVideo(const std::string& path, const std::string& png, int width, int height,
                    std::string& error)
 {
+    if (!LoadFfmpeg(error))
+        return false;
     AVFormatContext* context = nullptr;
-    const int made = avformat_alloc_output_context2(&context, nullptr, "matroska", nullptr);
+    const int made = Ff().avformat_alloc_output_context2(&context, nullptr, "matroska", nullptr);
     const OutputFormatPtr format(context);
     if (made < 0 || !format)
         return MediaFail(error, "out of memory", made);
-    AVStream* stream = avformat_new_stream(format.get(), nullptr);
+    AVStream* stream = Ff().avformat_new_stream(format.get(), nullptr);
     const PacketPtr packet = MakePacket();
     bool ok = stream && packet;
     if (ok)
@@ -240,9 +233,9 @@ bool WritePngVideo(const std::string& path, const std::string& png, int width, i
         stream->codecpar->width = width;
         stream->codecpar->height = height;
         stream->time_base = AVRational{1, 10};
-        ok = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
-             avformat_write_header(format.get(), nullptr) >= 0 &&
-             av_new_packet(packet.get(), static_cast<int>(png.size())) >= 0;
+        ok = Ff().avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+             Ff().avformat_write_header(format.get(), nullptr) >= 0 &&
+             Ff().av_new_packet(packet.get(), static_cast<int>(png.size())) >= 0;
     }
     if (ok)
     {
@@ -251,12 +244,12 @@ bool WritePngVideo(const std::string& path, const std::string& png, int width, i
         packet->pts = packet->dts = 0;
         packet->duration = 1;
         packet->flags |= AV_PKT_FLAG_KEY;
-        av_packet_rescale_ts(packet.get(), AVRational{1, 10}, stream->time_base);
-        ok = av_interleaved_write_frame(format.get(), packet.get()) >= 0 &&
-             av_write_trailer(format.get()) >= 0;
+        Ff().av_packet_rescale_ts(packet.get(), AVRational{1, 10}, stream->time_base);
+        ok = Ff().av_interleaved_write_frame(format.get(), packet.get()) >= 0 &&
+             Ff().av_write_trailer(format.get()) >= 0;
     }
     if (format->pb)
-        avio_closep(&format->pb);
+        Ff().avio_closep(&format->pb);
     if (!ok)
         error = "cannot write " + path;
     return ok;

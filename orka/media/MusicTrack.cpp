@@ -1,16 +1,10 @@
 #include "orka/media/MusicTrack.h"
 
 #include "orka/media/AudioDecoder.h"
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/media/FfmpegOwners.h"
 #include "orka/system/DebugOutput.h"
 #include "orka/system/PrintableText.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -92,10 +86,10 @@ CMusicTrack::~CMusicTrack() = default;
 bool CMusicTrack::Open(CMediaOutput& output, std::string& error)
 {
     const AVCodec* encoder = nullptr;
-    if (avformat_query_codec(output.Format(), AV_CODEC_ID_AAC, FF_COMPLIANCE_NORMAL) == 1)
-        encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (Ff().avformat_query_codec(output.Format(), AV_CODEC_ID_AAC, FF_COMPLIANCE_NORMAL) == 1)
+        encoder = Ff().avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!encoder && output.Format()->audio_codec != AV_CODEC_ID_NONE)
-        encoder = avcodec_find_encoder(output.Format()->audio_codec);
+        encoder = Ff().avcodec_find_encoder(output.Format()->audio_codec);
     if (!encoder)
         return MediaFail(error, "no audio encoder for this file type");
     AVCodecContext* audio = output.CreateEncoder(encoder);
@@ -183,16 +177,16 @@ bool CMusicTrack::TState::Encode(bool last, std::string& error)
     while (available - used >= static_cast<std::size_t>(frameSize) || (last && used < available))
     {
         const int count = static_cast<int>(std::min<std::size_t>(frameSize, available - used));
-        av_frame_unref(Sound.get());
+        Ff().av_frame_unref(Sound.get());
         Sound->nb_samples = smallLast ? count : frameSize;
         Sound->format = Audio->sample_fmt;
         Sound->sample_rate = Audio->sample_rate;
-        av_channel_layout_copy(&Sound->ch_layout, &Audio->ch_layout);
-        int rc = av_frame_get_buffer(Sound.get(), 0);
+        Ff().av_channel_layout_copy(&Sound->ch_layout, &Audio->ch_layout);
+        int rc = Ff().av_frame_get_buffer(Sound.get(), 0);
         if (rc < 0)
             return MediaFail(error, "out of memory", rc);
-        av_samples_set_silence(Sound->extended_data, 0, Sound->nb_samples, kChannels,
-                               Audio->sample_fmt);
+        Ff().av_samples_set_silence(Sound->extended_data, 0, Sound->nb_samples, kChannels,
+                                    Audio->sample_fmt);
         const std::int16_t* in = &Mixed[used * kChannels];
         for (int i = 0; i < count; ++i)
             for (int c = 0; c < kChannels; ++c)

@@ -1,9 +1,8 @@
 #include "orka/media/RealFft.h"
 
-extern "C"
-{
-#include <libavutil/tx.h>
-}
+#include "orka/media/FfmpegLibrary.h"
+
+#include <string>
 
 namespace Orka::Media
 {
@@ -13,7 +12,10 @@ CRealFft::CRealFft(std::size_t size)
     const float scale = 1.0f;
     AVTXContext* transform = nullptr;
     av_tx_fn run = nullptr;
-    if (av_tx_init(&transform, &run, AV_TX_FLOAT_RDFT, 0, int(size), &scale, AV_TX_UNALIGNED) < 0)
+    if (std::string unloaded; !LoadFfmpeg(unloaded))
+        return;
+    if (Ff().av_tx_init(&transform, &run, AV_TX_FLOAT_RDFT, 0, int(size), &scale, AV_TX_UNALIGNED) <
+        0)
         return;
     m_Transform.reset(transform);
     m_Run = run;

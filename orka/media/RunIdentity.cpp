@@ -1,11 +1,7 @@
 #include "orka/media/RunIdentity.h"
 
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/system/FileAccess.h"
-
-extern "C"
-{
-#include <libavutil/hash.h>
-}
 
 #include <array>
 #include <cerrno>
@@ -21,12 +17,12 @@ namespace
 
 struct THashFree
 {
-    void operator()(AVHashContext* context) const { av_hash_freep(&context); }
+    void operator()(AVHashContext* context) const { Ff().av_hash_freep(&context); }
 };
 
 void Update(AVHashContext* hash, const void* data, std::size_t size)
 {
-    av_hash_update(hash, static_cast<const std::uint8_t*>(data), size);
+    Ff().av_hash_update(hash, static_cast<const std::uint8_t*>(data), size);
 }
 
 // A string with its length first, so that no two lists hash alike.
@@ -72,10 +68,12 @@ void UpdateFile(AVHashContext* hash, const std::string& path)
 std::string RunIdentity(const std::string& settings, const std::vector<std::string>& files)
 {
     AVHashContext* raw = nullptr;
-    if (av_hash_alloc(&raw, "SHA256") < 0 || raw == nullptr)
+    if (std::string unloaded; !LoadFfmpeg(unloaded))
+        return {};
+    if (Ff().av_hash_alloc(&raw, "SHA256") < 0 || raw == nullptr)
         return {};
     const std::unique_ptr<AVHashContext, THashFree> hash(raw);
-    av_hash_init(hash.get());
+    Ff().av_hash_init(hash.get());
     UpdateString(hash.get(), settings);
     for (const std::string& file : files)
     {
@@ -83,7 +81,7 @@ std::string RunIdentity(const std::string& settings, const std::vector<std::stri
         UpdateFile(hash.get(), file);
     }
     std::array<std::uint8_t, 2 * 32 + 1> hex{};
-    av_hash_final_hex(hash.get(), hex.data(), static_cast<int>(hex.size()));
+    Ff().av_hash_final_hex(hash.get(), hex.data(), static_cast<int>(hex.size()));
     return std::string(reinterpret_cast<const char*>(hex.data()));
 }
 

@@ -1,13 +1,8 @@
 #include "orka/media/TemporaryOutput.h"
 
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/media/MediaInput.h"
 #include "orka/system/TemporaryFile.h"
-
-extern "C"
-{
-#include <libavformat/avformat.h>
-#include <libavutil/mem.h>
-}
 
 #include <cctype>
 #include <cerrno>
@@ -87,21 +82,21 @@ bool CTemporaryOutput::Open(AVFormatContext* format, const std::string& path, st
     m_Fd = file.Fd;
     m_Path = path;
     m_Temporary = file.Path;
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
-    m_Io.reset(buffer
-                   ? avio_alloc_context(buffer, kBufferSize, 1, &m_Fd, nullptr, WritePacket, Seek)
-                   : nullptr);
-    char* url = av_strdup(("file:" + m_Temporary).c_str());
+    auto* buffer = static_cast<std::uint8_t*>(Ff().av_malloc(kBufferSize));
+    m_Io.reset(
+        buffer ? Ff().avio_alloc_context(buffer, kBufferSize, 1, &m_Fd, nullptr, WritePacket, Seek)
+               : nullptr);
+    char* url = Ff().av_strdup(("file:" + m_Temporary).c_str());
     if (!m_Io || !url)
     {
         if (!m_Io)
-            av_free(buffer);
-        av_free(url);
+            Ff().av_free(buffer);
+        Ff().av_free(url);
         error = "out of memory";
         Discard();
         return false;
     }
-    av_free(format->url);
+    Ff().av_free(format->url);
     format->url = url;
     format->pb = m_Io.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -127,7 +122,7 @@ int CTemporaryOutput::Release()
     int rc = 0;
     if (m_Io)
     {
-        avio_flush(m_Io.get());
+        Ff().avio_flush(m_Io.get());
         rc = m_Io->error;
         m_Io.reset();
     }

@@ -1,15 +1,9 @@
 #include "orka/media/VideoPlayer.h"
 
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaInput.h"
 #include "orka/system/FileAccess.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <chrono>
@@ -97,13 +91,13 @@ struct CVideoPlayer::SDecoder
     {
         while (consecutiveErrors <= MaxConsecutiveErrors)
         {
-            const int rc = avcodec_receive_frame(codec.get(), out);
+            const int rc = Ff().avcodec_receive_frame(codec.get(), out);
             if (rc >= 0)
             {
                 if (out->width <= 0 || out->height <= 0 ||
                     static_cast<std::uint64_t>(out->width) * out->height > MaxPixels)
                 {
-                    av_frame_unref(out);
+                    Ff().av_frame_unref(out);
                     ++consecutiveErrors;
                     continue;
                 }
@@ -117,16 +111,16 @@ struct CVideoPlayer::SDecoder
                 ++consecutiveErrors;
             if (demuxEnded)
                 return false;
-            if (av_read_frame(format.get(), packet.get()) < 0)
+            if (Ff().av_read_frame(format.get(), packet.get()) < 0)
             {
                 demuxEnded = true;
-                avcodec_send_packet(codec.get(), nullptr);
+                Ff().avcodec_send_packet(codec.get(), nullptr);
                 continue;
             }
             if (packet->stream_index == stream &&
-                avcodec_send_packet(codec.get(), packet.get()) < 0)
+                Ff().avcodec_send_packet(codec.get(), packet.get()) < 0)
                 ++consecutiveErrors;
-            av_packet_unref(packet.get());
+            Ff().av_packet_unref(packet.get());
         }
         return false;
     }
@@ -165,9 +159,9 @@ struct CVideoPlayer::SDecoder
                 origin + static_cast<std::int64_t>(std::floor(at * timeBase.den / timeBase.num));
         else if (format->streams[stream]->start_time != AV_NOPTS_VALUE)
             stamp = format->streams[stream]->start_time;
-        if (av_seek_frame(format.get(), stream, stamp, AVSEEK_FLAG_BACKWARD) < 0)
+        if (Ff().av_seek_frame(format.get(), stream, stamp, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
-        avcodec_flush_buffers(codec.get());
+        Ff().avcodec_flush_buffers(codec.get());
         demuxEnded = false;
         consecutiveErrors = 0;
         lastTime = -Never;
@@ -207,10 +201,10 @@ struct CVideoPlayer::SDecoder
     bool Convert(std::uint32_t width, std::uint32_t height, const SVideoLayout& layout)
     {
         // A new context frees the old one.
-        sws.reset(sws_getCachedContext(sws.release(), pending->width, pending->height,
-                                       static_cast<AVPixelFormat>(pending->format),
-                                       static_cast<int>(width), static_cast<int>(height),
-                                       AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        sws.reset(Ff().sws_getCachedContext(
+            sws.release(), pending->width, pending->height,
+            static_cast<AVPixelFormat>(pending->format), static_cast<int>(width),
+            static_cast<int>(height), AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!sws)
             return false;
         const std::size_t pitch = DibPitch(width);
@@ -218,8 +212,8 @@ struct CVideoPlayer::SDecoder
         std::uint8_t* bottomRow = dib.data() + (height - 1) * pitch;
         std::uint8_t* planes[4] = {bottomRow, nullptr, nullptr, nullptr};
         const int strides[4] = {-static_cast<int>(pitch), 0, 0, 0};
-        if (sws_scale(sws.get(), pending->data, pending->linesize, 0, pending->height, planes,
-                      strides) <= 0)
+        if (Ff().sws_scale(sws.get(), pending->data, pending->linesize, 0, pending->height, planes,
+                           strides) <= 0)
             return false;
         ConvertDibRows(dib.data(), pitch, width, height, back.data(),
                        static_cast<std::size_t>(layout.textureWidth) * 4);
@@ -248,7 +242,7 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
         return false;
     const AVCodec* codec = nullptr;
     decoder->stream =
-        av_find_best_stream(decoder->format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        Ff().av_find_best_stream(decoder->format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (decoder->stream < 0 || !codec ||
         (decoder->format->streams[decoder->stream]->disposition & AV_DISPOSITION_ATTACHED_PIC))
     {
@@ -274,7 +268,7 @@ bool CVideoPlayer::Open(const std::string& path, bool powerOfTwo, std::string& e
         return false;
     }
     decoder->timeBase = stream->time_base;
-    const AVRational rate = av_guess_frame_rate(decoder->format.get(), stream, nullptr);
+    const AVRational rate = Ff().av_guess_frame_rate(decoder->format.get(), stream, nullptr);
     if (rate.num > 0 && rate.den > 0)
         decoder->frameDuration = av_q2d(av_inv_q(rate));
 

@@ -1,21 +1,13 @@
 #include "orka/media/VideoRecorder.h"
 
 #include "orka/media/ChunkInfo.h"
+#include "orka/media/FfmpegLibrary.h"
 #include "orka/media/FfmpegOwners.h"
 #include "orka/media/MediaInput.h"
 #include "orka/media/MediaOutput.h"
 #include "orka/media/MusicTrack.h"
 #include "orka/system/DebugOutput.h"
 #include "orka/system/UsableCores.h"
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -71,16 +63,19 @@ CVideoRecorder::~CVideoRecorder() = default;
 
 std::string CVideoRecorder::Mp4VideoCodecName()
 {
-    return avcodec_find_encoder_by_name("libx264") != nullptr ? "h264" : "mpeg4";
+    std::string unloaded;
+    return LoadFfmpeg(unloaded) && Ff().avcodec_find_encoder_by_name("libx264") != nullptr
+               ? "h264"
+               : "mpeg4";
 }
 
 bool CVideoRecorder::TState::OpenVideo(std::string& error)
 {
     const AVCodec* encoder = nullptr;
-    if (avformat_query_codec(File.Format(), AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1)
-        encoder = avcodec_find_encoder_by_name("libx264");
+    if (Ff().avformat_query_codec(File.Format(), AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1)
+        encoder = Ff().avcodec_find_encoder_by_name("libx264");
     if (!encoder)
-        encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+        encoder = Ff().avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!encoder)
         return Fail(error, "no video encoder (neither libx264 nor MPEG-4) in this FFmpeg");
     Video = File.CreateEncoder(encoder);
@@ -91,7 +86,7 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
     Video->width = static_cast<int>(std::max<std::uint32_t>(2, Options.Width & ~1u));
     Video->height = static_cast<int>(std::max<std::uint32_t>(2, Options.Height & ~1u));
     Video->pix_fmt = AV_PIX_FMT_YUV420P;
-    Video->framerate = av_d2q(Options.Fps, 1'000'000);
+    Video->framerate = Ff().av_d2q(Options.Fps, 1'000'000);
     Video->time_base = av_inv_q(Video->framerate);
     Video->sample_aspect_ratio = AVRational{1, 1};
     // What swscale's RGB to YUV conversion produces.
@@ -104,11 +99,11 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
     {
         // Fast enough to record faster than real time on a small machine;
         // the rate factor keeps the quality.
-        av_opt_set(Video->priv_data, "preset", "veryfast", 0);
+        Ff().av_opt_set(Video->priv_data, "preset", "veryfast", 0);
         // One thread per core the process may use (the encoder's own choice
         // is half as many again, counted over the whole machine).
         Video->thread_count = static_cast<int>(Orka::UsableCores());
-        av_opt_set_double(Video->priv_data, "crf", crf, 0);
+        Ff().av_opt_set_double(Video->priv_data, "crf", crf, 0);
     }
     else
     {
@@ -125,24 +120,24 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
     Picture->format = Video->pix_fmt;
     Picture->width = Video->width;
     Picture->height = Video->height;
-    const int rc = av_frame_get_buffer(Picture.get(), 0);
+    const int rc = Ff().av_frame_get_buffer(Picture.get(), 0);
     if (rc < 0)
         return Fail(error, "out of memory", rc);
     // The conversion to YUV runs in slices on the cores the process may use
     // (the result is the same as in one piece).
-    Scaler.reset(sws_alloc_context());
+    Scaler.reset(Ff().sws_alloc_context());
     if (!Scaler)
         return Fail(error, "out of memory");
     SwsContext* scaler = Scaler.get();
-    av_opt_set_int(scaler, "srcw", Video->width, 0);
-    av_opt_set_int(scaler, "srch", Video->height, 0);
-    av_opt_set_pixel_fmt(scaler, "src_format", AV_PIX_FMT_RGBA, 0);
-    av_opt_set_int(scaler, "dstw", Video->width, 0);
-    av_opt_set_int(scaler, "dsth", Video->height, 0);
-    av_opt_set_pixel_fmt(scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
-    av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
-    av_opt_set_int(scaler, "threads", std::min(8u, Orka::UsableCores()), 0);
-    if (sws_init_context(scaler, nullptr, nullptr) < 0)
+    Ff().av_opt_set_int(scaler, "srcw", Video->width, 0);
+    Ff().av_opt_set_int(scaler, "srch", Video->height, 0);
+    Ff().av_opt_set_pixel_fmt(scaler, "src_format", AV_PIX_FMT_RGBA, 0);
+    Ff().av_opt_set_int(scaler, "dstw", Video->width, 0);
+    Ff().av_opt_set_int(scaler, "dsth", Video->height, 0);
+    Ff().av_opt_set_pixel_fmt(scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
+    Ff().av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
+    Ff().av_opt_set_int(scaler, "threads", std::min(8u, Orka::UsableCores()), 0);
+    if (Ff().sws_init_context(scaler, nullptr, nullptr) < 0)
     {
         Scaler.reset();
         return Fail(error, "cannot convert the pixels");
@@ -154,12 +149,14 @@ bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
 {
     m->Options = options;
     m->MissingMusic = CMissingMusic(options.AllowMissingMusic);
+    if (std::string reason; !LoadFfmpeg(reason))
+        return m->Fail(error, reason);
     // Encoder statistics and warnings are not for the user; failures are
     // reported here, in one line.
-    av_log_set_level(AV_LOG_FATAL);
+    Ff().av_log_set_level(AV_LOG_FATAL);
     if (!(options.Fps > 0.0) || options.Width < 2 || options.Height < 2)
         return m->Fail(error, "bad frame size or rate");
-    const AVOutputFormat* format = av_guess_format(nullptr, options.Path.c_str(), nullptr);
+    const AVOutputFormat* format = Ff().av_guess_format(nullptr, options.Path.c_str(), nullptr);
     if (!format || format->video_codec == AV_CODEC_ID_NONE || (format->flags & AVFMT_NOFILE))
         return m->Fail(error, "unknown video file type (use .mp4 or .mkv)");
     // The chunk's description is written with the index at the end, which
@@ -182,10 +179,10 @@ bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
                        std::string_view(format->name).find("mov") != std::string_view::npos;
     // A chunk describes itself in a metadata tag of its own name.
     if (isMov)
-        av_dict_set(&muxerOptions, "movflags",
-                    options.VideoOnly ? "+faststart+use_metadata_tags" : "+faststart", 0);
+        Ff().av_dict_set(&muxerOptions, "movflags",
+                         options.VideoOnly ? "+faststart+use_metadata_tags" : "+faststart", 0);
     const bool started = m->File.Start(&muxerOptions, error);
-    av_dict_free(&muxerOptions);
+    Ff().av_dict_free(&muxerOptions);
     if (!started)
         return m->Fail(error);
     const auto width = static_cast<std::uint32_t>(m->Video->width);
@@ -238,15 +235,15 @@ bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::u
     if (!rgba || width < static_cast<std::uint32_t>(m->Video->width) ||
         height < static_cast<std::uint32_t>(m->Video->height))
         return m->Fail(error, "the frame size changed while recording");
-    int rc = av_frame_make_writable(m->Picture.get());
+    int rc = Ff().av_frame_make_writable(m->Picture.get());
     if (rc < 0)
         return m->Fail(error, "out of memory", rc);
     // The frame's pixels as a source frame, borrowed: its buffer frees nothing.
     const int stride = static_cast<int>(width) * 4;
-    FramePtr source(av_frame_alloc());
+    FramePtr source(Ff().av_frame_alloc());
     if (!source)
         return m->Fail(error, "out of memory");
-    source->buf[0] = av_buffer_create(
+    source->buf[0] = Ff().av_buffer_create(
         const_cast<std::uint8_t*>(rgba), static_cast<std::size_t>(stride) * height,
         [](void*, std::uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
     if (!source->buf[0])
@@ -256,7 +253,7 @@ bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::u
     source->width = m->Video->width;
     source->height = m->Video->height;
     source->format = AV_PIX_FMT_RGBA;
-    rc = sws_scale_frame(m->Scaler.get(), m->Picture.get(), source.get());
+    rc = Ff().sws_scale_frame(m->Scaler.get(), m->Picture.get(), source.get());
     if (rc < 0)
         return m->Fail(error, "cannot convert the pixels", rc);
     m->Picture->pts = static_cast<std::int64_t>(position);
@@ -306,7 +303,7 @@ std::string CVideoRecorder::Summary() const
 
 std::string CVideoRecorder::GetVideoCodecName() const
 {
-    return m->Video ? avcodec_get_name(m->Video->codec_id) : "";
+    return m->Video ? Ff().avcodec_get_name(m->Video->codec_id) : "";
 }
 
 } // namespace Orka::Media

@@ -1,0 +1,66 @@
+// FFmpeg and aubio are loaded the first time media is used, not when the
+// program starts: a run that plays no media never pays for them.
+
+#include "orka/audio/TempoDetector.h"
+#include "orka/media/AudioDecoder.h"
+#include "orka/media/MediaWriter.h"
+#include "tests/support/TempDir.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <link.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Whether a library whose file name contains `name` is mapped into this
+// process.
+bool IsLoaded(const char* name)
+{
+    struct SSearch
+    {
+        const char* name;
+        bool found;
+    } search{name, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data)
+        {
+            auto* s = static_cast<SSearch*>(data);
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, s->name) != nullptr)
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+} // namespace
+
+TEST(LibraryLoad, FfmpegAndAubioLoadWhenFirstUsed)
+{
+    ASSERT_FALSE(IsLoaded("libavformat.so")) << "FFmpeg is loaded before any media is used";
+    ASSERT_FALSE(IsLoaded("libaubio.so")) << "aubio is loaded before a tempo is detected";
+
+    const PyreTest::CTempDir dir("pyre-load");
+    const std::string file = (dir / "tone.wav").string();
+    std::vector<std::int16_t> samples(2 * 44100);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(i % 100 < 50 ? 8000 : -8000);
+    std::string error;
+    ASSERT_TRUE(Orka::Media::WriteAudioFile(file, samples.data(), samples.size() / 2, error))
+        << error;
+    EXPECT_TRUE(IsLoaded("libavformat.so"));
+    EXPECT_FALSE(IsLoaded("libaubio.so"));
+
+    // What was written reads back through the loaded functions.
+    Orka::Media::CAudioDecoder decoder;
+    ASSERT_TRUE(decoder.Open(file, error)) << error;
+    std::vector<std::int16_t> read(2 * 1024);
+    EXPECT_EQ(decoder.Read(read.data(), 1024), 1024u);
+
+    // A second of a square tone has no beat to find; aubio is loaded to look.
+    (void)Orka::Audio::DetectTempo(file, error);
+    EXPECT_TRUE(IsLoaded("libaubio.so"));
+}
