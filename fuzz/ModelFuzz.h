@@ -4,8 +4,10 @@
 // damaged input must be refused with a message and no objects, while what is
 // read must keep the model's invariants (std::abort otherwise); a glTF
 // file's stored images are read too, within their limit or refused with a
-// message.
+// message; the animation's channels must fit their nodes and keys, and are
+// sampled as an import samples them, within a small budget.
 
+#include "orka/models/ModelAnimation.h"
 #include "orka/models/ModelFile.h"
 
 #include <cstddef>
@@ -40,6 +42,39 @@ inline void CheckModel(const Orka::Models::TModel& model)
         std::abort();
 }
 
+inline void CheckAnimation(const Orka::Models::TModel& model)
+{
+    using namespace Orka::Models;
+    const TModelAnimation& animation = model.animation;
+    for (const TAnimationChannel& c : animation.channels)
+    {
+        const std::size_t components = c.property == EAnimatedProperty::Rotation ? 4 : 3;
+        const std::size_t perKey = c.interpolation == EInterpolation::CubicSpline ? 3 : 1;
+        if (c.node < 0 || std::size_t(c.node) >= animation.nodes.size() || c.times.empty() ||
+            c.values.size() != c.times.size() * components * perKey)
+            std::abort();
+    }
+    std::size_t budget = 1 << 14;
+    for (const TModelObject& object : model.objects)
+    {
+        if (object.nodeIndex < 0)
+            continue;
+        TSampledPlacement placement;
+        std::string error;
+        if (!SamplePlacement(animation, object.nodeIndex, budget, placement, error) &&
+            error.empty())
+            std::abort();
+    }
+    if (animation.camera.node >= 0)
+    {
+        std::vector<TSampledKey<TCameraPose>> keys;
+        std::string error;
+        if (!SampleCameraPose(animation, animation.camera.node, budget, keys, error) &&
+            error.empty())
+            std::abort();
+    }
+}
+
 inline int FuzzModelFile(const char* path, const std::uint8_t* data, std::size_t size)
 {
     const auto bytes = std::make_shared<const std::vector<char>>(data, data + size);
@@ -58,7 +93,10 @@ inline int FuzzModelFile(const char* path, const std::uint8_t* data, std::size_t
     std::string error;
     if (Orka::Models::ReadModelBytes(path, reinterpret_cast<const char*>(data), size, model, error,
                                      sameBytes))
+    {
         CheckModel(model);
+        CheckAnimation(model);
+    }
     else if (error.empty() || !model.objects.empty())
         std::abort();
     // The images stored inside a glTF file are read from its bytes on their

@@ -4,6 +4,7 @@
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
+#include "lumo/document/ModelMotion.h"
 #include "lumo/document/SceneImport.h"
 #include "lumo/document/ShaderArtImport.h"
 #include "lumo/document/ShaderArtSource.h"
@@ -173,7 +174,8 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
     // The whole model is read and checked before the document changes.
     std::string reason;
     const Orka::Models::ModelPtr model = Orka::Pyre::ReadModelResource(path, reason);
-    if (!model)
+    CModelMotion motion;
+    if (!model || !motion.Plan(*model, reason))
     {
         if (error)
             *error = path + ": " + reason;
@@ -192,6 +194,9 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
 
     for (const std::string& warning : model->warnings)
         Orka::ReportLoadError(path, warning);
+    for (const std::string& warning : motion.Warnings())
+        Orka::ReportLoadError(path, warning);
+    motion.AddCamera(document, base, length);
     // The effect-file shader binds only the image: it changes with it.
     auto newLook =
         [look](const Orka::Models::TModelObject& object, const Orka::Models::TModelObject* last)
@@ -237,7 +242,10 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
         last = &object;
         if (IEffect* draw = document.CreateEffect(kDrawMeshEffectType, name, base, 0.0, length,
                                                   oneEach ? layer++ : layer))
+        {
             draw->SetValue<std::string>("mesh_id", name);
+            motion.Place(document, *draw, object, base);
+        }
 
         std::unique_ptr<IMeshModifier> modifier(
             Orka::Patterns::IBuilder<IMeshModifier>::CreateByName(kModelMeshModifierType));

@@ -33,9 +33,15 @@ void CEffectDrawMesh::Run(double t)
     {
         const Vector ypr = GetValue<Vector>("yawpitchroll");
         const Vector position = GetValue<Vector>("position");
+        TMatrix world = MatrixRotationYawPitchRoll(ypr.x, ypr.y, ypr.z) *
+                        MatrixTranslation(position.x, position.y, position.z);
+        if (Kind<Vector>().Find("scale") != nullptr)
+        {
+            const Vector scale = GetValue<Vector>("scale");
+            world = MatrixScaling(scale.x, scale.y, scale.z) * world;
+        }
         if (Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre())
-            pyre->SetWorld(MatrixRotationYawPitchRoll(ypr.x, ypr.y, ypr.z) *
-                           MatrixTranslation(position.x, position.y, position.z));
+            pyre->SetWorld(world);
     }
     m_Mesh->Draw(t, parametric);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Draws one of the demo's meshes by name: following the mesh's recorded
 // animation, or (with "parametric_position" exactly 1) turned by
-// "yawpitchroll" and then moved to "position".
+// "yawpitchroll" and then moved to "position". An effect that has a vector
+// "scale" (a model import gives one to objects its animation scales; other
+// effects have none, so their files stay as they were) scales the mesh
+// along its own axes first.
 
 #include "lumo/document/Effect.h"
 #include "orka/patterns/RegisteredName.h"

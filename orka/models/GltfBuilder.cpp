@@ -78,15 +78,19 @@ int CGltfBuilder::AddFloats(const std::vector<float>& values, int components)
     nlohmann::json accessor = {{"bufferView", view},
                                {"componentType", 5126},
                                {"count", values.size() / std::size_t(components)},
-                               {"type", components == 2 ? "VEC2" : "VEC3"}};
-    if (components == 3 && !values.empty())
+                               {"type", components == 1   ? "SCALAR"
+                                        : components == 2 ? "VEC2"
+                                        : components == 3 ? "VEC3"
+                                                          : "VEC4"}};
+    if ((components == 1 || components == 3) && !values.empty())
     {
-        std::vector<float> low(3, std::numeric_limits<float>::max());
-        std::vector<float> high(3, std::numeric_limits<float>::lowest());
+        const std::size_t n = std::size_t(components);
+        std::vector<float> low(n, std::numeric_limits<float>::max());
+        std::vector<float> high(n, std::numeric_limits<float>::lowest());
         for (std::size_t i = 0; i < values.size(); ++i)
         {
-            low[i % 3] = std::min(low[i % 3], values[i]);
-            high[i % 3] = std::max(high[i % 3], values[i]);
+            low[i % n] = std::min(low[i % n], values[i]);
+            high[i % n] = std::max(high[i % n], values[i]);
         }
         accessor["min"] = low;
         accessor["max"] = high;
@@ -188,6 +192,8 @@ int CGltfBuilder::AddNode(const TNode& node)
         json["name"] = node.name;
     if (node.mesh >= 0)
         json["mesh"] = node.mesh;
+    if (node.camera >= 0)
+        json["camera"] = node.camera;
     if (!node.children.empty())
         json["children"] = node.children;
     if (!node.translation.empty())
@@ -201,6 +207,38 @@ int CGltfBuilder::AddNode(const TNode& node)
     nlohmann::json& nodes = m_Json["nodes"];
     nodes.push_back(json);
     return int(nodes.size()) - 1;
+}
+
+int CGltfBuilder::AddAnimation(const std::vector<TChannel>& channels)
+{
+    nlohmann::json animation = {{"channels", nlohmann::json::array()},
+                                {"samplers", nlohmann::json::array()}};
+    for (const TChannel& c : channels)
+    {
+        const int input = AddFloats(c.times, 1);
+        const int output = AddFloats(c.values, c.path == "rotation" ? 4 : 3);
+        nlohmann::json sampler = {{"input", input}, {"output", output}};
+        if (!c.interpolation.empty())
+            sampler["interpolation"] = c.interpolation;
+        animation["samplers"].push_back(sampler);
+        animation["channels"].push_back({{"sampler", animation["samplers"].size() - 1},
+                                         {"target", {{"node", c.node}, {"path", c.path}}}});
+    }
+    nlohmann::json& animations = m_Json["animations"];
+    animations.push_back(animation);
+    return int(animations.size()) - 1;
+}
+
+int CGltfBuilder::AddCamera(double yfov, double znear, double zfar, double aspectRatio)
+{
+    nlohmann::json perspective = {{"yfov", yfov}, {"znear", znear}};
+    if (zfar > 0.0)
+        perspective["zfar"] = zfar;
+    if (aspectRatio > 0.0)
+        perspective["aspectRatio"] = aspectRatio;
+    nlohmann::json& cameras = m_Json["cameras"];
+    cameras.push_back({{"type", "perspective"}, {"perspective", perspective}});
+    return int(cameras.size()) - 1;
 }
 
 void CGltfBuilder::SetScene(const std::vector<int>& roots)

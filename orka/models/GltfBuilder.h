@@ -32,6 +32,7 @@ public:
     {
         std::string name = {};
         int mesh = -1;
+        int camera = -1;
         std::vector<int> children = {};
         // Empty: not written.
         std::vector<double> translation = {}, rotation = {}, scale = {}, matrix = {};
@@ -39,7 +40,7 @@ public:
 
     CGltfBuilder();
 
-    // Float vectors of 2 or 3 components (positions get their bounds);
+    // Floats of 1 to 4 components (scalars and 3-vectors get their bounds);
     // returns the accessor's index.
     int AddFloats(const std::vector<float>& values, int components);
     // Indices as unsigned 8-, 16- or 32-bit values (bytes 1, 2 or 4).
@@ -58,6 +59,20 @@ public:
     int AddMaterial(const TMaterial& material);
     int AddMesh(const std::string& name, const std::vector<TPrimitive>& primitives);
     int AddNode(const TNode& node);
+    // An animation channel of a node's "translation", "rotation" or "scale"
+    // with a sampler of its own: key times and per key the values (for
+    // CUBICSPLINE in-tangent, value, out-tangent).
+    struct TChannel
+    {
+        int node = -1;
+        std::string path;
+        std::string interpolation = {}; // empty: not written (LINEAR)
+        std::vector<float> times = {};
+        std::vector<float> values = {};
+    };
+    int AddAnimation(const std::vector<TChannel>& channels);
+    // A perspective camera; zfar and aspectRatio 0: not written.
+    int AddCamera(double yfov, double znear, double zfar = 0.0, double aspectRatio = 0.0);
     // The default scene's root nodes (no scene is written until set).
     void SetScene(const std::vector<int>& roots);
 

@@ -11,6 +11,7 @@
 #include <exception>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <utility>
 
 namespace Orka::Models
@@ -252,32 +253,21 @@ bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
 
 // [SECTION] transforms (glTF's column vectors, column-major storage)
 
-using Mat4 = std::array<double, 16>;
+using Mat4 = TMatrix4d;
 
-constexpr Mat4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr Mat4 kIdentity = kIdentityTransform;
 
-Mat4 Multiply(const Mat4& a, const Mat4& b)
+// The node's rest transform into out (its local matrix and, for a node
+// given by translation, rotation and scale, those); false when malformed.
+bool ReadNode(const tinygltf::Node& node, TModelNode& out)
 {
-    Mat4 r{};
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row)
-        {
-            double s = 0.0;
-            for (int k = 0; k < 4; ++k)
-                s += a[std::size_t(k * 4 + row)] * b[std::size_t(c * 4 + k)];
-            r[std::size_t(c * 4 + row)] = s;
-        }
-    return r;
-}
-
-bool NodeTransform(const tinygltf::Node& node, Mat4& local)
-{
-    local = kIdentity;
-    if (!node.matrix.empty())
+    out.name = node.name;
+    out.matrix = !node.matrix.empty();
+    if (out.matrix)
     {
         if (node.matrix.size() != 16)
             return false;
-        std::copy(node.matrix.begin(), node.matrix.end(), local.begin());
+        std::copy(node.matrix.begin(), node.matrix.end(), out.local.begin());
     }
     else
     {
@@ -285,30 +275,12 @@ bool NodeTransform(const tinygltf::Node& node, Mat4& local)
             (!node.rotation.empty() && node.rotation.size() != 4) ||
             (!node.scale.empty() && node.scale.size() != 3))
             return false;
-        const double s[3] = {node.scale.empty() ? 1.0 : node.scale[0],
-                             node.scale.empty() ? 1.0 : node.scale[1],
-                             node.scale.empty() ? 1.0 : node.scale[2]};
-        double x = 0, y = 0, z = 0, w = 1;
-        if (!node.rotation.empty())
-        {
-            x = node.rotation[0], y = node.rotation[1], z = node.rotation[2], w = node.rotation[3];
-            const double n = std::sqrt(x * x + y * y + z * z + w * w);
-            if (n > 0.0)
-                x /= n, y /= n, z /= n, w /= n;
-        }
-        // Rotation matrix of the unit quaternion, columns scaled by s.
-        const double r[9] = {
-            1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
-            2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
-            2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
-        for (int c = 0; c < 3; ++c)
-            for (int row = 0; row < 3; ++row)
-                local[std::size_t(c * 4 + row)] = r[c * 3 + row] * s[c];
-        if (!node.translation.empty())
-            for (int row = 0; row < 3; ++row)
-                local[std::size_t(12 + row)] = node.translation[std::size_t(row)];
+        std::copy(node.translation.begin(), node.translation.end(), out.translation);
+        std::copy(node.rotation.begin(), node.rotation.end(), out.rotation);
+        std::copy(node.scale.begin(), node.scale.end(), out.scale);
+        out.local = ComposeTrs(out.translation, out.rotation, out.scale);
     }
-    for (double v : local)
+    for (double v : out.local)
         if (!std::isfinite(v))
             return false;
     return true;
@@ -371,6 +343,10 @@ private:
                      bool reverse, IndexList& indices);
     bool BaseColourImage(const tinygltf::Material& material, std::string& texture, int& embedded);
     bool AddMesh(int meshIndex, const std::string& nodeName, const Mat4& world);
+    bool Camera(int cameraIndex, int node);
+    bool Animations();
+    bool Sampler(const tinygltf::AnimationSampler& sampler, const std::string& where,
+                 std::size_t& keys, TAnimationChannel& out);
 
     const tinygltf::Model& m_Gltf;
     std::vector<SBytes> m_Buffers;
@@ -380,6 +356,7 @@ private:
     CObjectNames m_Names;
     const bool m_Quantized;              // attributes may be integers (KHR_mesh_quantization)
     std::string m_NodeName;              // of the node whose mesh is being added
+    int m_NodeIndex = -1;                // and its index
     std::map<int, std::string> m_Images; // image index -> resolved path
     std::uint64_t m_Vertices = 0;
     std::uint64_t m_Triangles = 0;
@@ -738,6 +715,7 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
     TModelObject object;
     object.name = name;
     object.node = m_NodeName;
+    object.nodeIndex = m_NodeIndex;
     if (!Material(primitive.material, object))
         return false;
 
@@ -857,10 +835,10 @@ bool CConverter::Run()
 {
     if (!m_Gltf.skins.empty())
         Warn("skins are ignored (the meshes are drawn in their rest pose)");
-    if (!m_Gltf.animations.empty())
-        Warn("animations are not imported");
-    if (!m_Gltf.cameras.empty())
-        Warn("cameras are not imported");
+    TModelAnimation& animation = m_Model.animation;
+    animation.nodes.resize(m_Gltf.nodes.size());
+    for (TModelNode& node : animation.nodes)
+        node.local = kIdentity;
     if (m_Gltf.scenes.empty())
     {
         for (std::size_t i = 0; i < m_Gltf.meshes.size(); ++i)
@@ -875,14 +853,21 @@ bool CConverter::Run()
                 : 0;
         // Depth first in file order, without recursion; a node reached a
         // second time (a cycle or a shared child) is refused.
+        struct SVisit
+        {
+            int node;
+            int parent;
+            Mat4 world; // the parent's
+        };
         std::vector<char> visited(m_Gltf.nodes.size(), 0);
-        std::vector<std::pair<int, Mat4>> stack;
+        std::vector<SVisit> stack;
         const std::vector<int>& roots = m_Gltf.scenes[scene].nodes;
         for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-            stack.emplace_back(*it, kIdentity);
+            stack.push_back({*it, -1, kIdentity});
         while (!stack.empty())
         {
-            const auto [index, parent] = stack.back();
+            const SVisit visit = stack.back();
+            const int index = visit.node;
             stack.pop_back();
             if (index < 0 || std::size_t(index) >= m_Gltf.nodes.size())
                 return Fail("node " + std::to_string(index) + " does not exist");
@@ -890,18 +875,167 @@ bool CConverter::Run()
                 return Fail("node " + std::to_string(index) + " is reached twice");
             visited[std::size_t(index)] = 1;
             const tinygltf::Node& node = m_Gltf.nodes[std::size_t(index)];
-            Mat4 local;
-            if (!NodeTransform(node, local))
+            TModelNode& out = animation.nodes[std::size_t(index)];
+            if (!ReadNode(node, out))
                 return Fail("node " + std::to_string(index) + " has a malformed transform");
-            const Mat4 world = Multiply(parent, local);
+            out.parent = visit.parent;
+            const Mat4 world = MultiplyTransforms(visit.world, out.local);
+            m_NodeIndex = index;
             if (node.mesh >= 0 && !AddMesh(node.mesh, node.name, world))
                 return false;
+            if (node.camera >= 0 && !Camera(node.camera, index))
+                return false;
             for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
-                stack.emplace_back(*child, world);
+                stack.push_back({*child, index, world});
         }
     }
     if (m_Model.objects.empty())
         return Fail("no triangle meshes");
+    return Animations();
+}
+
+bool CConverter::Camera(int cameraIndex, int node)
+{
+    if (std::size_t(cameraIndex) >= m_Gltf.cameras.size())
+        return Fail("camera " + std::to_string(cameraIndex) + " does not exist");
+    TModelCamera& camera = m_Model.animation.camera;
+    if (camera.node >= 0)
+    {
+        Warn("only the first camera is imported");
+        return true;
+    }
+    const tinygltf::Camera& source = m_Gltf.cameras[std::size_t(cameraIndex)];
+    if (source.type != "perspective")
+    {
+        Warn("orthographic cameras are not imported");
+        return true;
+    }
+    const tinygltf::PerspectiveCamera& p = source.perspective;
+    auto positive = [](double v) { return std::isfinite(v) && v > 0.0; };
+    if (!positive(p.yfov) || p.yfov >= 3.14 || !positive(p.znear) ||
+        (p.aspectRatio != 0.0 && !positive(p.aspectRatio)) ||
+        (p.zfar != 0.0 && !(positive(p.zfar) && p.zfar > p.znear)))
+        return Fail("camera " + std::to_string(cameraIndex) + " has a malformed projection");
+    camera.node = node;
+    camera.name = source.name;
+    camera.yfov = p.yfov;
+    camera.aspectRatio = p.aspectRatio;
+    camera.znear = p.znear;
+    camera.zfar = p.zfar;
+    return true;
+}
+
+bool CConverter::Animations()
+{
+    TModelAnimation& animation = m_Model.animation;
+    std::size_t keys = 0;
+    // The first channel of a node's property plays; later ones are left out.
+    std::set<std::pair<int, int>> animated;
+    for (std::size_t a = 0; a < m_Gltf.animations.size(); ++a)
+    {
+        const tinygltf::Animation& source = m_Gltf.animations[a];
+        for (std::size_t c = 0; c < source.channels.size(); ++c)
+        {
+            const tinygltf::AnimationChannel& channel = source.channels[c];
+            const std::string where =
+                "animation " + std::to_string(a) + " channel " + std::to_string(c);
+            TAnimationChannel out;
+            if (channel.target_path == "translation")
+                out.property = EAnimatedProperty::Translation;
+            else if (channel.target_path == "rotation")
+                out.property = EAnimatedProperty::Rotation;
+            else if (channel.target_path == "scale")
+                out.property = EAnimatedProperty::Scale;
+            else
+            {
+                Warn(channel.target_path == "weights"
+                         ? "morph targets are ignored"
+                         : "animations of " + QuoteReference(channel.target_path) + " are ignored");
+                continue;
+            }
+            if (channel.target_node < 0)
+                continue; // a target of an extension this reader does not know
+            if (std::size_t(channel.target_node) >= animation.nodes.size())
+                return Fail(where + " animates node " + std::to_string(channel.target_node) +
+                            ", which does not exist");
+            if (channel.sampler < 0 || std::size_t(channel.sampler) >= source.samplers.size())
+                return Fail(where + " names sampler " + std::to_string(channel.sampler) +
+                            ", which does not exist");
+            const tinygltf::AnimationSampler& sampler =
+                source.samplers[std::size_t(channel.sampler)];
+            if (sampler.interpolation == "STEP")
+                out.interpolation = EInterpolation::Step;
+            else if (sampler.interpolation == "CUBICSPLINE")
+                out.interpolation = EInterpolation::CubicSpline;
+            else if (sampler.interpolation == "LINEAR")
+                out.interpolation = EInterpolation::Linear;
+            else
+                return Fail(where + " has the unknown interpolation " +
+                            QuoteReference(sampler.interpolation));
+            out.node = channel.target_node;
+            if (m_Gltf.nodes[std::size_t(out.node)].matrix.size() == 16)
+            {
+                Warn("animations of nodes given by a matrix are ignored");
+                continue;
+            }
+            if (!animated.emplace(out.node, int(out.property)).second)
+            {
+                Warn("a node's property animated a second time keeps its first animation");
+                continue;
+            }
+            if (!Sampler(sampler, where, keys, out))
+                return false;
+            animation.channels.push_back(std::move(out));
+        }
+    }
+    return true;
+}
+
+bool CConverter::Sampler(const tinygltf::AnimationSampler& sampler, const std::string& where,
+                         std::size_t& keys, TAnimationChannel& out)
+{
+    SView input, output;
+    if (!View(sampler.input, TINYGLTF_TYPE_SCALAR, {TINYGLTF_COMPONENT_TYPE_FLOAT},
+              "animation time", input))
+        return false;
+    if (input.count == 0)
+        return Fail(where + " has no keys");
+    if (input.count > kMaxAnimationKeys - keys)
+        return Fail("the animations hold more than " + std::to_string(kMaxAnimationKeys) + " keys");
+    keys += input.count;
+    const bool rotation = out.property == EAnimatedProperty::Rotation;
+    // Rotations may also be stored as normalised integers.
+    const std::initializer_list<int> kFloat = {TINYGLTF_COMPONENT_TYPE_FLOAT};
+    const std::initializer_list<int> kRotation = {
+        TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_BYTE,
+        TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_SHORT,
+        TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT};
+    if (!View(sampler.output, rotation ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3,
+              rotation ? kRotation : kFloat, "animation value", output))
+        return false;
+    const std::size_t perKey = out.interpolation == EInterpolation::CubicSpline ? 3 : 1;
+    if (output.count != input.count * perKey)
+        return Fail(where + " has " + std::to_string(output.count) + " values for " +
+                    std::to_string(input.count) + " keys");
+    out.times.resize(input.count);
+    for (std::size_t i = 0; i < input.count; ++i)
+    {
+        const double t = FloatAt(input.data + i * input.stride);
+        if (!std::isfinite(t) || (i > 0 && t < out.times[i - 1]))
+            return Fail(where + " has key times that are not finite and increasing");
+        out.times[i] = t;
+    }
+    output.normalized = output.normalized || output.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT;
+    const int components = rotation ? 4 : 3;
+    out.values.resize(output.count * std::size_t(components));
+    for (std::size_t i = 0; i < output.count; ++i)
+        for (int k = 0; k < components; ++k)
+        {
+            const double v = ComponentAt(output, output.data + i * output.stride, k);
+            if (!std::isfinite(v))
+                return Fail(where + " has values that are not finite");
+            out.values[i * std::size_t(components) + std::size_t(k)] = v;
+        }
     return true;
 }
 
@@ -1097,6 +1231,7 @@ bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& mo
         }
         model.objects = std::move(result.objects);
         model.warnings = std::move(result.warnings);
+        model.animation = std::move(result.animation);
         return true;
     }
     catch (const std::exception& e)

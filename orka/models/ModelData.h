@@ -11,6 +11,7 @@
 // non-empty, and the totals stay within kMaxModelVertices and
 // kMaxModelTriangles.
 
+#include "orka/models/ModelAnimation.h"
 #include "orka/system/FileAccess.h"
 
 #include <cstdint>
@@ -88,6 +89,8 @@ struct TModelObject
     // The name of the node that places the object (empty for an OBJ shape
     // or a mesh outside the scene).
     std::string node;
+    // Its index in TModel::animation.nodes; -1 for none.
+    int nodeIndex = -1;
 };
 
 // One file a model was read from and its identity at the time.
@@ -105,6 +108,8 @@ struct TModel
     // What of a valid file was left out or could not be used (an image that
     // is not there, point primitives, skins), each said once.
     std::vector<std::string> warnings;
+    // The nodes, their animation and the first camera (empty for an OBJ).
+    TModelAnimation animation;
 };
 
 // Totals over all objects of one model, so that a small file that names the

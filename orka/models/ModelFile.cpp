@@ -70,6 +70,7 @@ bool ReadModelBytes(const std::string& path, const char* data, std::size_t size,
         return false;
     model.objects = std::move(result.objects);
     model.warnings = std::move(result.warnings);
+    model.animation = std::move(result.animation);
     model.sources = std::move(files.Sources());
     return true;
 }

@@ -376,7 +376,8 @@ TEST_F(GltfReader, WhatExportersWriteIsReadAndWhatIsLeftOutIsSaidOnce)
     // Positions without a buffer view (zeros), quantized texture
     // coordinates (KHR_mesh_quantization), a point primitive, a skin, an
     // animation and a camera; the material's factor, alpha mode and an image
-    // stored in a buffer view.
+    // stored in a buffer view. (The animation without channels and the
+    // camera no node shows leave nothing to say.)
     CGltfBuilder b = Triangle();
     b.Json()["accessors"][0].erase("bufferView");
     b.Json()["accessors"][0].erase("min");
@@ -425,7 +426,6 @@ TEST_F(GltfReader, WhatExportersWriteIsReadAndWhatIsLeftOutIsSaidOnce)
     EXPECT_EQ(tri.material.alphaCutoff, 0.25f);
     EXPECT_EQ(model.warnings, (std::vector<std::string>{
                                   "skins are ignored (the meshes are drawn in their rest pose)",
-                                  "animations are not imported", "cameras are not imported",
                                   "point and line primitives are skipped"}));
 
     // The image stored inside is read back by its index; one that is a file

@@ -1,0 +1,267 @@
+// A model's node animation and camera: each interpolation gives the value
+// glTF defines at times between and beyond its keys, a child moves with its
+// parent, the sampled keys keep the file's keys (steps as steps, a turn at
+// an even speed without samples between), and damaged or absurd animations
+// are refused with one reason.
+
+#include "orka/models/ModelAnimation.h"
+
+#include "orka/models/GltfBuilder.h"
+#include "orka/models/ModelFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WorkingDirectory.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using namespace Orka::Models;
+
+namespace
+{
+
+// A triangle drawn by node "base" and by its child "arm", one up from it,
+// and a camera node; base's translation has keys at 0 and 2 s from (0, 0, 0)
+// to (4, 0, 0) in `interpolation` (the cubic's out-tangent of the first key
+// is 6 per second), and when `turn` base turns about z by a quarter over the
+// same two seconds.
+CGltfBuilder TwoNodes(const std::string& interpolation, bool turn)
+{
+    CGltfBuilder b;
+    CGltfBuilder::TPrimitive p;
+    p.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+    const int mesh = b.AddMesh("", {p});
+    const int arm = b.AddNode({.name = "arm", .mesh = mesh, .translation = {0, 1, 0}});
+    const int base = b.AddNode({.name = "base", .mesh = mesh, .children = {arm}});
+    const int camera = b.AddNode(
+        {.name = "eye", .camera = b.AddCamera(0.5, 0.1, 50.0, 1.5), .translation = {0, 0, 5}});
+    b.SetScene({base, camera});
+    std::vector<CGltfBuilder::TChannel> channels;
+    if (interpolation == "CUBICSPLINE")
+        channels.push_back({base,
+                            "translation",
+                            interpolation,
+                            {0, 2},
+                            {0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0}});
+    else
+        channels.push_back({base, "translation", interpolation, {0, 2}, {0, 0, 0, 4, 0, 0}});
+    const float s = float(std::sin(std::numbers::pi / 4)),
+                c = float(std::cos(std::numbers::pi / 4));
+    if (turn)
+        channels.push_back({base, "rotation", "LINEAR", {0, 2}, {0, 0, 0, 1, 0, 0, s, c}});
+    b.AddAnimation(channels);
+    return b;
+}
+
+TModel Read(const CGltfBuilder& b)
+{
+    TModel model;
+    std::string error;
+    EXPECT_TRUE(
+        ReadModelBytes("m.gltf", b.GltfText("").data(), b.GltfText("").size(), model, error))
+        << error;
+    return model;
+}
+
+// Where the world transform puts a point.
+std::array<double, 3> Apply(const TMatrix4d& m, double x, double y, double z)
+{
+    return {m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+            m[2] * x + m[6] * y + m[10] * z + m[14]};
+}
+
+int NodeOf(const TModel& model, const std::string& name)
+{
+    for (const TModelObject& object : model.objects)
+        if (object.node == name)
+            return object.nodeIndex;
+    return -1;
+}
+
+} // namespace
+
+TEST(ModelAnimation, EachInterpolationPlaysAsTheFileSaysAndAChildFollowsItsParent)
+{
+    const struct
+    {
+        const char* interpolation;
+        // base's x at 0.5 s, 1 s and 3 s (after the last key)
+        double x[3];
+    } cases[] = {
+        {"STEP", {0, 0, 4}},
+        {"LINEAR", {1, 2, 4}},
+        // Hermite at u = 1/4 and 1/2 with the tangents 6 and 0 over 2 s.
+        {"CUBICSPLINE", {2.3125, 2.0 + 0.125 * 2 * 6, 4}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.interpolation);
+        const TModel model = Read(TwoNodes(c.interpolation, false));
+        const int base = NodeOf(model, "base"), arm = NodeOf(model, "arm");
+        ASSERT_GE(base, 0);
+        ASSERT_GE(arm, 0);
+        const double times[3] = {0.5, 1.0, 3.0};
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto at = Apply(NodeWorldAt(model.animation, base, times[i]), 0, 0, 0);
+            EXPECT_NEAR(at[0], c.x[i], 1e-9) << times[i];
+            const auto child = Apply(NodeWorldAt(model.animation, arm, times[i]), 0, 0, 0);
+            EXPECT_NEAR(child[0], c.x[i], 1e-9) << times[i];
+            EXPECT_NEAR(child[1], 1.0, 1e-9) << times[i];
+        }
+        // Before the first key: the first key's value.
+        EXPECT_NEAR(Apply(NodeWorldAt(model.animation, base, -1.0), 0, 0, 0)[0], 0.0, 1e-12);
+    }
+
+    // A turn about z slerps: at 1 s an eighth; the child, one up from its
+    // parent, swings with it.
+    const TModel model = Read(TwoNodes("LINEAR", true));
+    const int arm = NodeOf(model, "arm");
+    const auto child = Apply(NodeWorldAt(model.animation, arm, 1.0), 0, 0, 0);
+    const double r = std::sqrt(0.5);
+    EXPECT_NEAR(child[0], 2.0 - r, 1e-9);
+    EXPECT_NEAR(child[1], r, 1e-9);
+    const auto end = Apply(NodeWorldAt(model.animation, arm, 2.0), 0, 0, 0);
+    EXPECT_NEAR(end[0], 3.0, 1e-9);
+    EXPECT_NEAR(end[1], 0.0, 1e-9);
+
+    // The camera: the first one, with its projection.
+    EXPECT_EQ(model.animation.camera.node, 2);
+    EXPECT_EQ(model.animation.camera.yfov, 0.5);
+    EXPECT_EQ(model.animation.camera.aspectRatio, 1.5);
+    EXPECT_EQ(model.animation.camera.zfar, 50.0);
+    EXPECT_TRUE(model.warnings.empty());
+}
+
+TEST(ModelAnimation, SampledKeysKeepTheFilesKeysAndStepsStaySteps)
+{
+    std::size_t budget = kMaxSampledKeys;
+    std::string error;
+    TSampledPlacement step, linear, cubic, turn;
+    const TModel stepModel = Read(TwoNodes("STEP", false));
+    ASSERT_TRUE(
+        SamplePlacement(stepModel.animation, NodeOf(stepModel, "arm"), budget, step, error));
+    const TModel linearModel = Read(TwoNodes("LINEAR", false));
+    ASSERT_TRUE(
+        SamplePlacement(linearModel.animation, NodeOf(linearModel, "arm"), budget, linear, error));
+    const TModel cubicModel = Read(TwoNodes("CUBICSPLINE", false));
+    ASSERT_TRUE(
+        SamplePlacement(cubicModel.animation, NodeOf(cubicModel, "arm"), budget, cubic, error));
+    const TModel turnModel = Read(TwoNodes("LINEAR", true));
+    ASSERT_TRUE(
+        SamplePlacement(turnModel.animation, NodeOf(turnModel, "arm"), budget, turn, error));
+
+    // Steps: the two keys, the first a step. A straight move: the two keys.
+    ASSERT_EQ(step.keys.size(), 2u);
+    EXPECT_TRUE(step.keys[0].step);
+    EXPECT_EQ(step.keys[1].time, 2.0);
+    EXPECT_EQ(step.keys[1].value.position[0], 4.0f);
+    ASSERT_EQ(linear.keys.size(), 2u);
+    EXPECT_FALSE(linear.keys[0].step);
+    // A cubic between its keys: samples 1/30 s apart, on the curve.
+    ASSERT_EQ(cubic.keys.size(), 61u);
+    EXPECT_NEAR(cubic.keys[15].time, 0.5, 1e-12);
+    EXPECT_NEAR(cubic.keys[15].value.position[0], 2.3125, 1e-6);
+    // A quarter turn at an even speed: the file's two keys, a roll (about
+    // z) of a quarter; the arm's vertices are turned about base's origin.
+    ASSERT_EQ(turn.keys.size(), 2u);
+    EXPECT_NEAR(std::abs(turn.keys[1].value.yawPitchRoll[2]), std::numbers::pi / 2, 1e-6);
+    EXPECT_NEAR(turn.keys[1].value.position[0], 4.0, 1e-6);
+    EXPECT_NEAR(turn.keys[1].value.position[1], 0.0, 1e-6);
+    EXPECT_FALSE(turn.scaled);
+    EXPECT_FALSE(turn.sheared);
+    EXPECT_EQ(budget, kMaxSampledKeys - 2 - 2 - 61 - 2);
+
+    // A key so late that sampling up to it passes the limit is refused.
+    CGltfBuilder late = TwoNodes("LINEAR", true);
+    late.Json()["animations"][0]["samplers"][1]["input"] =
+        late.AddFloats({0, 1e6f}, 1); // the turn takes a million seconds
+    const TModel lateModel = Read(late);
+    budget = kMaxSampledKeys;
+    EXPECT_FALSE(
+        SamplePlacement(lateModel.animation, NodeOf(lateModel, "base"), budget, turn, error));
+    EXPECT_NE(error.find("needs more than 1048576 keys"), std::string::npos) << error;
+}
+
+TEST(ModelAnimation, DamagedAnimationsAndCamerasAreRefusedWithOneReason)
+{
+    using Mutate = std::function<void(CGltfBuilder&)>;
+    auto animation = [](CGltfBuilder& b) -> nlohmann::json& { return b.Json()["animations"][0]; };
+    const struct
+    {
+        const char* what;
+        Mutate mutate;
+        const char* reason;
+    } cases[] = {
+        {"node that does not exist",
+         [&](CGltfBuilder& b) { animation(b)["channels"][0]["target"]["node"] = 40; },
+         "animation 0 channel 0 animates node 40, which does not exist"},
+        {"sampler that does not exist",
+         [&](CGltfBuilder& b) { animation(b)["channels"][0]["sampler"] = 7; },
+         "names sampler 7, which does not exist"},
+        {"unknown interpolation",
+         [&](CGltfBuilder& b) { animation(b)["samplers"][0]["interpolation"] = "BOUNCE"; },
+         "unknown interpolation 'BOUNCE'"},
+        {"times going back",
+         [&](CGltfBuilder& b) {
+             animation(b)["samplers"][0]["input"] = b.AddFloats({2, 1}, 1);
+         },
+         "not finite and increasing"},
+        {"values of another count",
+         [&](CGltfBuilder& b) {
+             animation(b)["samplers"][0]["output"] = b.AddFloats({1, 2, 3}, 3);
+         },
+         "has 1 values for 2 keys"},
+        {"cubic without tangents",
+         [&](CGltfBuilder& b) { animation(b)["samplers"][0]["interpolation"] = "CUBICSPLINE"; },
+         "has 2 values for 2 keys"},
+        {"times of vectors",
+         [&](CGltfBuilder& b) {
+             animation(b)["samplers"][0]["input"] = b.AddFloats({1, 2, 3}, 3);
+         },
+         "animation time accessor"},
+        {"infinite value",
+         [&](CGltfBuilder& b)
+         {
+             animation(b)["samplers"][0]["output"] =
+                 b.AddFloats({0, 0, 0, std::numeric_limits<float>::infinity(), 0, 0}, 3);
+         },
+         "values that are not finite"},
+        {"camera that does not exist", [](CGltfBuilder& b) { b.Json()["nodes"][2]["camera"] = 3; },
+         "camera 3 does not exist"},
+        {"camera without a field of view",
+         [](CGltfBuilder& b) { b.Json()["cameras"][0]["perspective"]["yfov"] = 0; },
+         "camera 0 has a malformed projection"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CGltfBuilder b = TwoNodes("LINEAR", true);
+        c.mutate(b);
+        const std::string text = b.GltfText("");
+        TModel model;
+        std::string error;
+        EXPECT_FALSE(ReadModelBytes("bad.gltf", text.data(), text.size(), model, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_TRUE(model.objects.empty());
+    }
+
+    // Valid but not imported: said once each, the rest read.
+    CGltfBuilder b = TwoNodes("LINEAR", true);
+    animation(b)["channels"].push_back(
+        {{"sampler", 0}, {"target", {{"node", 0}, {"path", "weights"}}}});
+    animation(b)["channels"].push_back(
+        {{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}});
+    b.Json()["nodes"].push_back({{"camera", 0}});
+    b.Json()["scenes"][0]["nodes"].push_back(3);
+    const TModel model = Read(b);
+    EXPECT_EQ(model.warnings,
+              (std::vector<std::string>{
+                  "only the first camera is imported", "morph targets are ignored",
+                  "a node's property animated a second time keeps its first animation"}));
+    EXPECT_EQ(model.animation.channels.size(), 2u);
+}
