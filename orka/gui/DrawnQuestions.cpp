@@ -8,8 +8,9 @@
 namespace Orka::Gui
 {
 
-CDrawnQuestions::CDrawnQuestions()
-    : m_Previous(SetQuestionPresenter([this](SQuestion question) { Present(std::move(question)); }))
+CDrawnQuestions::CDrawnQuestions(const CModifierKeys& keys)
+    : m_Keys(keys),
+      m_Previous(SetQuestionPresenter([this](SQuestion question) { Present(std::move(question)); }))
 {
 }
 
@@ -43,7 +44,7 @@ void CDrawnQuestions::ShowNext()
         return;
     m_Current = std::move(m_Waiting.front());
     m_Waiting.pop_front();
-    m_Dialog = new CQuestionDialog(m_Current.caption, m_Current.text, m_Current.buttons,
+    m_Dialog = new CQuestionDialog(m_Keys, m_Current.caption, m_Current.text, m_Current.buttons,
                                    [this](int answer) { Answered(answer); });
     SetModalControl(m_Dialog);
 }

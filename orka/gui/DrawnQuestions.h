@@ -13,12 +13,14 @@
 namespace Orka::Gui
 {
 
+class CModifierKeys;
 class CQuestionDialog;
 
 class CDrawnQuestions
 {
 public:
-    CDrawnQuestions();
+    // keys: the window's modifier keys, which the dialogs read (Shift+Tab).
+    explicit CDrawnQuestions(const CModifierKeys& keys);
     ~CDrawnQuestions();
     CDrawnQuestions(const CDrawnQuestions&) = delete;
     CDrawnQuestions& operator=(const CDrawnQuestions&) = delete;
@@ -32,6 +34,7 @@ private:
     void ShowNext();
     void Answered(int answer);
 
+    const CModifierKeys& m_Keys;
     std::deque<SQuestion> m_Waiting;
     SQuestion m_Current;
     CQuestionDialog* m_Dialog = nullptr;

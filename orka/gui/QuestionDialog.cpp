@@ -1,6 +1,7 @@
 #include "orka/gui/QuestionDialog.h"
 
 #include "orka/gui/Keys.h"
+#include "orka/gui/ModifierKeys.h"
 #include "orka/pyre/Pyre.h"
 #include "orka/pyre/device/Font.h"
 
@@ -22,11 +23,11 @@ constexpr float kCaptionHeight = 0.045f;
 
 } // namespace
 
-CQuestionDialog::CQuestionDialog(std::string caption, std::string text,
+CQuestionDialog::CQuestionDialog(const CModifierKeys& keys, std::string caption, std::string text,
                                  std::vector<std::string> buttons,
                                  std::function<void(int)> answered)
     : CControl(kPlacement), m_Caption(std::move(caption)), m_Text(std::move(text)),
-      m_Buttons(std::move(buttons)), m_Answered(std::move(answered))
+      m_Buttons(std::move(buttons)), m_Answered(std::move(answered)), m_Keys(keys)
 {
 }
 
@@ -41,9 +42,8 @@ TRect CQuestionDialog::ButtonRect(std::size_t i) const
     return {left, left + kButtonWidth, bottom - kButtonHeight, bottom};
 }
 
-std::vector<std::string>
-CQuestionDialog::Wrap(const std::string& text, float width,
-                      const std::function<float(const std::string&)>& measure)
+std::vector<std::string> CQuestionDialog::Wrap(const std::string& text, float width,
+                                               const Measure& measure)
 {
     std::vector<std::string> lines;
     std::istringstream paragraphs(text);
@@ -79,6 +79,18 @@ CQuestionDialog::Wrap(const std::string& text, float width,
     return lines;
 }
 
+const std::vector<std::string>& CQuestionDialog::WrappedText(float width, const void* font,
+                                                             const Measure& measure)
+{
+    if (width != m_LinesWidth || font != m_LinesFont)
+    {
+        m_Lines = Wrap(m_Text, width, measure);
+        m_LinesWidth = width;
+        m_LinesFont = font;
+    }
+    return m_Lines;
+}
+
 void CQuestionDialog::Draw()
 {
     Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre();
@@ -100,19 +112,20 @@ void CQuestionDialog::Draw()
     const float textLeft = m_Placement.left + kMargin;
     const float textRight = m_Placement.right - kMargin;
     float lineHeight = 0.03f;
-    std::vector<std::string> lines{m_Text};
+    const std::vector<std::string> unwrapped{m_Text};
+    const std::vector<std::string>* lines = &unwrapped;
     if (Orka::Pyre::Device::IFont* font = pyre->GetFont())
     {
         lineHeight = static_cast<float>(font->GetLineHeight()) / viewHeight;
-        lines = Wrap(m_Text, (textRight - textLeft) * viewWidth,
-                     [font](const std::string& piece)
-                     {
-                         const auto box = font->MeasureText(piece);
-                         return static_cast<float>(box.right - box.left);
-                     });
+        lines = &WrappedText((textRight - textLeft) * viewWidth, font,
+                             [font](const std::string& piece)
+                             {
+                                 const auto box = font->MeasureText(piece);
+                                 return static_cast<float>(box.right - box.left);
+                             });
     }
     float top = m_Placement.top + kCaptionHeight + kMargin;
-    for (const std::string& line : lines)
+    for (const std::string& line : *lines)
     {
         // Each line centred in a rectangle the width of the face.
         pyre->DrawText({textLeft, textRight, top, top + lineHeight}, line, 0xFF000000);
@@ -135,12 +148,9 @@ void CQuestionDialog::OnKeyDown(int key)
     const int count = static_cast<int>(m_Buttons.size());
     switch (key)
     {
-    case Key::Shift:
-        m_ShiftHeld = true;
-        break;
     case Key::Tab:
         if (count > 0)
-            m_Highlighted = (m_Highlighted + (m_ShiftHeld ? count - 1 : 1)) % count;
+            m_Highlighted = (m_Highlighted + (m_Keys.IsShiftHeld() ? count - 1 : 1)) % count;
         break;
     case Key::Enter:
         Answer(m_Highlighted);
@@ -151,12 +161,6 @@ void CQuestionDialog::OnKeyDown(int key)
     default:
         break;
     }
-}
-
-void CQuestionDialog::OnKeyUp(int key)
-{
-    if (key == Key::Shift)
-        m_ShiftHeld = false;
 }
 
 void CQuestionDialog::OnLButtonDown(float x, float y)

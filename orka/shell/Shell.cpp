@@ -393,7 +393,7 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
     // window by the application, from its start on; headless, nobody is
     // asked and nothing waits.
     if (!m_Window->IsHeadless())
-        m_Questions = std::make_unique<Orka::Gui::CDrawnQuestions>();
+        m_Questions = std::make_unique<Orka::Gui::CDrawnQuestions>(m_App.m_ModifierKeys);
     ShellDeviceCreated(m_App);
     ShellDeviceReset(m_App);
     // From the first frame on, message boxes are dialogs over the window. What

@@ -19,6 +19,7 @@
 #include "lumo/editor/panels/ParameterEditor.h"
 #include "lumo/effects/EffectClearScreen.h"
 #include "orka/gui/Controls.h"
+#include "orka/gui/ModifierKeys.h"
 #include "orka/gui/QuestionDialog.h"
 #include "orka/gui/SystemCursors.h"
 #include "orka/patterns/Builder.h"
@@ -975,7 +976,8 @@ std::string ReadFileBytes(const std::filesystem::path& path)
 // editor draws it (fractions of the window, which is 4:3 like the controls).
 std::pair<float, float> AnswerButton(const std::vector<std::string>& buttons, std::size_t index)
 {
-    const Orka::Gui::CQuestionDialog dialog("", "", buttons, nullptr);
+    const Orka::Gui::CModifierKeys keys;
+    const Orka::Gui::CQuestionDialog dialog(keys, "", "", buttons, nullptr);
     const Orka::Pyre::TRect r = dialog.ButtonRect(index);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }

@@ -8,6 +8,7 @@
 #include "orka/gui/Controls.h"
 #include "orka/gui/DrawnQuestions.h"
 #include "orka/gui/Keys.h"
+#include "orka/gui/ModifierKeys.h"
 #include "orka/system/MessageBox.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -50,21 +51,66 @@ TEST_F(QuestionDialog, KeysAndClicksPickAnAnswer)
     for (const SCase& c : cases)
     {
         std::vector<int> answers;
-        CQuestionDialog dialog("Unsaved changes", "text", kButtons,
+        CModifierKeys keys;
+        CQuestionDialog dialog(keys, "Unsaved changes", "text", kButtons,
                                [&](int answer) { answers.push_back(answer); });
         for (int key : c.keys)
+        {
+            keys.Follow(key, true);
             dialog.OnKeyDown(key);
+        }
         EXPECT_EQ(answers, std::vector<int>{c.answer}) << c.what;
         dialog.OnKeyDown(Key::Enter);
         EXPECT_EQ(answers.size(), 1u) << c.what << ": answered once";
     }
     std::vector<int> answers;
-    CQuestionDialog dialog("q", "text", kButtons, [&](int answer) { answers.push_back(answer); });
+    const CModifierKeys keys;
+    CQuestionDialog dialog(keys, "q", "text", kButtons,
+                           [&](int answer) { answers.push_back(answer); });
     dialog.OnLButtonDown(0.0f, 0.0f); // beside the buttons
     EXPECT_TRUE(answers.empty());
     const TRect discard = dialog.ButtonRect(1);
     dialog.OnLButtonDown((discard.left + discard.right) / 2, (discard.top + discard.bottom) / 2);
     EXPECT_EQ(answers, std::vector<int>{1});
+}
+
+TEST_F(QuestionDialog, ShiftHeldBeforeTheQuestionOpensMakesTabMoveBack)
+{
+    // The dialog reads the window's Shift: pressed before it opened, the
+    // press never reached the dialog.
+    std::vector<int> answers;
+    CDrawnQuestions questions(app.m_ModifierKeys);
+    app.Route(kWmKeyDown, 0, 0, Key::Shift);
+    Ask({"q", "text", kButtons, [&](int answer) { answers.push_back(answer); }});
+    Press(app, Key::Tab);
+    app.Route(kWmKeyUp, 0, 0, Key::Shift);
+    Press(app, Key::Tab);
+    Press(app, Key::Tab);
+    Press(app, Key::Enter);
+    EXPECT_EQ(answers, std::vector<int>{1}) << "back to Cancel, then on to Save and Discard";
+}
+
+TEST_F(QuestionDialog, TheTextIsWrappedAgainOnlyForAnotherWidthOrFont)
+{
+    const CModifierKeys keys;
+    CQuestionDialog dialog(keys, "q", "one two three four", kButtons, {});
+    int measured = 0;
+    const auto width = [&](const std::string& s)
+    {
+        ++measured;
+        return static_cast<float>(s.size());
+    };
+    const int font = 0, otherFont = 0;
+    EXPECT_EQ(dialog.WrappedText(9, &font, width),
+              (std::vector<std::string>{"one two", "three", "four"}));
+    const int wrapped = measured;
+    EXPECT_EQ(dialog.WrappedText(9, &font, width).size(), 3u);
+    EXPECT_EQ(measured, wrapped) << "drawn again: not wrapped again";
+    EXPECT_EQ(dialog.WrappedText(50, &font, width).size(), 1u);
+    EXPECT_GT(measured, wrapped);
+    const int widened = measured;
+    dialog.WrappedText(50, &otherFont, width);
+    EXPECT_GT(measured, widened) << "another font";
 }
 
 TEST_F(QuestionDialog, TextWrapsByWordsWithinTheWidth)
@@ -85,7 +131,7 @@ TEST_F(QuestionDialog, AQuestionShownTakesAllInputAndQuestionsComeInTurn)
     SetFocusControlGlobal(box);
     std::vector<std::string> answers;
     {
-        CDrawnQuestions questions;
+        CDrawnQuestions questions(app.m_ModifierKeys);
         const auto ask = [&](const std::string& name)
         {
             Ask({name, "text", kButtons, [&, name](int answer) {
