@@ -2,7 +2,9 @@
 
 #include "orka/gui/MessageRouter.h"
 #include "orka/gui/QuestionDialog.h"
+#include "orka/system/PrintableText.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace Orka::Gui
@@ -62,6 +64,27 @@ void CDrawnQuestions::Answered(int answer)
     dialog->Delete();
     if (m_Dialog == nullptr)
         ShowNext();
+}
+
+CDrawnMessages::CDrawnMessages()
+    : m_Previous(SetMessageBoxHandler(
+          [](std::string_view caption, std::string_view text)
+          {
+              if (HasQuestionPresenter())
+              {
+                  Ask({std::string(caption), std::string(text), {"OK"}, {}});
+                  return;
+              }
+              const std::string line = Orka::PrintableText(text) + "\n";
+              std::fputs(line.c_str(), stderr);
+              std::fflush(stderr);
+          }))
+{
+}
+
+CDrawnMessages::~CDrawnMessages()
+{
+    SetMessageBoxHandler(std::move(m_Previous));
 }
 
 } // namespace Orka::Gui

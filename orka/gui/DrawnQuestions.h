@@ -7,6 +7,7 @@
 // changes nothing).
 
 #include "orka/gui/Question.h"
+#include "orka/system/MessageBox.h"
 
 #include <deque>
 
@@ -39,6 +40,23 @@ private:
     SQuestion m_Current;
     CQuestionDialog* m_Dialog = nullptr;
     QuestionPresenter m_Previous;
+};
+
+// Message boxes (MessageBox.h) drawn as questions with one button, "OK",
+// while a presenter draws questions; otherwise (the window gone) a line on
+// standard error. Installed for the object's lifetime. The desktop's own
+// box is shown by a helper process that a killed program leaves behind on
+// the screen; a drawn one goes with the window.
+class CDrawnMessages
+{
+public:
+    CDrawnMessages();
+    ~CDrawnMessages();
+    CDrawnMessages(const CDrawnMessages&) = delete;
+    CDrawnMessages& operator=(const CDrawnMessages&) = delete;
+
+private:
+    Orka::MessageBoxHandler m_Previous;
 };
 
 } // namespace Orka::Gui

@@ -16,6 +16,11 @@ QuestionPresenter SetQuestionPresenter(QuestionPresenter presenter)
     return std::exchange(g_Presenter, std::move(presenter));
 }
 
+bool HasQuestionPresenter()
+{
+    return static_cast<bool>(g_Presenter);
+}
+
 void Ask(SQuestion question)
 {
     if (g_Presenter)

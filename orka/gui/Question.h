@@ -29,6 +29,8 @@ using QuestionPresenter = std::function<void(SQuestion question)>;
 
 // Replaces the presenter (empty: none); returns the previous one.
 QuestionPresenter SetQuestionPresenter(QuestionPresenter presenter);
+// Whether a presenter shows questions (a window draws them).
+bool HasQuestionPresenter();
 
 void Ask(SQuestion question);
 

@@ -84,69 +84,6 @@ void PrintLine(const std::string& text)
     std::fflush(stderr);
 }
 
-// Shows message boxes as dialogs over the window while it exists.
-class CDialogBoxes
-{
-public:
-    explicit CDialogBoxes(SDL_Window* window)
-        : m_Previous(Orka::SetMessageBoxHandler(
-              [window](std::string_view caption, std::string_view text)
-              {
-                  const std::string c(caption), t(text);
-                  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, c.c_str(), t.c_str(),
-                                               window) != 0)
-                      std::fprintf(stderr, "%s\n", t.c_str());
-              })),
-          m_PreviousQuestion(
-              Orka::SetQuestionHandler([window](std::string_view caption, std::string_view text,
-                                                const std::vector<std::string>& buttons)
-                                       { return AskWithDialog(window, caption, text, buttons); }))
-    {
-    }
-    ~CDialogBoxes()
-    {
-        Orka::SetMessageBoxHandler(std::move(m_Previous));
-        Orka::SetQuestionHandler(std::move(m_PreviousQuestion));
-    }
-    CDialogBoxes(const CDialogBoxes&) = delete;
-    CDialogBoxes& operator=(const CDialogBoxes&) = delete;
-
-private:
-    // A modal dialog with the buttons left to right (Return presses the
-    // first, Escape the last); the index of the one pressed. Closed without
-    // a choice, the answer is the last button (the one that changes
-    // nothing); kQuestionNotShown when the dialog could not be shown.
-    static int AskWithDialog(SDL_Window* window, std::string_view caption, std::string_view text,
-                             const std::vector<std::string>& buttons)
-    {
-        const std::string c(caption), t(text);
-        std::vector<SDL_MessageBoxButtonData> data;
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-        {
-            Uint32 flags = 0;
-            if (i == 0)
-                flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-            else if (i + 1 == buttons.size())
-                flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-            data.push_back({flags, static_cast<int>(i), buttons[i].c_str()});
-        }
-        const SDL_MessageBoxData box{
-            SDL_MESSAGEBOX_WARNING,        window,      c.c_str(), t.c_str(),
-            static_cast<int>(data.size()), data.data(), nullptr};
-        int chosen = -1;
-        if (SDL_ShowMessageBox(&box, &chosen) != 0)
-        {
-            std::fprintf(stderr, "%s: the question cannot be shown: %s\n", c.c_str(),
-                         SDL_GetError());
-            return Orka::kQuestionNotShown;
-        }
-        return chosen >= 0 ? chosen : static_cast<int>(buttons.size()) - 1;
-    }
-
-    Orka::MessageBoxHandler m_Previous;
-    Orka::QuestionHandler m_PreviousQuestion;
-};
-
 // Frames a fixed-step run is expected to render: those at k / fps up to the
 // play length (the first past it ends the run), or the frame limit.
 std::uint64_t ExpectedFrames(double fps, std::uint64_t limit, double playLength)
@@ -246,7 +183,7 @@ private:
     std::uint64_t m_Frames = 0;
     std::optional<CMusicStartGuard> m_Music;
     std::unique_ptr<IClock> m_Clock;
-    std::unique_ptr<CDialogBoxes> m_Dialogs;
+    std::unique_ptr<Orka::Gui::CDrawnMessages> m_Messages;
     std::unique_ptr<Orka::Gui::CDrawnQuestions> m_Questions;
     bool m_WritesFrames = false;
     std::optional<CFramePipeline> m_Pipeline;
@@ -396,12 +333,14 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
         m_Questions = std::make_unique<Orka::Gui::CDrawnQuestions>(m_App.m_ModifierKeys);
     ShellDeviceCreated(m_App);
     ShellDeviceReset(m_App);
-    // From the first frame on, message boxes are dialogs over the window. What
-    // start-up reports (a missing "demo.dem", for one) goes to standard error
-    // instead, so that a player started without its demo still shows its
-    // first frame rather than wait on a dialog nobody may be there to close.
-    if (!m_Window->IsHeadless())
-        m_Dialogs = std::make_unique<CDialogBoxes>(m_Window->GetSdlWindow());
+    // From the first frame on, the editor draws message boxes over its
+    // window, as it draws its questions. What start-up reports (a missing
+    // "demo.dem", for one) goes to standard error instead, so that a player
+    // started without its demo still shows its first frame; the player, which
+    // draws no controls, writes its messages there too. No desktop box is
+    // shown: its helper process would outlive a killed editor on the screen.
+    if (!m_Window->IsHeadless() && options.editor)
+        m_Messages = std::make_unique<Orka::Gui::CDrawnMessages>();
 
     m_WritesFrames = !sinks.empty();
     if (m_WritesFrames)
@@ -645,6 +584,7 @@ int CFrameLoop::TearDown()
     }
     m_Music->Restore(); // the recorder goes with the pipeline
     m_Pipeline.reset();
+    m_Messages.reset();
     m_Questions.reset();
 
     int code = m_App.m_ExitRequested ? m_App.m_ExitCode : 0;

@@ -1,9 +1,9 @@
 #pragma once
 // The one message-box function: a modal box with one OK button for errors the
-// user caused. The application shell installs a handler that shows a real
-// dialog over its window; without one (or when the dialog cannot be shown)
-// the text goes to standard error, on one line without the caption.
-// Tests install a capturing handler.
+// user caused. The application shell installs a handler while the editor's
+// window is open, which draws it there (DrawnQuestions.h); without one the
+// text goes to standard error, on one line without the caption. Tests
+// install a capturing handler.
 
 #include <functional>
 #include <string>
@@ -21,10 +21,10 @@ void ShowMessageBox(std::string_view caption, std::string_view text);
 // Returns the previous handler.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
-// A question with a button per answer. Only a handler asks: the shell
-// installs one that shows a dialog while its window exists. Without one
-// (headless runs, tests) nothing is shown and nothing waits: the answer is
-// kNoOneToAsk and the caller decides on its own.
+// A question with a button per answer, asked at once. A window draws its
+// questions instead (Question.h), so only a handler asks here: tests
+// install one. Without one (headless runs) nothing is shown and nothing
+// waits: the answer is kNoOneToAsk and the caller decides on its own.
 using QuestionHandler = std::function<int(std::string_view caption, std::string_view text,
                                           const std::vector<std::string>& buttons)>;
 

@@ -175,3 +175,21 @@ TEST_F(QuestionDialog, AQuestionShownTakesAllInputAndQuestionsComeInTurn)
          [&](int answer) { answers.push_back(std::to_string(answer)); }});
     EXPECT_EQ(answers, std::vector<std::string>{std::to_string(Orka::kNoOneToAsk)});
 }
+
+TEST_F(QuestionDialog, MessagesAreDrawnWithOneButtonWhileAWindowDrawsQuestions)
+{
+    CDrawnMessages messages;
+    {
+        CDrawnQuestions questions(app.m_ModifierKeys);
+        Orka::ShowMessageBox("error", "demo.dem: file doesn't exist");
+        ASSERT_TRUE(questions.IsAsking());
+        EXPECT_EQ(questions.GetDialog()->GetCaption(), "error");
+        EXPECT_EQ(questions.GetDialog()->GetButtons(), std::vector<std::string>{"OK"});
+        Press(app, Key::Enter);
+        EXPECT_FALSE(questions.IsAsking());
+    }
+    // The window gone, a message is a line on standard error.
+    testing::internal::CaptureStderr();
+    Orka::ShowMessageBox("error", "late");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "late\n");
+}
