@@ -490,6 +490,57 @@ TEST_P(RenderTest, SpecularEffectLightsSurfacesFacingTheLight)
     EXPECT_TRUE(ColorNear(d->ReadPixels().At(1, 1), 0x00FF00));
 }
 
+// The effects of one file share its programs, yet each draws with its own
+// values: one that never set a uniform draws with the value the file gives it,
+// not with the one another effect set.
+TEST_P(RenderTest, EffectsOfOneFileDrawWithTheirOwnValues)
+{
+    const char* const text = R"(vertex VS
+<<<
+in vec3 inPosition;
+uniform mat4 matPlace = mat4(1.0);
+void main() { gl_Position = vec4(inPosition, 1.0) * matPlace; }
+>>>
+fragment FS
+<<<
+out vec4 outColor;
+uniform vec4 vecTint = vec4(0.0, 0.0, 1.0, 1.0);
+void main() { outColor = vecTint; }
+>>>
+technique T { pass P { VertexShader = VS; FragmentShader = FS; CullMode = None; } }
+)";
+    PyreTest::CDebugCapture capture;
+    ShaderEffectPtr placed = d->CreateEffectFromText(text, "shared.fx");
+    ShaderEffectPtr plain = d->CreateEffectFromText(text, "shared.fx");
+    ASSERT_TRUE(placed && plain) << capture.Text();
+    placed->SetVector("vecTint", {1, 0, 0, 1});
+    placed->SetMatrix("matPlace", MatrixScaling(0.5f, 0.5f, 1.0f));
+
+    // A square over the whole viewport, drawn with one effect.
+    auto draw = [&](IShaderEffect& fx)
+    {
+        const auto square = Square(-1);
+        d->Clear(kClearTarget, 0xFF000000, 1.0f);
+        d->SetFVF(kFvfMesh);
+        ASSERT_EQ(fx.Begin(), 1u);
+        ASSERT_TRUE(fx.BeginPass(0));
+        d->DrawPrimitiveUP(EPrimitive::TriangleList, 2, square.data(), sizeof(TMeshVertex));
+        fx.EndPass();
+        fx.End();
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        draw(*placed);
+        TImage img = d->ReadPixels();
+        EXPECT_TRUE(ColorNear(img.At(32, 24), 0xFF0000)) << "round " << round;
+        EXPECT_TRUE(ColorNear(img.At(4, 4), 0x000000)) << "round " << round;
+        draw(*plain);
+        img = d->ReadPixels();
+        EXPECT_TRUE(ColorNear(img.At(32, 24), 0x0000FF)) << "round " << round;
+        EXPECT_TRUE(ColorNear(img.At(4, 4), 0x0000FF)) << "round " << round;
+    }
+}
+
 TEST_P(RenderTest, RenderTargetKeepsTopRowFirstAndDrawsAsTexture)
 {
     TexturePtr rt = d->CreateTexture(32, 16, EFormat::X8R8G8B8, ETextureUsage::RenderTarget);

@@ -13,6 +13,7 @@
 #include <epoxy/gl.h>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Orka::Pyre::Device
@@ -26,6 +27,8 @@ struct TGlShared
 {
     CGlDevice* Device = nullptr;
 };
+
+struct TGlEffectProgram;
 
 class CGlVertexBuffer final : public IVertexBuffer
 {
@@ -234,6 +237,12 @@ public:
     }
     GLuint WhiteTexture() const { return m_WhiteTexture; }
     const std::shared_ptr<TGlShared>& Shared() const { return m_Shared; }
+    // Effect programs by their sources, while some effect holds each: the
+    // effects of one file (and any with the same pass sources) share them.
+    std::unordered_map<std::string, std::weak_ptr<TGlEffectProgram>>& EffectPrograms()
+    {
+        return m_EffectPrograms;
+    }
     bool UsesVertexStageClipFix() const { return !m_HasClipControl; }
 
     // An effect pass in progress draws with its program instead of the built-in
@@ -336,6 +345,7 @@ private:
 
     GLuint m_Vao = 0;
     std::array<TBuiltinProgram, kBuiltinKinds * kShadingVariants> m_Builtin{};
+    std::unordered_map<std::string, std::weak_ptr<TGlEffectProgram>> m_EffectPrograms;
     std::uint64_t m_MatrixGeneration = 1;
     std::uint64_t m_WvpGeneration = 0;
     Orka::Math::TMatrix m_Wvp;

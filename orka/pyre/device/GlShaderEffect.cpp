@@ -1,11 +1,18 @@
 // Effects of the OpenGL backend: an effect file (format in EffectFile.cpp)
 // parsed, every pass linked into a program, parameters kept by name and sent
 // to the uniforms of the same name when a pass begins or while it runs.
+//
+// Effects whose passes have the same sources (every effect of one file) share
+// the linked programs. A program's uniforms therefore hold what the effect
+// that last began a pass sent: beginning a pass sends every uniform, the
+// effect's own value or, for one it never set, the value the program was
+// linked with, so that each effect draws as with a program of its own.
 
 #include "orka/pyre/device/EffectFile.h"
 #include "orka/pyre/device/GlInternal.h"
 #include "orka/system/DebugOutput.h"
 
+#include <array>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -21,13 +28,35 @@ struct TUniform
     GLint Location = -1;
     GLenum Type = 0;
     GLint Unit = 0; // texture unit of a sampler
+    // The value at link time of a float uniform (its first element).
+    std::array<float, 16> Linked{};
 };
 
-struct TPass
+} // namespace
+
+struct TGlEffectProgram
 {
+    std::shared_ptr<TGlShared> Shared;
     GLuint Program = 0;
     GLint ClipFix = -1;
     std::map<std::string, TUniform, std::less<>> Uniforms;
+
+    ~TGlEffectProgram()
+    {
+        if (Shared->Device && Program)
+        {
+            Shared->Device->OnProgramDeleted(Program);
+            glDeleteProgram(Program);
+        }
+    }
+};
+
+namespace
+{
+
+struct TPass
+{
+    std::shared_ptr<const TGlEffectProgram> Program;
     std::vector<std::pair<ERenderState, std::uint32_t>> States;
 };
 
@@ -49,6 +78,7 @@ struct TParam
     Orka::Math::TMatrix Matrix;
     Orka::Math::TVector4 Vector;
     TexturePtr Texture;
+    bool MatrixSet = false; // Matrix holds a value that was set
 };
 
 class CGlShaderEffect final : public IShaderEffect
@@ -65,14 +95,6 @@ public:
         if (m_ActivePass)
         {
             m_Device.SetEffectProgram(0, -1);
-        }
-        for (auto& t : m_Techniques)
-        {
-            for (auto& p : t.Passes)
-            {
-                m_Device.OnProgramDeleted(p.Program);
-                glDeleteProgram(p.Program);
-            }
         }
     }
 
@@ -106,7 +128,7 @@ public:
                                              std::to_string(fs.Line) + "\n" + fs.Source;
                 std::string log;
                 TPass pass;
-                pass.Program = GlBuildProgram(vertex, fragment, log);
+                pass.Program = Link(vertex, fragment, log);
                 if (!pass.Program)
                 {
                     const std::string firstLine = log.substr(0, log.find('\n'));
@@ -115,12 +137,14 @@ public:
                     Orka::DebugOutput("Error, effect file '" + std::string(sourceName) +
                                       "' does not compile (technique " + tech.Name + ", pass " +
                                       passDesc.Name + "):\n" + log);
-                    tech.Passes.push_back(std::move(pass)); // freed by the destructor
-                    m_Techniques.push_back(std::move(tech));
                     return false;
                 }
+                for (const auto& [name, uniform] : pass.Program->Uniforms)
+                {
+                    (void)uniform;
+                    m_Known.insert(name);
+                }
                 pass.States = passDesc.States;
-                ReadUniforms(pass);
                 tech.Passes.push_back(std::move(pass));
             }
             m_Techniques.push_back(std::move(tech));
@@ -190,9 +214,9 @@ public:
             m_Device.SetRenderState(state, value);
         }
         m_ActivePass = &pass;
-        m_Device.SetEffectProgram(pass.Program, pass.ClipFix);
-        m_Device.UseProgram(pass.Program);
-        for (const auto& [name, uniform] : pass.Uniforms)
+        m_Device.SetEffectProgram(pass.Program->Program, pass.Program->ClipFix);
+        m_Device.UseProgram(pass.Program->Program);
+        for (const auto& [name, uniform] : pass.Program->Uniforms)
         {
             auto it = m_Params.find(name);
             Upload(uniform, it == m_Params.end() ? nullptr : &it->second);
@@ -230,6 +254,7 @@ public:
         {
             p->Kind = TParam::EKind::Matrix;
             p->Matrix = value;
+            p->MatrixSet = true;
             UploadIfActive(name, *p);
         }
     }
@@ -265,7 +290,33 @@ public:
     }
 
 private:
-    void ReadUniforms(TPass& pass)
+    // The program of these sources: the one already linked while an effect
+    // holds it, else a new one. Null with the log when it does not build.
+    std::shared_ptr<const TGlEffectProgram> Link(const std::string& vertex,
+                                                 const std::string& fragment, std::string& log)
+    {
+        auto& programs = m_Device.EffectPrograms();
+        std::string key = vertex;
+        key += '\0';
+        key += fragment;
+        if (auto found = programs.find(key); found != programs.end())
+        {
+            if (auto shared = found->second.lock())
+                return shared;
+        }
+        auto program = std::make_shared<TGlEffectProgram>();
+        program->Shared = m_Shared;
+        program->Program = GlBuildProgram(vertex, fragment, log);
+        if (!program->Program)
+            return nullptr;
+        ReadUniforms(*program);
+        // Programs no effect holds any more go from the map as others come.
+        std::erase_if(programs, [](const auto& entry) { return entry.second.expired(); });
+        programs[std::move(key)] = program;
+        return program;
+    }
+
+    void ReadUniforms(TGlEffectProgram& pass)
     {
         GLint count = 0;
         glGetProgramiv(pass.Program, GL_ACTIVE_UNIFORMS, &count);
@@ -301,7 +352,10 @@ private:
                 u.Unit = nextUnit < 16 ? nextUnit++ : 15;
                 glUniform1i(u.Location, u.Unit);
             }
-            m_Known.insert(name);
+            else if (IsSentFloat(type) && u.Location >= 0)
+            {
+                glGetUniformfv(pass.Program, u.Location, u.Linked.data());
+            }
             pass.Uniforms.emplace(std::move(name), u);
         }
     }
@@ -326,15 +380,24 @@ private:
         {
             return;
         }
-        auto it = m_ActivePass->Uniforms.find(name);
-        if (it != m_ActivePass->Uniforms.end())
+        const TGlEffectProgram& program = *m_ActivePass->Program;
+        auto it = program.Uniforms.find(name);
+        if (it != program.Uniforms.end())
         {
-            m_Device.UseProgram(m_ActivePass->Program);
+            m_Device.UseProgram(program.Program);
             Upload(it->second, &param);
         }
     }
 
-    // Sends a parameter (or, for a sampler without one, the white texture).
+    // The uniform types Upload sends.
+    static bool IsSentFloat(GLenum type)
+    {
+        return type == GL_FLOAT_MAT4 || type == GL_FLOAT_VEC4 || type == GL_FLOAT_VEC3 ||
+               type == GL_FLOAT_VEC2 || type == GL_FLOAT;
+    }
+
+    // Sends a parameter (or, for a sampler without one, the white texture;
+    // for another uniform without one, its value at link time).
     void Upload(const TUniform& u, const TParam* p)
     {
         if (u.Type == GL_SAMPLER_2D)
@@ -351,17 +414,19 @@ private:
             m_Device.BindTextureUnit(GLuint(u.Unit), name);
             return;
         }
-        if (!p)
-        {
-            return;
-        }
-        const float* v = &p->Vector.x;
+        const float* v = p ? &p->Vector.x : u.Linked.data();
         switch (u.Type)
         {
         case GL_FLOAT_MAT4:
-            if (p->Kind == TParam::EKind::Matrix)
+            // A matrix is stored by rows; the value read back at link time
+            // is GL's own, by columns.
+            if (p && p->MatrixSet)
             {
                 glUniformMatrix4fv(u.Location, 1, GL_TRUE, &p->Matrix._11);
+            }
+            else
+            {
+                glUniformMatrix4fv(u.Location, 1, GL_FALSE, u.Linked.data());
             }
             break;
         case GL_FLOAT_VEC4:
