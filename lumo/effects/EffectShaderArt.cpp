@@ -1,6 +1,8 @@
 #include "lumo/effects/EffectShaderArt.h"
 
 #include "lumo/document/Document.h"
+#include "lumo/effects/ChannelTexels.h"
+#include "lumo/effects/ShaderKeys.h"
 #include "lumo/effects/SoundTexture.h"
 #include "lumo/effects/VideoChannel.h"
 #include "orka/pyre/FrameClock.h"
@@ -245,7 +247,11 @@ bool CEffectShaderArt::ResolveChannels(const TShaderPass& pass, TPass& out, std:
         else if (in.Kind == EShaderInput::Keyboard)
         {
             if (!m_Keyboard)
-                m_Keyboard = device->CreateTexture(256, 3, Device::EFormat::A8R8G8B8);
+            {
+                m_Keyboard = device->CreateTexture(CShaderKeys::kKeys, CShaderKeys::kRows,
+                                                   Device::EFormat::A8R8G8B8);
+                UploadKeys();
+            }
             channel.Texture = m_Keyboard;
         }
         else if (in.Kind == EShaderInput::Sound)
@@ -475,6 +481,13 @@ void CEffectShaderArt::BindChannels(TPass& pass, float width, float height)
     pass.Program->SetFloats(pass.ChannelResolution, sizes, 3, 4);
 }
 
+void CEffectShaderArt::UploadKeys()
+{
+    m_KeyboardSerial = ShaderKeys().GetSerial();
+    if (m_Keyboard)
+        UploadGreyRows(*m_Keyboard, ShaderKeys().Rows().data());
+}
+
 void CEffectShaderArt::FindMusic(double groupTime, std::string& file, double& time) const
 {
     const CDocument* document = GetDocument();
@@ -564,6 +577,8 @@ void CEffectShaderArt::Run(double t)
         FindMusic(t + m_Start, music, musicTime);
         m_Sound->Update(music, musicTime);
     }
+    if (m_Keyboard && ShaderKeys().GetSerial() != m_KeyboardSerial)
+        UploadKeys();
     // Videos show the frame due at the local time; a fixed-step run waits
     // for it, so renders and ranges repeat.
     const bool exact = Orka::Pyre::GetFrameClock().fixedStep;

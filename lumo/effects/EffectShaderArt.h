@@ -112,6 +112,8 @@ private:
     void ClearBuffers();
     void SetInputs(TPass& pass, float width, float height, float delta);
     void BindChannels(TPass& pass, float width, float height);
+    // Shows the key states (ShaderKeys.h) in the keyboard texture.
+    void UploadKeys();
     // The music of this effect's group at the group time: the first music
     // effect whose window holds it, and the time into that music.
     void FindMusic(double groupTime, std::string& file, double& time) const;
@@ -130,6 +132,7 @@ private:
     bool m_ClearBuffers = true;
 
     Orka::Pyre::Device::TexturePtr m_Keyboard;
+    std::uint64_t m_KeyboardSerial = 0; // of the key states m_Keyboard shows
     std::unique_ptr<CSoundTexture> m_Sound;
 
     std::int32_t m_Frame = 0;

@@ -1,5 +1,6 @@
 #include "lumo/effects/SoundTexture.h"
 
+#include "lumo/effects/ChannelTexels.h"
 #include "orka/audio/SpectrumAnalyser.h"
 #include "orka/media/AudioDecoder.h"
 #include "orka/pyre/PyreResource.h"
@@ -94,20 +95,8 @@ void CSoundTexture::Update(const std::string& musicFile, double musicTime)
         return;
     if (!m_Texture)
         m_Texture = device->CreateTexture(kWidth, kHeight, Device::EFormat::A8R8G8B8);
-    Device::TLockedRect rect;
-    if (!m_Texture || !m_Texture->LockRect(rect, Device::kLockDiscard))
-        return;
-    for (std::uint32_t y = 0; y < kHeight; ++y)
-    {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(rect.pBits) +
-                                                     std::size_t(y) * std::size_t(rect.Pitch));
-        for (std::uint32_t x = 0; x < kWidth; ++x)
-        {
-            const std::uint32_t v = m_Rows[y * kWidth + x];
-            row[x] = 0xFF000000u | v << 16 | v << 8 | v;
-        }
-    }
-    m_Texture->UnlockRect();
+    if (m_Texture)
+        UploadGreyRows(*m_Texture, m_Rows.data());
 }
 
 } // namespace Lumo

@@ -1,11 +1,11 @@
 #include "lumo/effects/VideoChannel.h"
 
+#include "lumo/effects/ChannelTexels.h"
 #include "orka/media/VideoPlayer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace Lumo
 {
@@ -51,19 +51,6 @@ void CVideoChannel::Update(double time, bool exact)
     if (m_TopRowFirst)
         FlipRows(texels, pitch, m_Texture->GetHeight());
     m_Texture->UnlockRect();
-}
-
-void FlipRows(std::uint8_t* rows, std::size_t pitch, std::uint32_t height)
-{
-    std::vector<std::uint8_t> row(pitch);
-    for (std::uint32_t y = 0; y < height / 2; ++y)
-    {
-        std::uint8_t* a = rows + y * pitch;
-        std::uint8_t* b = rows + (height - 1 - y) * pitch;
-        std::memcpy(row.data(), a, pitch);
-        std::memcpy(a, b, pitch);
-        std::memcpy(b, row.data(), pitch);
-    }
 }
 
 double CVideoChannel::Time() const

@@ -10,8 +10,6 @@
 
 #include "orka/pyre/device/Device.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -48,8 +46,5 @@ private:
     Orka::Pyre::Device::TexturePtr m_Texture;
     bool m_TopRowFirst = false;
 };
-
-// Turns height rows, pitch bytes apart, upside down in place.
-void FlipRows(std::uint8_t* rows, std::size_t pitch, std::uint32_t height);
 
 } // namespace Lumo

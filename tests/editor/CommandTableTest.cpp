@@ -7,6 +7,7 @@
 #include "lumo/document/Texture.h"
 #include "lumo/editor/curves/CurveEditor.h"
 #include "lumo/editor/timeline/GroupEditor.h"
+#include "lumo/effects/ShaderKeys.h"
 #include "lumo/modifiers/LumoModifier.h"
 #include "orka/models/GltfBuilder.h"
 #include "tests/editor/EditorTestSupport.h"
@@ -334,6 +335,29 @@ TEST_F(EditorCommands, CreateMakesAnEffectPlayTogglesAndExitEnds)
     Click(0.05f, Row(6));
     EXPECT_TRUE(lumo.IsExitRequested());
     EXPECT_EQ(lumo.GetExitCode(), 0);
+}
+
+TEST_F(EditorCommands, KeysReachShaderArtsKeyboardUnlessATextBoxTakesThem)
+{
+    const auto down = [](int key) { return ShaderKeys().Rows()[std::size_t(key)] != 0; };
+    Orka::Shell::SRunOptions editing;
+    editing.editor = true;
+    lumo.SetRunOptions(editing);
+    Key('A');
+    EXPECT_TRUE(down('A'));
+    Key('A', false);
+    EXPECT_FALSE(down('A'));
+
+    // Typing a group's name: the letters are the box's, and a key let go
+    // there is up all the same.
+    Key('B');
+    ClickIn(0.1f, 0.2f, 0.025f, 0.05f); // Groups tab
+    Retype(0.1f, 0.2f, 0.45f, 0.475f, "MyGroup", "Intro");
+    Key('C');
+    EXPECT_FALSE(down('C'));
+    Key('B', false);
+    EXPECT_FALSE(down('B'));
+    ShaderKeys().Clear();
 }
 
 TEST_F(EditorCommands, SaveAndLoadThroughTheFilePanelAndTheKeyboard)

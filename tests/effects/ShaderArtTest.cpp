@@ -5,6 +5,7 @@
 
 #include "lumo/document/TimedCurve.h"
 #include "lumo/effects/EffectShaderArt.h"
+#include "lumo/effects/ShaderKeys.h"
 #include "lumo/effects/SoundTexture.h"
 #include "orka/media/MediaWriter.h"
 #include "orka/output/FrameWriter.h"
@@ -273,6 +274,46 @@ TEST_F(ShaderArt, VideoChannelsShowTheFrameOfTheLocalTimeUprightOrFlipped)
         }
     }
     Orka::Pyre::SetFrameClock({});
+}
+
+TEST_F(ShaderArt, TheKeyboardChannelShowsKeysDownPressedThisFrameAndToggled)
+{
+    // Key 65 ('A'): rows 0, 1 and 2 as red, green and blue.
+    Write("k.glsl", "void mainImage(out vec4 c, in vec2 p) { c = vec4(texelFetch(iChannel0, "
+                    "ivec2(65, 0), 0).x, texelFetch(iChannel0, ivec2(65, 1), 0).x, "
+                    "texelFetch(iChannel0, ivec2(65, 2), 0).x, 1.0); }");
+    Shader("k.glsl")->SetValue<std::string>("channel0", "keyboard");
+    CShaderKeys& keys = ShaderKeys();
+    keys.Clear();
+    enum EStep
+    {
+        Nothing,
+        Down,
+        Up,
+        NextFrame
+    };
+    const struct
+    {
+        EStep step;
+        Color expected;
+    } steps[] = {
+        {Nothing, 0xFF000000},   // no key fed: all up, as in the player
+        {Down, 0xFFFFFFFF},      // down, pressed this frame, toggled on
+        {NextFrame, 0xFFFF00FF}, // still down, not pressed again
+        {Down, 0xFFFF00FF},      // a key that repeats is not pressed again
+        {Up, 0xFF0000FF},        // up, still toggled
+        {Down, 0xFFFFFF00},      // pressed again: toggled off
+    };
+    int frame = 0;
+    for (const auto& s : steps)
+    {
+        if (s.step == Down || s.step == Up)
+            keys.Follow(65, s.step == Down);
+        if (s.step == NextFrame)
+            keys.EndFrame();
+        EXPECT_EQ(Frame(0.1 * frame++).At(3, 3), s.expected) << frame;
+    }
+    keys.Clear();
 }
 
 TEST_F(ShaderArt, BlendModesReplaceMixOrAdd)

@@ -12,6 +12,7 @@
 #include "lumo/editor/timeline/EffectControl.h"
 #include "lumo/editor/timeline/GroupEditor.h"
 #include "lumo/editor/transport/MusicFollow.h"
+#include "lumo/effects/ShaderKeys.h"
 #include "lumo/sync/SyncLink.h"
 #include "orka/gui/Controls.h"
 #include "orka/gui/Focus.h"
@@ -42,6 +43,7 @@ CLumo::CLumo()
 
 CLumo::~CLumo()
 {
+    ShaderKeys().Clear();
     SetScreenBatch(nullptr);
     m_Work.reset();
     m_Commands.reset();
@@ -121,6 +123,7 @@ int CLumo::OnFrameRender(double time)
     if (IsEditing() && m_Edit)
         m_Edit->BeforeFrame();
     m_Playback.Run(m_DemoTime);
+    ShaderKeys().EndFrame();
     if (IsEditing() && m_Edit)
         m_Edit->AfterFrame();
     if (m_Work)
@@ -240,8 +243,17 @@ void CLumo::OnTextChanged(int id, std::string text)
 
 void CLumo::OnKeyDown(int key)
 {
+    if (IsEditing() &&
+        dynamic_cast<const Orka::Gui::Controls::CTextBox*>(Orka::Gui::GetFocusControl()) == nullptr)
+        ShaderKeys().Follow(key, true);
     if (m_Commands)
         m_Commands->OnKey(key);
+}
+
+void CLumo::OnKeyUp(int key)
+{
+    // Whatever has the focus now, a key let go is up.
+    ShaderKeys().Follow(key, false);
 }
 
 void CLumo::OnBeforeMessage(std::uint32_t message, std::uint64_t wParam)

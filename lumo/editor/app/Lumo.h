@@ -62,7 +62,10 @@ public:
     void OnLButtonDown(int id, float x, float y) override;
     void OnSelect(int id, int index) override;
     void OnTextChanged(int id, std::string text) override;
+    // Keys run the editor's commands; while no text box takes them they
+    // also reach shader art's keyboard channel (ShaderKeys.h).
     void OnKeyDown(int key) override;
+    void OnKeyUp(int key) override;
     // Every routed message ends or continues a user action (DocumentCommands.h).
     void OnBeforeMessage(std::uint32_t message, std::uint64_t wParam) override;
     void OnAfterMessage(std::uint32_t message, std::uint64_t wParam) override;
