@@ -444,8 +444,7 @@ bool CFrameLoop::MaySkipFrame() const
 {
     const SRunOptions& options = m_App.m_RunOptions;
     return !m_SawEvents && !m_Window->IsHeadless() && !m_WritesFrames && options.fps <= 0.0 &&
-           options.frames == 0 && options.rangeEnd == 0 &&
-           !(m_Questions && m_Questions->IsAsking());
+           options.frames == 0 && options.rangeEnd == 0;
 }
 
 bool CFrameLoop::ReadEvents()

@@ -6,7 +6,9 @@
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/editor/timeline/GroupEditor.h"
+#include "orka/gui/DrawnQuestions.h"
 #include "orka/patterns/RegisteredName.h"
+#include "orka/system/MessageBox.h"
 #include "tests/editor/EditorTestSupport.h"
 
 #include <memory>
@@ -155,6 +157,20 @@ TEST_F(TransportControls, ThePausedEditorSkipsFramesUntilSomethingChanges)
     ASSERT_NE(lumo.GetWindowTitle().find("loop in"), std::string::npos);
     EXPECT_TRUE(lumo.SkipFrame(30.0));
     EXPECT_EQ(lumo.GetWindowTitle().find("loop in"), std::string::npos) << lumo.GetWindowTitle();
+
+    // A message drawn over the editor is drawn when it opens and when it
+    // closes, and not again and again while it waits.
+    Orka::Gui::CDrawnQuestions questions(lumo.m_ModifierKeys);
+    Orka::Gui::CDrawnMessages messages;
+    Orka::ShowMessageBox("error", "demo.dem: file doesn't exist");
+    ASSERT_TRUE(questions.IsAsking());
+    EXPECT_FALSE(lumo.SkipFrame(30.1));
+    EXPECT_TRUE(lumo.SkipFrame(31.0));
+    EXPECT_TRUE(lumo.SkipFrame(40.0));
+    Key(Orka::Gui::Key::Enter);
+    ASSERT_FALSE(questions.IsAsking());
+    EXPECT_FALSE(lumo.SkipFrame(40.1));
+    EXPECT_TRUE(lumo.SkipFrame(41.0));
 }
 
 TEST_F(TransportControls, PressingAndDraggingOnTheRulerSeeks)

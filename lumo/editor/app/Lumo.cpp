@@ -186,6 +186,15 @@ bool CLumo::SkipFrame(double time)
     if (!IsEditing() || m_Sync || !m_Transport.IsPaused() || !m_Window)
         return false;
     OnFrameUpdate(time);
+    // A question or message that opened or closed is drawn; one left waiting
+    // is not drawn again and again (its keys and clicks are input, drawn).
+    const Orka::Gui::CControl* modal = Orka::Gui::GetModalControl();
+    if (const std::uint64_t shown = modal != nullptr ? modal->GetSerial() : 0;
+        shown != m_DrawnQuestion)
+    {
+        m_DrawnQuestion = shown;
+        WakeUp();
+    }
     if (time < m_WakeUntil || m_Window->GetGroupEditor()->GetPanel()->m_Waveform.HasResult())
         return false;
     // What a frame does besides drawing: the autosave keeps its interval.

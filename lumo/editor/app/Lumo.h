@@ -172,6 +172,8 @@ private:
     double m_KeyNoticeUntil = 0.0;
     // Frames are drawn at least until this time.
     double m_WakeUntil = 0.0;
+    // The question or message drawn last (its control's serial; 0: none).
+    std::uint64_t m_DrawnQuestion = 0;
     // Shows what a loop or speed key did until a moment has passed.
     void ShowKeyNotice(std::string text);
 };
