@@ -6,6 +6,7 @@
 
 #include "orka/models/ModelAnimation.h"
 
+#include "orka/math/Transform.h"
 #include "orka/models/GltfBuilder.h"
 #include "orka/models/ModelFile.h"
 #include "tests/support/TempDir.h"
@@ -264,4 +265,90 @@ TEST(ModelAnimation, DamagedAnimationsAndCamerasAreRefusedWithOneReason)
                   "only the first camera is imported", "morph targets are ignored",
                   "a node's property animated a second time keeps its first animation"}));
     EXPECT_EQ(model.animation.channels.size(), 2u);
+}
+
+TEST(ModelAnimation, PlacementsPutEveryPointWhereTheFilesTransformDoesWhateverTheTurn)
+{
+    // A parent turning about a slanted axis and scaled evenly, and a child
+    // scaled along its own axes stepping through turns about every axis (a
+    // pitch of a quarter turn first, where yaw and roll meet).
+    CGltfBuilder b;
+    CGltfBuilder::TPrimitive p;
+    p.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+    const int mesh = b.AddMesh("", {p});
+    const int child =
+        b.AddNode({.name = "child", .mesh = mesh, .translation = {0, 1, 0}, .scale = {1, 0.5, 2}});
+    const int parent = b.AddNode({.name = "parent",
+                                  .mesh = mesh,
+                                  .children = {child},
+                                  .translation = {1, 2, 3},
+                                  .scale = {2, 2, 2}});
+    b.SetScene({parent});
+    auto turn = [](double x, double y, double z, double angle)
+    {
+        const double n = std::sqrt(x * x + y * y + z * z), s = std::sin(angle / 2) / n;
+        return std::vector<float>{float(x * s), float(y * s), float(z * s),
+                                  float(std::cos(angle / 2))};
+    };
+    std::vector<float> parentTurns, childTurns;
+    for (double a : {0.0, 1.0, 2.5})
+    {
+        const auto q = turn(1, 2, 3, a);
+        parentTurns.insert(parentTurns.end(), q.begin(), q.end());
+    }
+    const double quarter = std::numbers::pi / 2;
+    // A quarter turn about x after and before a turn about y: a pitch of a
+    // quarter with a yaw or a roll.
+    auto product = [](const std::vector<float>& a, const std::vector<float>& b)
+    {
+        return std::vector<float>{a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1],
+                                  a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+                                  a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3],
+                                  a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+    };
+    for (const auto& q :
+         {product(turn(0, 1, 0, 0.5), turn(1, 0, 0, quarter)), turn(1, 0, 0, quarter),
+          product(turn(1, 0, 0, -quarter), turn(0, 1, 0, 0.5)), turn(0, 0, 1, 3.0),
+          turn(3, -1, 2, 1.7), turn(1, 1, 0, 3.1)})
+        childTurns.insert(childTurns.end(), q.begin(), q.end());
+    b.AddAnimation({{parent, "rotation", "LINEAR", {0, 1, 2}, parentTurns},
+                    {child, "rotation", "STEP", {0, 0.4, 0.8, 1.2, 1.6, 2.0}, childTurns}});
+    const TModel model = Read(b);
+    const int node = NodeOf(model, "child");
+
+    std::size_t budget = kMaxSampledKeys;
+    std::string error;
+    TSampledPlacement placement;
+    ASSERT_TRUE(SamplePlacement(model.animation, node, budget, placement, error)) << error;
+    // The scales do not change: the placement only turns and moves.
+    EXPECT_FALSE(placement.sheared);
+    EXPECT_FALSE(placement.scaled);
+    const TMatrix4d rest = NodeRestWorld(model.animation, node);
+    ASSERT_GT(placement.keys.size(), 60u);
+    for (const auto& key : placement.keys)
+    {
+        SCOPED_TRACE(key.time);
+        using namespace Orka::Math;
+        const TPlacement& v = key.value;
+        const TMatrix world =
+            MatrixScaling(v.scale[0], v.scale[1], v.scale[2]) *
+            MatrixRotationYawPitchRoll(v.yawPitchRoll[0], v.yawPitchRoll[1], v.yawPitchRoll[2]) *
+            MatrixTranslation(v.position[0], v.position[1], v.position[2]);
+        // The parent's turn leaves no segment a step: a step key is the
+        // value just before the child's turn steps.
+        const TMatrix4d now = NodeWorldAt(model.animation, node, key.time, key.step);
+        for (const auto& local : {std::array<double, 3>{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}})
+        {
+            auto stored = Apply(rest, local[0], local[1], local[2]);
+            stored[2] = -stored[2];
+            auto expected = Apply(now, local[0], local[1], local[2]);
+            expected[2] = -expected[2];
+            const double got[3] = {
+                stored[0] * world._11 + stored[1] * world._21 + stored[2] * world._31 + world._41,
+                stored[0] * world._12 + stored[1] * world._22 + stored[2] * world._32 + world._42,
+                stored[0] * world._13 + stored[1] * world._23 + stored[2] * world._33 + world._43};
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(got[i], expected[i], 1e-4) << local[0] << local[1] << local[2];
+        }
+    }
 }
