@@ -1,15 +1,17 @@
 // Importing a binary glTF of 1,000,000 triangles (a 1000 x 500 grid with
 // normals and texture coordinates, 32-bit indices) beside a plain read of
 // the same file into memory. Prints the import's throughput as a fraction of
-// the plain read's (goal: at least 0.5) and the import's peak memory, measured
-// in a fresh process, against 3 x the file size plus the mesh's GPU-side size
-// (goal: below).
+// the plain read's (goal: at least 0.5; also measured in pairs run in turn)
+// and the import's peak memory, measured in a fresh process, against twice the
+// file size plus the mesh's GPU-side size (goal: below).
 
+#include "bench/Median.h"
 #include "bench/ProcessStatus.h"
 #include "orka/models/GltfBuilder.h"
 #include "orka/models/ModelFile.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -34,6 +36,7 @@ using PyreBench::Status;
 constexpr std::uint32_t kColumns = 1000, kRows = 500; // 2 x 1000 x 500 triangles
 std::filesystem::path g_Path;
 std::uintmax_t g_FileSize = 0;
+double g_PairedRatio = 0.0;
 
 bool WriteGrid(const std::filesystem::path& path)
 {
@@ -108,6 +111,41 @@ void ModelImport(benchmark::State& state)
     state.counters["triangles"] = double(triangles);
 }
 BENCHMARK(ModelImport)->Unit(benchmark::kMillisecond);
+
+// A plain read and an import in turn, so that a change of machine load
+// touches both alike: the ratio of their median times.
+void PairedReadAndImport(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> plain, import;
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        {
+            std::ifstream file(g_Path, std::ios::binary);
+            std::unique_ptr<char[]> buffer(new char[g_FileSize]);
+            file.read(buffer.get(), std::streamsize(g_FileSize));
+            benchmark::DoNotOptimize(buffer.get());
+        }
+        const auto t1 = Clock::now();
+        {
+            Orka::Models::TModel model;
+            std::string error;
+            if (!Orka::Models::ReadModelFile(g_Path.string(), model, error))
+                state.SkipWithError(error.c_str());
+            benchmark::DoNotOptimize(model.objects.data());
+        }
+        const auto t2 = Clock::now();
+        plain.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        import.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    const double p = PyreBench::Median(plain), i = PyreBench::Median(import);
+    state.counters["plain_ms"] = p;
+    state.counters["import_ms"] = i;
+    state.counters["ratio"] = i > 0.0 ? p / i : 0.0;
+    g_PairedRatio = i > 0.0 ? p / i : 0.0;
+}
+BENCHMARK(PairedReadAndImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // In a fresh process: imports the file and prints how far the peak resident
 // memory rose above what the process held before.
@@ -200,11 +238,16 @@ int main(int argc, char** argv)
         std::printf("glTF import throughput / plain read throughput: %.2f (goal >= 0.50) %s\n",
                     ratio, ratio >= 0.5 ? "met" : "NOT met");
     }
-    // The mesh on the GPU: every triangle's three corners, 32 bytes each.
-    const std::uint64_t gpu = std::uint64_t(kColumns) * kRows * 2 * 3 * 32;
-    const std::uint64_t limit = 3 * g_FileSize + gpu;
+    if (g_PairedRatio > 0.0)
+        std::printf("paired (plain read and import in turn, medians): %.2f (goal >= 0.50) %s\n",
+                    g_PairedRatio, g_PairedRatio >= 0.5 ? "met" : "NOT met");
+    // The mesh on the GPU: its shared corners, 32 bytes each, and three
+    // 32-bit indices a triangle.
+    const std::uint64_t gpu = std::uint64_t(kColumns + 1) * (kRows + 1) * 32 +
+                              std::uint64_t(kColumns) * kRows * 2 * 3 * 4;
+    const std::uint64_t limit = 2 * g_FileSize + gpu;
     if (peak > 0)
-        std::printf("import peak memory: %.1f MiB; limit 3 x %.1f MiB file + %.1f MiB mesh = %.1f "
+        std::printf("import peak memory: %.1f MiB; limit 2 x %.1f MiB file + %.1f MiB mesh = %.1f "
                     "MiB %s\n",
                     double(peak) / 1048576.0, double(g_FileSize) / 1048576.0,
                     double(gpu) / 1048576.0, double(limit) / 1048576.0,

@@ -77,7 +77,7 @@ inline void CheckAnimation(const Orka::Models::TModel& model)
 
 inline int FuzzModelFile(const char* path, const std::uint8_t* data, std::size_t size)
 {
-    const auto bytes = std::make_shared<const std::vector<char>>(data, data + size);
+    const auto bytes = std::make_shared<const Orka::FileBuffer>(data, data + size);
     const Orka::Models::FReadFile sameBytes = [&](const std::string&, std::uint64_t limit,
                                                   std::string& error,
                                                   Orka::TFileIdentity*) -> Orka::FileBytes

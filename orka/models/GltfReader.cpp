@@ -3,6 +3,7 @@
 #include "orka/models/ModelPaths.h"
 #include "orka/models/ParserMessage.h"
 #include "orka/models/TinyGltf.h"
+#include "orka/system/UsableCores.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace Orka::Models
 {
@@ -482,6 +486,48 @@ float TexCoordAt(const SView& view, const unsigned char* p, int i)
     return ComponentAt(view, p, i);
 }
 
+// Runs work(slice, begin, end) over [0, count) in up to four slices, each
+// beginning at a multiple of `align`, on threads of their own when count is
+// large: a large model's arrays are converted at the memory speed of several
+// cores instead of one. Returns the number of slices (at least 1). A thread
+// that cannot be started leaves its slice to the calling thread.
+template <typename F> std::size_t InSlices(std::size_t count, std::size_t align, F&& work)
+{
+    constexpr std::size_t kSliceMin = 1 << 17;
+    const std::size_t slices = std::min<std::size_t>(
+        {4, std::size_t(Orka::UsableCores()), std::max<std::size_t>(1, count / kSliceMin)});
+    if (slices <= 1)
+    {
+        work(std::size_t(0), std::size_t(0), count);
+        return 1;
+    }
+    const std::size_t step = (count / slices + align - 1) / align * align;
+    std::vector<std::thread> threads;
+    std::vector<std::size_t> inline_slices;
+    for (std::size_t slice = 1; slice < slices; ++slice)
+    {
+        const std::size_t begin = std::min(count, slice * step);
+        const std::size_t end = slice + 1 == slices ? count : std::min(count, begin + step);
+        try
+        {
+            threads.emplace_back([&work, slice, begin, end] { work(slice, begin, end); });
+        }
+        catch (const std::system_error&)
+        {
+            inline_slices.push_back(slice);
+        }
+    }
+    work(std::size_t(0), std::size_t(0), std::min(count, step));
+    for (std::size_t slice : inline_slices)
+    {
+        const std::size_t begin = std::min(count, slice * step);
+        work(slice, begin, slice + 1 == slices ? count : std::min(count, begin + step));
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return slices;
+}
+
 // The view's indices, each checked against the vertex count; in whole
 // triangles with the second and third corners swapped when `triangles` and
 // `reverse`. False with the first index out of range. The copy runs without
@@ -505,17 +551,25 @@ bool CopyIndices(const SView& view, std::size_t vertexCount, bool triangles, boo
     };
     if (triangles && reverse && stride == sizeof(T))
     {
-        // Packed indices (the usual case): a copy the compiler vectorises,
-        // then the swap.
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            T value;
-            std::memcpy(&value, in + i * sizeof(T), sizeof value);
-            o[i] = value;
-            largest = std::max(largest, std::uint32_t(value));
-        }
-        for (std::size_t i = 0; i < count; i += 3)
-            std::swap(o[i + 1], o[i + 2]);
+        // Packed indices (the usual case): a copy with the swap, in slices of
+        // whole triangles, each with its own largest index.
+        std::uint32_t sliceLargest[4] = {};
+        const std::size_t slices =
+            InSlices(count, 3,
+                     [&](std::size_t slice, std::size_t begin, std::size_t end)
+                     {
+                         std::uint32_t top = 0;
+                         for (std::size_t i = begin; i < end; i += 3)
+                         {
+                             T t[3];
+                             std::memcpy(t, in + i * sizeof(T), sizeof t);
+                             o[i] = t[0], o[i + 1] = t[2], o[i + 2] = t[1];
+                             top = std::max(top, std::uint32_t(std::max({t[0], t[1], t[2]})));
+                         }
+                         sliceLargest[slice] = top;
+                     });
+        for (std::size_t slice = 0; slice < slices; ++slice)
+            largest = std::max(largest, sliceLargest[slice]);
     }
     else if (triangles && reverse)
         for (std::size_t i = 0; i < count; i += 3)
@@ -734,59 +788,64 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
                        positions.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT &&
                        normals.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT &&
                        texcoords.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
-    for (std::size_t i = 0; plain && i < n; ++i)
+    const auto convert = [&](std::size_t, std::size_t begin, std::size_t end)
     {
-        TModelVertex& v = out[i];
-        std::memcpy(v.position, pp + i * positions.stride, 12);
-        std::memcpy(v.normal, np + i * normals.stride, 12);
-        std::memcpy(v.uv, tp + i * texcoords.stride, 8);
-        v.position[2] = -v.position[2];
-        v.normal[2] = -v.normal[2];
-    }
-    for (std::size_t i = 0; !plain && i < n; ++i)
-    {
-        TModelVertex& v = out[i];
-        float p[3] = {ComponentAt(positions, pp, 0), ComponentAt(positions, pp, 1),
-                      ComponentAt(positions, pp, 2)};
-        pp += positions.stride;
-        float nn[3] = {0.0f, 0.0f, 0.0f};
-        if (np)
+        for (std::size_t i = begin; plain && i < end; ++i)
         {
-            nn[0] = ComponentAt(normals, np, 0), nn[1] = ComponentAt(normals, np, 1),
-            nn[2] = ComponentAt(normals, np, 2);
-            np += normals.stride;
+            TModelVertex& v = out[i];
+            std::memcpy(v.position, pp + i * positions.stride, 12);
+            std::memcpy(v.normal, np + i * normals.stride, 12);
+            std::memcpy(v.uv, tp + i * texcoords.stride, 8);
+            v.position[2] = -v.position[2];
+            v.normal[2] = -v.normal[2];
         }
-        if (!identity)
+        for (std::size_t i = begin; !plain && i < end; ++i)
         {
-            float q[3];
-            for (int r = 0; r < 3; ++r)
-                q[r] = float(m[std::size_t(r)] * p[0] + m[std::size_t(4 + r)] * p[1] +
-                             m[std::size_t(8 + r)] * p[2] + m[std::size_t(12 + r)]);
-            std::memcpy(p, q, sizeof p);
-            if (np)
+            TModelVertex& v = out[i];
+            const unsigned char* pv = positions.data + i * positions.stride;
+            const unsigned char* nv = normals.data ? normals.data + i * normals.stride : nullptr;
+            const unsigned char* tv =
+                texcoords.data ? texcoords.data + i * texcoords.stride : nullptr;
+            float p[3] = {ComponentAt(positions, pv, 0), ComponentAt(positions, pv, 1),
+                          ComponentAt(positions, pv, 2)};
+            float nn[3] = {0.0f, 0.0f, 0.0f};
+            if (nv)
             {
-                double t[3], length = 0.0;
-                for (int r = 0; r < 3; ++r)
-                {
-                    t[r] = cof[r * 3] * nn[0] + cof[r * 3 + 1] * nn[1] + cof[r * 3 + 2] * nn[2];
-                    length += t[r] * t[r];
-                }
-                length = std::sqrt(length);
-                for (int r = 0; r < 3; ++r)
-                    nn[r] = length > 0.0 ? float(t[r] / length) : 0.0f;
+                nn[0] = ComponentAt(normals, nv, 0), nn[1] = ComponentAt(normals, nv, 1),
+                nn[2] = ComponentAt(normals, nv, 2);
             }
+            if (!identity)
+            {
+                float q[3];
+                for (int r = 0; r < 3; ++r)
+                    q[r] = float(m[std::size_t(r)] * p[0] + m[std::size_t(4 + r)] * p[1] +
+                                 m[std::size_t(8 + r)] * p[2] + m[std::size_t(12 + r)]);
+                std::memcpy(p, q, sizeof p);
+                if (nv)
+                {
+                    double t[3], length = 0.0;
+                    for (int r = 0; r < 3; ++r)
+                    {
+                        t[r] = cof[r * 3] * nn[0] + cof[r * 3 + 1] * nn[1] + cof[r * 3 + 2] * nn[2];
+                        length += t[r] * t[r];
+                    }
+                    length = std::sqrt(length);
+                    for (int r = 0; r < 3; ++r)
+                        nn[r] = length > 0.0 ? float(t[r] / length) : 0.0f;
+                }
+            }
+            v.position[0] = p[0], v.position[1] = p[1], v.position[2] = -p[2];
+            v.normal[0] = nn[0], v.normal[1] = nn[1], v.normal[2] = -nn[2];
+            if (tv)
+            {
+                v.uv[0] = TexCoordAt(texcoords, tv, 0);
+                v.uv[1] = TexCoordAt(texcoords, tv, 1);
+            }
+            else
+                v.uv[0] = v.uv[1] = 0.0f;
         }
-        v.position[0] = p[0], v.position[1] = p[1], v.position[2] = -p[2];
-        v.normal[0] = nn[0], v.normal[1] = nn[1], v.normal[2] = -nn[2];
-        if (tp)
-        {
-            v.uv[0] = TexCoordAt(texcoords, tp, 0);
-            v.uv[1] = TexCoordAt(texcoords, tp, 1);
-            tp += texcoords.stride;
-        }
-        else
-            v.uv[0] = v.uv[1] = 0.0f;
-    }
+    };
+    InSlices(n, 1, convert);
     object.indices = std::move(triangles);
     if (normalIndex < 0)
         ComputeNormals(object, std::vector<bool>(n, true));

@@ -34,23 +34,9 @@ struct TModelVertex
 };
 static_assert(sizeof(TModelVertex) == 32);
 
-// An allocator whose resize leaves new elements of plain types unset: the
-// readers write every element they make room for, and setting 40 MB to zero
-// first would cost a large model's import a fifth of its time.
-template <typename T> struct TUnsetAllocator : std::allocator<T>
-{
-    template <typename U> struct rebind
-    {
-        using other = TUnsetAllocator<U>;
-    };
-    TUnsetAllocator() = default;
-    template <typename U> TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <typename U, typename... A> void construct(U* p, A&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
-    }
-};
+// The readers write every element they make room for (a large model's
+// arrays are not set to zero first).
+using Orka::TUnsetAllocator;
 
 using VertexList = std::vector<TModelVertex, TUnsetAllocator<TModelVertex>>;
 using IndexList = std::vector<std::uint32_t, TUnsetAllocator<std::uint32_t>>;

@@ -41,10 +41,10 @@ FReadFile PlainFileReader()
     return [](const std::string& path, std::uint64_t limit, std::string& error,
               Orka::TFileIdentity* identity) -> Orka::FileBytes
     {
-        std::vector<char> bytes;
+        Orka::FileBuffer bytes;
         if (!Orka::ReadRegularFile(path, limit, bytes, error, identity))
             return nullptr;
-        return std::make_shared<const std::vector<char>>(std::move(bytes));
+        return std::make_shared<const Orka::FileBuffer>(std::move(bytes));
     };
 }
 

@@ -15,10 +15,10 @@ Orka::FileBytes ReadResourceFile(const std::string& path, std::uint64_t limit, s
 {
     if (CPyre* pyre = GetPyre())
         return pyre->GetFileCache().Read(path, limit, error, identity);
-    std::vector<char> bytes;
+    Orka::FileBuffer bytes;
     if (!Orka::ReadRegularFile(path, limit, bytes, error, identity))
         return nullptr;
-    return std::make_shared<const std::vector<char>>(std::move(bytes));
+    return std::make_shared<const Orka::FileBuffer>(std::move(bytes));
 }
 
 ESceneRead ReadSceneResource(const std::string& path, Orka::Objects::CSceneImpl& scene,

@@ -79,23 +79,28 @@ std::string FormatByteLimit(std::uint64_t bytes)
 namespace
 {
 
-// The two kinds of buffer a file is read into: a vector (zeroed as it
-// grows) and TFileBytes (not zeroed; grows by moving to a larger block).
-void Reserve(std::vector<char>& buffer, std::size_t n)
+// The kinds of buffer a file is read into: vectors (a plain one zeroed as
+// it grows, a FileBuffer not) and TFileBytes (not zeroed; grows by moving
+// to a larger block).
+template <typename A> void Reserve(std::vector<char, A>& buffer, std::size_t n)
 {
     buffer.reserve(n);
 }
-void Resize(std::vector<char>& buffer, std::size_t n)
+template <typename A> void Resize(std::vector<char, A>& buffer, std::size_t n)
 {
     buffer.resize(n);
 }
-std::size_t Size(const std::vector<char>& buffer)
+template <typename A> std::size_t Size(const std::vector<char, A>& buffer)
 {
     return buffer.size();
 }
-char* Data(std::vector<char>& buffer)
+template <typename A> char* Data(std::vector<char, A>& buffer)
 {
     return buffer.data();
+}
+template <typename A> std::size_t Capacity(const std::vector<char, A>& buffer)
+{
+    return buffer.capacity();
 }
 void Reserve(TFileBytes& buffer, std::size_t n)
 {
@@ -120,6 +125,10 @@ std::size_t Size(const TFileBytes& buffer)
 char* Data(TFileBytes& buffer)
 {
     return buffer.data.get();
+}
+std::size_t Capacity(const TFileBytes& buffer)
+{
+    return buffer.capacity;
 }
 
 // The checks of OpenRegularFile, with the file's status.
@@ -180,9 +189,13 @@ bool ReadRegularFileInto(const std::string& path, std::uint64_t limit, Buffer& b
             error = tooLarge;
             return false;
         }
+        // Each read takes all the room there is (the whole file at once when
+        // its size held), at least a chunk.
         const std::size_t used = Size(data);
-        Resize(data, used + chunk);
-        const ssize_t got = ::read(fd, Data(data) + used, chunk);
+        const std::size_t room = std::max(
+            chunk, std::min<std::size_t>(Capacity(data) - used, std::size_t(limit - used) + 1));
+        Resize(data, used + room);
+        const ssize_t got = ::read(fd, Data(data) + used, room);
         if (got < 0)
         {
             if (errno == EINTR)
@@ -225,6 +238,12 @@ int OpenRegularFile(const std::string& path, std::uint64_t limit, std::uint64_t&
 }
 
 bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<char>& bytes,
+                     std::string& error, TFileIdentity* identity)
+{
+    return ReadRegularFileInto(path, limit, bytes, error, identity);
+}
+
+bool ReadRegularFile(const std::string& path, std::uint64_t limit, FileBuffer& bytes,
                      std::string& error, TFileIdentity* identity)
 {
     return ReadRegularFileInto(path, limit, bytes, error, identity);

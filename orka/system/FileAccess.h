@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Orka
@@ -58,6 +59,32 @@ bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<c
 // closes the descriptor.
 int OpenRegularFile(const std::string& path, std::uint64_t limit, std::uint64_t& size,
                     std::string& error);
+
+// An allocator whose resize leaves new elements of plain types unset: for
+// buffers every element of which is written after it is made room for
+// (setting tens of megabytes to zero first costs a large file's reader a
+// fifth of its time).
+template <typename T> struct TUnsetAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = TUnsetAllocator<U>;
+    };
+    TUnsetAllocator() = default;
+    template <typename U> TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... A> void construct(U* p, A&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+
+// A whole file's bytes as readers share them (FileCache.h).
+using FileBuffer = std::vector<char, TUnsetAllocator<char>>;
+
+// ReadRegularFile into a FileBuffer (the same checks and messages).
+bool ReadRegularFile(const std::string& path, std::uint64_t limit, FileBuffer& bytes,
+                     std::string& error, TFileIdentity* identity = nullptr);
 
 // A file's bytes in a buffer that is never filled with zeros first: what a
 // reader that parses the bytes in place reads into.

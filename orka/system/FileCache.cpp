@@ -19,11 +19,11 @@ FileBytes CFileCache::Read(const std::string& path, std::uint64_t limit, std::st
         m_Bytes -= it->second.bytes->size();
         m_Entries.erase(it);
     }
-    std::vector<char> data;
+    FileBuffer data;
     TFileIdentity read;
     if (!ReadRegularFile(path, limit, data, error, &read))
         return nullptr;
-    auto bytes = std::make_shared<const std::vector<char>>(std::move(data));
+    auto bytes = std::make_shared<const FileBuffer>(std::move(data));
     if (identity)
         *identity = read;
     if (bytes->size() <= m_Budget)

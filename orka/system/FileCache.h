@@ -17,7 +17,7 @@
 namespace Orka
 {
 
-using FileBytes = std::shared_ptr<const std::vector<char>>;
+using FileBytes = std::shared_ptr<const FileBuffer>;
 
 class CFileCache
 {

@@ -440,3 +440,70 @@ TEST_F(GltfReader, WhatExportersWriteIsReadAndWhatIsLeftOutIsSaidOnce)
     EXPECT_FALSE(Orka::Models::ReadModelImage("exported.glb", 1, 4, bytes, error));
     EXPECT_NE(error.find("larger than the limit"), std::string::npos) << error;
 }
+
+// A model large enough to be converted in slices on several threads reads
+// as a small one does: every vertex in place, every triangle reversed, and an
+// index past the vertices in the last slice is still found.
+TEST_F(GltfReader, LargeModelsReadInSlicesAsSmallOnesDo)
+{
+    constexpr std::uint32_t kColumns = 700, kRows = 500;
+    std::vector<float> positions, normals, uvs;
+    for (std::uint32_t r = 0; r <= kRows; ++r)
+        for (std::uint32_t c = 0; c <= kColumns; ++c)
+        {
+            positions.insert(positions.end(), {float(c), float(r), float(c + r)});
+            normals.insert(normals.end(), {0.0f, 0.0f, 1.0f});
+            uvs.insert(uvs.end(), {float(c) / kColumns, float(r) / kRows});
+        }
+    std::vector<std::uint32_t> indices;
+    for (std::uint32_t r = 0; r < kRows; ++r)
+        for (std::uint32_t c = 0; c < kColumns; ++c)
+        {
+            const std::uint32_t a = r * (kColumns + 1) + c, d = a + kColumns + 1;
+            indices.insert(indices.end(), {a, a + 1, d + 1, a, d + 1, d});
+        }
+    for (const bool damaged : {false, true})
+    {
+        SCOPED_TRACE(damaged ? "damaged" : "whole");
+        std::vector<std::uint32_t> written = indices;
+        if (damaged)
+            written[written.size() - 2] = std::uint32_t(positions.size() / 3);
+        CGltfBuilder b;
+        CGltfBuilder::TPrimitive grid;
+        grid.position = b.AddFloats(positions, 3);
+        grid.normal = b.AddFloats(normals, 3);
+        grid.texcoord = b.AddFloats(uvs, 2);
+        grid.indices = b.AddIndices(written, 4);
+        b.SetScene({b.AddNode({.name = "grid", .mesh = b.AddMesh("grid", {grid})})});
+        ASSERT_TRUE(b.WriteGlb("grid.glb"));
+        TModel model;
+        std::string error;
+        const bool read = Orka::Models::ReadModelFile("grid.glb", model, error);
+        if (damaged)
+        {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, "damaged glTF file: index " + std::to_string(positions.size() / 3) +
+                                 " of accessor 3 is past the vertex count " +
+                                 std::to_string(positions.size() / 3));
+            continue;
+        }
+        ASSERT_TRUE(read) << error;
+        ASSERT_EQ(model.objects.size(), 1u);
+        const TModelObject& object = model.objects[0];
+        ASSERT_EQ(object.vertices.size(), positions.size() / 3);
+        ASSERT_EQ(object.indices.size(), indices.size());
+        for (std::size_t i = 0; i < object.vertices.size(); i += 997)
+        {
+            EXPECT_EQ(object.vertices[i].position[0], positions[i * 3]);
+            EXPECT_EQ(object.vertices[i].position[2], -positions[i * 3 + 2]);
+            EXPECT_EQ(object.vertices[i].normal[2], -1.0f);
+            EXPECT_EQ(object.vertices[i].uv[1], uvs[i * 2 + 1]);
+        }
+        bool same = true;
+        for (std::size_t t = 0; t < indices.size(); t += 3)
+            same = same && object.indices[t] == indices[t] &&
+                   object.indices[t + 1] == indices[t + 2] &&
+                   object.indices[t + 2] == indices[t + 1];
+        EXPECT_TRUE(same);
+    }
+}
