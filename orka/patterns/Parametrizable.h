@@ -99,14 +99,20 @@ public:
     CParametrizableAgregation& operator=(const CParametrizableAgregation&) = delete;
 
     // Declarations. Duplicate names are accepted; the first one wins on lookup.
-    void Add(const std::string& name, const T& value) { m_Variables.emplace_back(name, value); }
+    void Add(const std::string& name, const T& value)
+    {
+        Reserve();
+        m_Variables.emplace_back(name, value);
+    }
     void AddBound(const std::string& name, const std::string& object, const std::string& variable)
     {
+        Reserve();
         m_Variables.emplace_back(name, T{}, object, variable);
     }
     // The source is not owned by the variable (see CParametrizable::AddOwnedSource).
     void AddSource(const std::string& name, IRunable<T>* source)
     {
+        Reserve();
         m_Variables.emplace_back(name, T{}, std::string(), std::string(), source);
     }
 
@@ -258,6 +264,17 @@ public:
         return true;
     }
     std::vector<CVariableDescription<T>> m_Variables;
+
+private:
+    // Room for a few variables at the first declaration: an object declares
+    // its variables of a kind one after the other, and growing one by one
+    // would move them at every second, fourth, ... declaration.
+    void Reserve()
+    {
+        constexpr std::size_t kFirstCapacity = 4;
+        if (m_Variables.capacity() == 0)
+            m_Variables.reserve(kFirstCapacity);
+    }
 };
 
 class CParametrizable : public CParametrizableAgregation<float>,
