@@ -259,6 +259,50 @@ TEST_F(EditorCommands, TheLengthBoxTypedDigitByDigitSetsTheShownGroupsLength)
     EXPECT_DOUBLE_EQ(main->m_Length, 1.0);
 }
 
+TEST_F(EditorCommands, ALengthThatWouldLeaveBoxesPastTheGroupsEndIsRefused)
+{
+    // Undo reads the demo back as a load does: the group is found anew.
+    const auto length = [this] { return Document().FindGroup("main")->m_Length; };
+    ASSERT_NE(window->CreateEffect("Lumo::CEffectClearScreen", "Late", "main", 40.0, 45.7, 0),
+              nullptr);
+    window->GetGroupEditor()->GetPanel()->Rebuild();
+    const std::string title = Unmarked();
+    const auto refused = [&](const std::string& length)
+    {
+        return title + " - length " + length +
+               " would leave boxes past the group's end (the last ends at 45.7 s): "
+               "length unchanged";
+    };
+
+    // Every keystroke counts: "3" and "30" both cut the box off.
+    Retype(0.3f, 0.425f, 0.7f, 0.725f, "60", "30");
+    EXPECT_DOUBLE_EQ(length(), 60.0);
+    EXPECT_EQ(Unmarked(), refused("30"));
+    // A length that keeps every box is taken, and the title is clear.
+    Type("\b\b50");
+    EXPECT_DOUBLE_EQ(length(), 50.0);
+    EXPECT_EQ(Unmarked(), title);
+    Type("\b\b-1");
+    EXPECT_DOUBLE_EQ(length(), 50.0);
+    EXPECT_EQ(Unmarked(), title + " - length -1 is before 0: length unchanged");
+    // The accepted length is one undo step.
+    Key(Orka::Gui::Key::Control);
+    Key('Z');
+    Key('Z', false);
+    Key(Orka::Gui::Key::Control, false);
+    EXPECT_DOUBLE_EQ(length(), 60.0);
+
+    // A group already shorter than its boxes (a file saved so) may grow
+    // towards them, and not shrink further.
+    Document().FindGroup("main")->m_Length = 30.0;
+    window->ShowLength();
+    Retype(0.3f, 0.425f, 0.7f, 0.725f, "30", "40");
+    EXPECT_DOUBLE_EQ(length(), 40.0);
+    Type("\b\b20");
+    EXPECT_DOUBLE_EQ(length(), 40.0);
+    EXPECT_EQ(Unmarked(), refused("20"));
+}
+
 TEST_F(EditorCommands, TheLengthBoxShowsTheShownGroupsLength)
 {
     // The timeline row's first box.

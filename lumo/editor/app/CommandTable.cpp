@@ -25,6 +25,7 @@
 #include "orka/shell/Application.h"
 #include "orka/system/FileAccess.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace Lumo
@@ -369,7 +370,19 @@ void CEditorWindow::OnTextChanged(int id, const std::string& text)
                 curve->m_Scale = static_cast<float>(number);
         }
         else if (CGroup* group = m_GroupEditor->GetPanel()->GetGroup())
-            group->m_Length = number;
+        {
+            // A refused length changes nothing, and the title says why until
+            // a typed length is possible again.
+            double lastEnd = 0.0;
+            for (const IEffect* effect : group->m_Effects)
+                lastEnd = std::max(lastEnd, static_cast<double>(effect->m_End));
+            const std::string problem = ProblemWithLength(number, group->m_Length, lastEnd);
+            if (!problem.empty() || m_LengthRefused)
+                SetNotice(problem);
+            m_LengthRefused = !problem.empty();
+            if (!m_LengthRefused)
+                group->m_Length = number;
+        }
         break;
     case Id::Start:
     case Id::End:

@@ -299,8 +299,9 @@ private:
     std::optional<EPage> m_PageBeforeFilePanel;
     // ShowTimes writes both boxes before their times are applied once.
     bool m_ShowingTimes = false;
-    // The notice says why typed times were refused.
+    // The notice says why typed times, or a typed length, were refused.
     bool m_TimesRefused = false;
+    bool m_LengthRefused = false;
     CDemoPackager m_Packager;
 };
 

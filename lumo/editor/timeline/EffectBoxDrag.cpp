@@ -115,6 +115,17 @@ std::string ProblemWithTimes(TEffectTimes times, TEffectTimes current, double gr
     return {};
 }
 
+std::string ProblemWithLength(double length, double current, double lastEnd)
+{
+    if (length < 0.0)
+        return "length " + FormatTimeText(length) + " is before 0: length unchanged";
+    if (length < std::min(current, lastEnd))
+        return "length " + FormatTimeText(length) +
+               " would leave boxes past the group's end (the " + "last ends at " +
+               FormatTimeText(lastEnd) + " s): length unchanged";
+    return {};
+}
+
 TEffectTimes KeepNewBoxInGroup(TEffectTimes times, double groupLength)
 {
     times.end = std::min(times.end, groupLength);

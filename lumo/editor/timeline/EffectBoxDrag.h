@@ -61,12 +61,18 @@ TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode, dou
 // Why typed times are impossible for a box now at `current` in a group of
 // groupLength seconds, on one line; empty when they are possible. An end
 // past the group's end could be neither seen nor reached; a box already
-// past it (a file saved so, a group shortened) may keep its own end.
+// past it (a file saved so) may keep its own end.
 std::string ProblemWithTimes(TEffectTimes times, TEffectTimes current, double groupLength);
 // A box made by a click within a group of groupLength seconds: its end no
 // later than the group's end, and its start moved back only as far as it
 // must to keep kShortestEffect.
 TEffectTimes KeepNewBoxInGroup(TEffectTimes times, double groupLength);
+// Why a typed length is impossible for a group now `current` seconds long
+// whose last box ends at lastEnd, on one line; empty when it is possible. A
+// length that ends the group before a box it still reaches would put that
+// box where no scroll reaches it; a group already shorter than its boxes
+// (a file saved so) may keep any length up to them.
+std::string ProblemWithLength(double length, double current, double lastEnd);
 
 // A time as the start and end boxes show it: six significant digits.
 std::string FormatTimeText(double seconds);
