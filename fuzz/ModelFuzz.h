@@ -5,7 +5,7 @@
 // read must keep the model's invariants (std::abort otherwise); a glTF
 // file's stored images are read too, within their limit or refused with a
 // message; the animation's channels must fit their nodes and keys, and are
-// sampled as an import samples them, within a small budget.
+// sampled as an import samples them.
 
 #include "orka/models/ModelAnimation.h"
 #include "orka/models/ModelFile.h"
@@ -54,23 +54,21 @@ inline void CheckAnimation(const Orka::Models::TModel& model)
             c.values.size() != c.times.size() * components * perKey)
             std::abort();
     }
-    std::size_t budget = 1 << 14;
+    CAnimationSampler sampler(animation);
     for (const TModelObject& object : model.objects)
     {
         if (object.nodeIndex < 0)
             continue;
         TSampledPlacement placement;
         std::string error;
-        if (!SamplePlacement(animation, object.nodeIndex, budget, placement, error) &&
-            error.empty())
+        if (!sampler.SamplePlacement(object.nodeIndex, placement, error) && error.empty())
             std::abort();
     }
     if (animation.camera.node >= 0)
     {
         std::vector<TSampledKey<TCameraPose>> keys;
         std::string error;
-        if (!SampleCameraPose(animation, animation.camera.node, budget, keys, error) &&
-            error.empty())
+        if (!sampler.SampleCameraPose(animation.camera.node, keys, error) && error.empty())
             std::abort();
     }
 }

@@ -64,14 +64,14 @@ bool CModelMotion::Plan(const TModel& model, std::string& error)
 {
     m_Animation = &model.animation;
     const TModelAnimation& animation = model.animation;
-    std::size_t budget = kMaxSampledKeys;
+    CAnimationSampler sampler(animation);
     for (const TModelObject& object : model.objects)
     {
         const int node = object.nodeIndex;
-        if (node < 0 || m_Placements.count(node) || !IsNodeAnimated(animation, node))
+        if (node < 0 || m_Placements.count(node) || !sampler.IsAnimated(node))
             continue;
         TSampledPlacement placement;
-        if (!SamplePlacement(animation, node, budget, placement, error))
+        if (!sampler.SamplePlacement(node, placement, error))
             return false;
         if (placement.singular)
         {
@@ -87,8 +87,8 @@ bool CModelMotion::Plan(const TModel& model, std::string& error)
         m_Placements.emplace(node, std::move(placement));
     }
     m_Camera = animation.camera;
-    if (m_Camera.node >= 0 && IsNodeAnimated(animation, m_Camera.node) &&
-        !SampleCameraPose(animation, m_Camera.node, budget, m_CameraKeys, error))
+    if (m_Camera.node >= 0 && sampler.IsAnimated(m_Camera.node) &&
+        !sampler.SampleCameraPose(m_Camera.node, m_CameraKeys, error))
         return false;
     return true;
 }

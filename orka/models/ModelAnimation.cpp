@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace Orka::Models
@@ -147,11 +148,13 @@ void ChannelValue(const TAnimationChannel& c, double time, bool before, double o
         Normalise(out);
 }
 
+} // namespace
+
 // The channels of each node, by property; -1 for none.
-class CEvaluator
+class CNodeEvaluator
 {
 public:
-    explicit CEvaluator(const TModelAnimation& animation)
+    explicit CNodeEvaluator(const TModelAnimation& animation)
         : m_Animation(animation), m_Channels(animation.nodes.size(), {-1, -1, -1})
     {
         for (std::size_t i = 0; i < animation.channels.size(); ++i)
@@ -227,6 +230,9 @@ private:
     std::vector<std::array<int, 3>> m_Channels;
 };
 
+namespace
+{
+
 // [SECTION] sampling
 
 enum class ESegment
@@ -246,12 +252,13 @@ template <typename T> struct TSampler
 // Keys at the times of the chain's keys and samples between them, each
 // world made a value by convert(world, previous value or null).
 template <typename T, typename F>
-bool SampleWorlds(const TModelAnimation& animation, int node, std::size_t& budget,
-                  std::vector<TSampledKey<T>>& out, std::string& error, F&& convert,
-                  bool (*straight)(const T&, const T&, const T&, double))
+bool SampleWorlds(const CNodeEvaluator& evaluator, int node, std::size_t& budget,
+                  std::uint64_t& work, std::vector<TSampledKey<T>>& out, std::string& error,
+                  F&& convert, bool (*straight)(const T&, const T&, const T&, double))
 {
-    const CEvaluator evaluator(animation);
     const std::vector<const TAnimationChannel*> channels = evaluator.ChainChannels(node);
+    // Each world costs a transform per node of the chain.
+    const std::uint64_t depth = evaluator.Chain(node).size();
     std::vector<double> times;
     for (const TAnimationChannel* c : channels)
         times.insert(times.end(), c->times.begin(), c->times.end());
@@ -283,17 +290,23 @@ bool SampleWorlds(const TModelAnimation& animation, int node, std::size_t& budge
             {time, step, convert(evaluator.World(node, time, before), previous)});
         sampler.inner.push_back(inner ? 1 : 0);
     };
-    const std::size_t start = budget;
     auto overBudget = [&]()
     {
-        error = "the animation needs more than " + std::to_string(start) + " keys (sampled at " +
-                std::to_string(int(kSampleRate)) + " a second)";
+        error = "the animation needs more than " + std::to_string(kMaxSampledKeys) +
+                " keys (sampled at " + std::to_string(int(kSampleRate)) + " a second)";
         return false;
     };
     ESegment last = ESegment::Step;
     for (std::size_t i = 0; i < times.size(); ++i)
     {
         const double t = times[i];
+        if (work < 3 * depth)
+        {
+            error = "the animation is too large to import (more than " +
+                    std::to_string(kMaxSampleWork) + " node transforms to sample)";
+            return false;
+        }
+        work -= 3 * depth;
         // After a step the value it holds is the one just before the jump.
         if (i > 0 && last != ESegment::Step &&
             evaluator.World(node, t, true) != evaluator.World(node, t, false))
@@ -316,6 +329,13 @@ bool SampleWorlds(const TModelAnimation& animation, int node, std::size_t& budge
         if (!(count - 1.0 < double(budget)))
             return overBudget();
         const std::size_t samples = std::size_t(count);
+        if (double(work) < (count - 1.0) * double(depth))
+        {
+            error = "the animation is too large to import (more than " +
+                    std::to_string(kMaxSampleWork) + " node transforms to sample)";
+            return false;
+        }
+        work -= std::uint64_t(samples - 1) * depth;
         for (std::size_t j = 1; j < samples; ++j)
             add(t + span * double(j) / double(samples), false, false, true);
         budget -= samples - 1;
@@ -463,27 +483,37 @@ TMatrix4d ComposeTrs(const double translation[3], const double rotation[4], cons
 
 TMatrix4d NodeWorldAt(const TModelAnimation& animation, int node, double time, bool before)
 {
-    return CEvaluator(animation).World(node, time, before);
+    return CNodeEvaluator(animation).World(node, time, before);
 }
 
 TMatrix4d NodeRestWorld(const TModelAnimation& animation, int node)
 {
-    return CEvaluator(animation).World(node, 0.0, false, true);
+    return CNodeEvaluator(animation).World(node, 0.0, false, true);
 }
 
-bool IsNodeAnimated(const TModelAnimation& animation, int node)
+CAnimationSampler::CAnimationSampler(const TModelAnimation& animation)
+    : m_Evaluator(std::make_unique<CNodeEvaluator>(animation))
 {
-    const CEvaluator evaluator(animation);
-    return evaluator.Exists(node) && !evaluator.ChainChannels(node).empty();
 }
 
-bool SamplePlacement(const TModelAnimation& animation, int node, std::size_t& budget,
-                     TSampledPlacement& out, std::string& error)
+CAnimationSampler::~CAnimationSampler() = default;
+
+bool CAnimationSampler::IsAnimated(int node) const
+{
+    return m_Evaluator->Exists(node) && !m_Evaluator->ChainChannels(node).empty();
+}
+
+TMatrix4d CAnimationSampler::World(int node, double time) const
+{
+    return m_Evaluator->World(node, time, false);
+}
+
+bool CAnimationSampler::SamplePlacement(int node, TSampledPlacement& out, std::string& error)
 {
     out = {};
     error.clear();
     TMatrix4d restInverse;
-    if (!InvertAffine(NodeRestWorld(animation, node), restInverse))
+    if (!InvertAffine(m_Evaluator->World(node, 0.0, false, true), restInverse))
     {
         out.singular = true;
         return true;
@@ -550,7 +580,7 @@ bool SamplePlacement(const TModelAnimation& animation, int node, std::size_t& bu
             out.scaled |= std::abs(s - 1.0f) > 1e-6f;
         return p;
     };
-    return SampleWorlds<TPlacement>(animation, node, budget, out.keys, error, convert,
+    return SampleWorlds<TPlacement>(*m_Evaluator, node, m_Keys, m_Work, out.keys, error, convert,
                                     &PlacementStraight);
 }
 
@@ -580,11 +610,12 @@ TCameraPose CameraPoseOf(const TMatrix4d& world)
     return pose;
 }
 
-bool SampleCameraPose(const TModelAnimation& animation, int node, std::size_t& budget,
-                      std::vector<TSampledKey<TCameraPose>>& out, std::string& error)
+bool CAnimationSampler::SampleCameraPose(int node, std::vector<TSampledKey<TCameraPose>>& out,
+                                         std::string& error)
 {
     auto convert = [](const TMatrix4d& world, const TCameraPose*) { return CameraPoseOf(world); };
-    return SampleWorlds<TCameraPose>(animation, node, budget, out, error, convert, &PoseStraight);
+    return SampleWorlds<TCameraPose>(*m_Evaluator, node, m_Keys, m_Work, out, error, convert,
+                                     &PoseStraight);
 }
 
 } // namespace Orka::Models

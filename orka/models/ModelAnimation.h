@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,10 @@ inline constexpr std::size_t kMaxAnimationKeys = std::size_t(1) << 20;
 // Sampled keys are 1 / kSampleRate apart where the parameters cannot follow
 // the file's keys exactly.
 inline constexpr double kSampleRate = 30.0;
-// The most keys the samples of one import may hold together.
+// The most keys the samples of one import may hold together, and the most
+// node transforms they may take to make.
 inline constexpr std::size_t kMaxSampledKeys = std::size_t(1) << 20;
+inline constexpr std::uint64_t kMaxSampleWork = std::uint64_t(1) << 24;
 
 inline constexpr TMatrix4d kIdentityTransform = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -96,14 +99,12 @@ TMatrix4d MultiplyTransforms(const TMatrix4d& a, const TMatrix4d& b);
 // The transform of a glTF node's translation, rotation (normalised) and scale.
 TMatrix4d ComposeTrs(const double translation[3], const double rotation[4], const double scale[3]);
 
-// A node's world transform at a time; with `before`, STEP channels take the
+// A node's world transform at a time (for one look; CAnimationSampler
+// looks the channels up once for many); with `before`, STEP channels take the
 // value they hold just before the time (the left limit at a key).
 TMatrix4d NodeWorldAt(const TModelAnimation& animation, int node, double time, bool before = false);
 // With every node at rest.
 TMatrix4d NodeRestWorld(const TModelAnimation& animation, int node);
-
-// True when a channel moves the node or one of its parents.
-bool IsNodeAnimated(const TModelAnimation& animation, int node);
 
 // [SECTION] sampled keys
 
@@ -143,22 +144,44 @@ struct TSampledPlacement
     bool singular = false;
 };
 
-// The placement keys of an object stored in node's rest world: keys at
-// every time a channel of the node or its parents has a key, and between
-// them at kSampleRate where the parameters do not move in straight lines
-// (samples a straight line between their neighbours gives are left out).
-// The yaw, pitch and roll keep to the turn nearest the previous key. False
-// with the reason when the keys would pass `budget` (which is reduced by
-// the keys made).
-bool SamplePlacement(const TModelAnimation& animation, int node, std::size_t& budget,
-                     TSampledPlacement& out, std::string& error);
-
 // The pose of a camera whose node has this world transform.
 TCameraPose CameraPoseOf(const TMatrix4d& world);
 
-// A camera node's pose keys in the engine's space (it looks along its -z,
-// its up is +y), in the same way.
-bool SampleCameraPose(const TModelAnimation& animation, int node, std::size_t& budget,
-                      std::vector<TSampledKey<TCameraPose>>& out, std::string& error);
+class CNodeEvaluator;
+
+// Samples the nodes of one model: their channels are looked up once, and
+// all samples together stay within kMaxSampledKeys keys and
+// kMaxSampleWork node transforms (keys times the depth of the nodes).
+class CAnimationSampler
+{
+public:
+    explicit CAnimationSampler(const TModelAnimation& animation);
+    ~CAnimationSampler();
+    CAnimationSampler(const CAnimationSampler&) = delete;
+    CAnimationSampler& operator=(const CAnimationSampler&) = delete;
+
+    // True when a channel moves the node or one of its parents.
+    bool IsAnimated(int node) const;
+    TMatrix4d World(int node, double time) const;
+
+    // The placement keys of an object stored in node's rest world: keys at
+    // every time a channel of the node or its parents has a key, and
+    // between them at kSampleRate where the parameters do not move in
+    // straight lines (samples a straight line between the file's keys
+    // around them gives are left out). The yaw, pitch and roll keep to the
+    // turn nearest the previous key. False with the reason when the limits
+    // would be passed.
+    bool SamplePlacement(int node, TSampledPlacement& out, std::string& error);
+    // A camera node's pose keys in the engine's space (it looks along its
+    // -z, its up is +y), in the same way.
+    bool SampleCameraPose(int node, std::vector<TSampledKey<TCameraPose>>& out, std::string& error);
+    // Keys the limit leaves.
+    std::size_t KeysLeft() const { return m_Keys; }
+
+private:
+    std::unique_ptr<CNodeEvaluator> m_Evaluator;
+    std::size_t m_Keys = kMaxSampledKeys;
+    std::uint64_t m_Work = kMaxSampleWork;
+};
 
 } // namespace Orka::Models

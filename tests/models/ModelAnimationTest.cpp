@@ -140,21 +140,20 @@ TEST(ModelAnimation, EachInterpolationPlaysAsTheFileSaysAndAChildFollowsItsParen
 
 TEST(ModelAnimation, SampledKeysKeepTheFilesKeysAndStepsStaySteps)
 {
-    std::size_t budget = kMaxSampledKeys;
     std::string error;
     TSampledPlacement step, linear, cubic, turn;
-    const TModel stepModel = Read(TwoNodes("STEP", false));
-    ASSERT_TRUE(
-        SamplePlacement(stepModel.animation, NodeOf(stepModel, "arm"), budget, step, error));
-    const TModel linearModel = Read(TwoNodes("LINEAR", false));
-    ASSERT_TRUE(
-        SamplePlacement(linearModel.animation, NodeOf(linearModel, "arm"), budget, linear, error));
-    const TModel cubicModel = Read(TwoNodes("CUBICSPLINE", false));
-    ASSERT_TRUE(
-        SamplePlacement(cubicModel.animation, NodeOf(cubicModel, "arm"), budget, cubic, error));
-    const TModel turnModel = Read(TwoNodes("LINEAR", true));
-    ASSERT_TRUE(
-        SamplePlacement(turnModel.animation, NodeOf(turnModel, "arm"), budget, turn, error));
+    auto sample = [&](const char* interpolation, bool turns, TSampledPlacement& out)
+    {
+        const TModel model = Read(TwoNodes(interpolation, turns));
+        CAnimationSampler sampler(model.animation);
+        EXPECT_TRUE(sampler.IsAnimated(NodeOf(model, "arm")));
+        EXPECT_TRUE(sampler.SamplePlacement(NodeOf(model, "arm"), out, error)) << error;
+        return kMaxSampledKeys - sampler.KeysLeft();
+    };
+    EXPECT_EQ(sample("STEP", false, step), 2u);
+    EXPECT_EQ(sample("LINEAR", false, linear), 2u);
+    EXPECT_EQ(sample("CUBICSPLINE", false, cubic), 61u);
+    EXPECT_EQ(sample("LINEAR", true, turn), 2u);
 
     // Steps: the two keys, the first a step. A straight move: the two keys.
     ASSERT_EQ(step.keys.size(), 2u);
@@ -175,16 +174,14 @@ TEST(ModelAnimation, SampledKeysKeepTheFilesKeysAndStepsStaySteps)
     EXPECT_NEAR(turn.keys[1].value.position[1], 0.0, 1e-6);
     EXPECT_FALSE(turn.scaled);
     EXPECT_FALSE(turn.sheared);
-    EXPECT_EQ(budget, kMaxSampledKeys - 2 - 2 - 61 - 2);
 
     // A key so late that sampling up to it passes the limit is refused.
     CGltfBuilder late = TwoNodes("LINEAR", true);
     late.Json()["animations"][0]["samplers"][1]["input"] =
         late.AddFloats({0, 1e6f}, 1); // the turn takes a million seconds
     const TModel lateModel = Read(late);
-    budget = kMaxSampledKeys;
-    EXPECT_FALSE(
-        SamplePlacement(lateModel.animation, NodeOf(lateModel, "base"), budget, turn, error));
+    EXPECT_FALSE(CAnimationSampler(lateModel.animation)
+                     .SamplePlacement(NodeOf(lateModel, "base"), turn, error));
     EXPECT_NE(error.find("needs more than 1048576 keys"), std::string::npos) << error;
 }
 
@@ -316,10 +313,10 @@ TEST(ModelAnimation, PlacementsPutEveryPointWhereTheFilesTransformDoesWhateverTh
     const TModel model = Read(b);
     const int node = NodeOf(model, "child");
 
-    std::size_t budget = kMaxSampledKeys;
     std::string error;
     TSampledPlacement placement;
-    ASSERT_TRUE(SamplePlacement(model.animation, node, budget, placement, error)) << error;
+    ASSERT_TRUE(CAnimationSampler(model.animation).SamplePlacement(node, placement, error))
+        << error;
     // The scales do not change: the placement only turns and moves.
     EXPECT_FALSE(placement.sheared);
     EXPECT_FALSE(placement.scaled);
@@ -351,4 +348,43 @@ TEST(ModelAnimation, PlacementsPutEveryPointWhereTheFilesTransformDoesWhateverTh
                 EXPECT_NEAR(got[i], expected[i], 1e-4) << local[0] << local[1] << local[2];
         }
     }
+}
+
+TEST(ModelAnimation, ADeepHierarchyUnderATurnIsRefusedBeforeItTakesLong)
+{
+    // 3000 nodes, each the child of the one before and each drawing the
+    // triangle, under a root that turns: every object's keys cost a
+    // transform per level above it.
+    CGltfBuilder b;
+    CGltfBuilder::TPrimitive p;
+    p.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+    const int mesh = b.AddMesh("", {p});
+    constexpr int kDepth = 3000;
+    int child = -1;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        CGltfBuilder::TNode node{.name = "n" + std::to_string(i), .mesh = mesh};
+        if (child >= 0)
+            node.children = {child};
+        child = b.AddNode(node);
+    }
+    b.SetScene({child});
+    b.AddAnimation({{child, "rotation", "LINEAR", {0, 2}, {0, 0, 0, 1, 0, 1, 0, 0}}});
+    const TModel model = Read(b);
+    CAnimationSampler sampler(model.animation);
+    std::string error;
+    bool refused = false;
+    for (const TModelObject& object : model.objects)
+    {
+        TSampledPlacement placement;
+        if (!sampler.SamplePlacement(object.nodeIndex, placement, error))
+        {
+            refused = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_NE(error.find("too large to import (more than 16777216 node transforms"),
+              std::string::npos)
+        << error;
 }
