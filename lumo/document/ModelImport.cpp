@@ -205,9 +205,14 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
                (look == EModelLook::EffectFileShader ? object.texture != last->texture
                                                      : !SameLook(object, *last));
     };
+    // One draw for the parts of a node that share a material; each draw's
+    // look is its first object's (they all have it).
+    const std::vector<Orka::Models::TModelDraw> draws = Orka::Models::DrawsOf(*model);
+    const auto first = [&](std::size_t d) -> const Orka::Models::TModelObject&
+    { return model->objects[draws[d].objects.front()]; };
     std::size_t effects = 0;
-    for (std::size_t i = 0; i < model->objects.size(); ++i)
-        effects += newLook(model->objects[i], i == 0 ? nullptr : &model->objects[i - 1]) ? 2 : 1;
+    for (std::size_t d = 0; d < draws.size(); ++d)
+        effects += newLook(first(d), d == 0 ? nullptr : &first(d - 1)) ? 2 : 1;
     // A group runs its effects track by track, each track in list order, and
     // a draw shows with the look set last before it. Up to seven effects
     // take one track each, in order (track 0 is left for a camera); more are
@@ -217,12 +222,12 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
     const bool oneEach = effects <= std::size_t(kTracks);
     int layer = 1;
     const Orka::Models::TModelObject* last = nullptr;
-    for (std::size_t i = 0; i < model->objects.size(); ++i)
+    for (std::size_t d = 0; d < draws.size(); ++d)
     {
-        const Orka::Models::TModelObject& object = model->objects[i];
-        const std::string name = FreeName(base + "_" + object.name, [&](const std::string& n)
+        const Orka::Models::TModelObject& object = first(d);
+        const std::string name = FreeName(base + "_" + draws[d].name, [&](const std::string& n)
                                           { return document.FindMesh(n) != nullptr; });
-        const int runLayer = 1 + int(i * std::size_t(kTracks) / model->objects.size());
+        const int runLayer = 1 + int(d * std::size_t(kTracks) / draws.size());
         const bool newRun = !oneEach && runLayer != layer;
         if (!oneEach)
             layer = runLayer;
@@ -252,7 +257,7 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
         if (modifier)
         {
             modifier->SetValue<std::string>("filename", path);
-            modifier->SetValue<std::string>("object", object.name);
+            modifier->SetValue<std::string>("object", draws[d].name);
         }
         if (CLumoMesh* mesh = document.CreateMesh(name); mesh && modifier)
             mesh->AddModifier(std::move(modifier));

@@ -2,9 +2,10 @@
 // Turns a model file (glTF 2.0 .gltf or .glb, Wavefront .obj; read by
 // orka/models) into document objects that draw it, in the shape of the scene
 // import: one group named "MODEL_" + the path without its extension, and per
-// object of the model, in the model's order, a mesh read from the file by a
-// model-mesh modifier, an effect that draws it and, where the material
-// changes from one object to the next, a material effect (the engine's
+// draw of the model (the objects of a node that share a material), in the
+// model's order, a mesh read from the file by a model-mesh modifier, an
+// effect that draws it and, where the material changes from one draw to the
+// next, a material effect (the engine's
 // built-in material: base colour image times base colour factor, alpha mode
 // and cutoff, as the file says) that binds that image as a texture: a file
 // texture ("T" + the image path without its extension) for an image file

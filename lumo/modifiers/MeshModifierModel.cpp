@@ -46,33 +46,51 @@ Orka::Pyre::CMeshBuffer* CMeshModifierModel::Compute(Orka::Pyre::CMeshBuffer*)
     for (const auto& source : model->sources)
         m_Sources.push_back(source.path);
 
-    const Orka::Models::TModelObject* found = nullptr;
-    for (const auto& candidate : model->objects)
-        if (candidate.name == object)
-        {
-            found = &candidate;
-            break;
-        }
-    if (found == nullptr)
+    // An object by its name, or a draw of several (one after the other).
+    const std::vector<const Orka::Models::TModelObject*> found =
+        Orka::Models::FindDrawnObjects(*model, object);
+    if (found.empty())
         return &Orka::Pyre::GetEmptyMeshBuffer();
 
-    // The reader guarantees every index is below the vertex count; the
-    // vertices are kept shared, drawn through the indices.
-    const auto n = static_cast<std::uint32_t>(found->vertices.size());
+    // The reader guarantees every index is below its object's vertex count
+    // and the totals within the model's limits; the vertices are kept
+    // shared, drawn through the indices.
+    std::size_t vertices = 0, indices = 0;
+    for (const Orka::Models::TModelObject* part : found)
+        vertices += part->vertices.size(), indices += part->indices.size();
+    const auto n = static_cast<std::uint32_t>(vertices);
     m_Output.Resize(n);
     bool written = false;
     if (m_Output.GetVertexCount() == n && m_Output.LockForWrite())
     {
-        if (n > 0)
-            std::memcpy(m_Output.GetVertex(0), found->vertices.data(),
-                        std::size_t(n) * sizeof(Orka::Models::TModelVertex));
+        std::uint32_t at = 0;
+        for (const Orka::Models::TModelObject* part : found)
+        {
+            if (!part->vertices.empty())
+                std::memcpy(m_Output.GetVertex(at), part->vertices.data(),
+                            part->vertices.size() * sizeof(Orka::Models::TModelVertex));
+            at += static_cast<std::uint32_t>(part->vertices.size());
+        }
         written = m_Output.Unlock();
     }
-    if (written)
-        m_Output.SetIndices(found->indices.data(),
-                            static_cast<std::uint32_t>(found->indices.size()));
-    else
+    if (!written)
         m_Output.SetIndices(nullptr, 0);
+    else if (found.size() == 1)
+        m_Output.SetIndices(found[0]->indices.data(),
+                            static_cast<std::uint32_t>(found[0]->indices.size()));
+    else
+    {
+        Orka::Models::IndexList joined(indices);
+        std::size_t at = 0;
+        std::uint32_t offset = 0;
+        for (const Orka::Models::TModelObject* part : found)
+        {
+            for (std::uint32_t index : part->indices)
+                joined[at++] = index + offset;
+            offset += static_cast<std::uint32_t>(part->vertices.size());
+        }
+        m_Output.SetIndices(joined.data(), static_cast<std::uint32_t>(joined.size()));
+    }
     m_Output.GetFrames().clear();
     return &m_Output;
 }

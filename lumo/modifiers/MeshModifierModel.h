@@ -1,7 +1,9 @@
 #pragma once
-// Loads one object of a model file (glTF or OBJ, see orka/models), chosen by
-// its name: its vertices and indices become the output's (each shared
-// corner stored once), with no animation frames. The input is ignored. Like
+// Loads one object of a model file (glTF or OBJ, see orka/models), or one
+// draw of several (the parts of a node that share a material), chosen by its
+// name: its vertices and indices become the output's (each shared corner
+// stored once; a draw's objects one after the other), with no animation
+// frames. The input is ignored. Like
 // the scene-file modifier, the file is read again only when "filename" or
 // "object" differs from the last load, or when live reload says that one of
 // the files it was read from changed.

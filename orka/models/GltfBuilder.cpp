@@ -153,6 +153,8 @@ int CGltfBuilder::AddMaterial(const TMaterial& m)
         material["alphaMode"] = m.alphaMode;
     if (m.alphaCutoff >= 0.0)
         material["alphaCutoff"] = m.alphaCutoff;
+    if (!m.name.empty())
+        material["name"] = m.name;
     nlohmann::json& materials = m_Json["materials"];
     materials.push_back(material);
     return int(materials.size()) - 1;

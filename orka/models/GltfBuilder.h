@@ -55,6 +55,7 @@ public:
         std::vector<double> baseColorFactor = {}; // empty: not written
         std::string alphaMode = {};               // empty: not written
         double alphaCutoff = -1.0;                // negative: not written
+        std::string name = {};                    // empty: not written
     };
     int AddMaterial(const TMaterial& material);
     int AddMesh(const std::string& name, const std::vector<TPrimitive>& primitives);

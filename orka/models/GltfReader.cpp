@@ -347,6 +347,7 @@ private:
                      bool reverse, IndexList& indices);
     bool BaseColourImage(const tinygltf::Material& material, std::string& texture, int& embedded);
     bool AddMesh(int meshIndex, const std::string& nodeName, const Mat4& world);
+    void MakeDraws();
     bool Camera(int cameraIndex, int node);
     bool Animations();
     bool Sampler(const tinygltf::AnimationSampler& sampler, const std::string& where,
@@ -358,6 +359,10 @@ private:
     TModel& m_Model;
     std::string& m_Error;
     CObjectNames m_Names;
+    // For each object: which placed mesh it belongs to (an AddMesh call),
+    // and that mesh's name as object names begin with it.
+    std::vector<std::size_t> m_ObjectPlacement;
+    std::vector<std::string> m_PlacementBase;
     const bool m_Quantized;              // attributes may be integers (KHR_mesh_quantization)
     std::string m_NodeName;              // of the node whose mesh is being added
     int m_NodeIndex = -1;                // and its index
@@ -878,6 +883,7 @@ bool CConverter::AddMesh(int meshIndex, const std::string& nodeName, const Mat4&
     m_NodeName = nodeName;
     const std::string base = CleanObjectName(nodeName.empty() ? mesh.name : nodeName,
                                              "mesh" + std::to_string(meshIndex));
+    m_PlacementBase.push_back(base);
     for (std::size_t p = 0; p < mesh.primitives.size(); ++p)
     {
         if (!isTriangles(mesh.primitives[p]))
@@ -886,8 +892,52 @@ bool CConverter::AddMesh(int meshIndex, const std::string& nodeName, const Mat4&
             m_Names.Take(triangleParts > 1 ? base + "_" + std::to_string(p) : base);
         if (!AddPrimitive(meshIndex, int(p), name, world))
             return false;
+        m_ObjectPlacement.resize(m_Model.objects.size(), m_PlacementBase.size() - 1);
     }
     return true;
+}
+
+void CConverter::MakeDraws()
+{
+    // Every object name is taken before a draw is named, so that no draw
+    // takes the name of an object.
+    CObjectNames names;
+    for (const TModelObject& object : m_Model.objects)
+        names.Take(object.name);
+    const std::vector<TModelObject>& objects = m_Model.objects;
+    std::vector<char> drawn(objects.size(), 0);
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        if (drawn[i])
+            continue;
+        TModelDraw draw;
+        bool severalMaterials = false;
+        for (std::size_t j = i; j < objects.size(); ++j)
+        {
+            if (m_ObjectPlacement[j] != m_ObjectPlacement[i])
+                continue;
+            if (objects[j].material.index == objects[i].material.index)
+            {
+                draw.objects.push_back(j);
+                drawn[j] = 1;
+            }
+            else
+                severalMaterials = true;
+        }
+        for (std::size_t j = 0; j < i && !severalMaterials; ++j)
+            severalMaterials = m_ObjectPlacement[j] == m_ObjectPlacement[i];
+        const TModelMaterial& material = objects[i].material;
+        const std::string& base = m_PlacementBase[m_ObjectPlacement[i]];
+        const std::string wanted =
+            !severalMaterials        ? base
+            : !material.name.empty() ? base + "_" + CleanObjectName(material.name, "material")
+            : material.index >= 0    ? base + "_material" + std::to_string(material.index)
+                                     : base + "_default material";
+        // A draw of one object that already has the name keeps it.
+        draw.name =
+            draw.objects.size() == 1 && objects[i].name == wanted ? wanted : names.Take(wanted);
+        m_Model.draws.push_back(std::move(draw));
+    }
 }
 
 bool CConverter::Run()
@@ -950,6 +1000,7 @@ bool CConverter::Run()
     }
     if (m_Model.objects.empty())
         return Fail("no triangle meshes");
+    MakeDraws();
     return Animations();
 }
 
@@ -1289,6 +1340,7 @@ bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& mo
             return false;
         }
         model.objects = std::move(result.objects);
+        model.draws = std::move(result.draws);
         model.warnings = std::move(result.warnings);
         model.animation = std::move(result.animation);
         return true;

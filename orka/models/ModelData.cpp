@@ -75,4 +75,31 @@ std::string CObjectNames::Take(const std::string& name)
     return unique;
 }
 
+std::vector<TModelDraw> DrawsOf(const TModel& model)
+{
+    if (!model.draws.empty())
+        return model.draws;
+    std::vector<TModelDraw> draws;
+    for (std::size_t i = 0; i < model.objects.size(); ++i)
+        draws.push_back({model.objects[i].name, {i}});
+    return draws;
+}
+
+std::vector<const TModelObject*> FindDrawnObjects(const TModel& model, std::string_view name)
+{
+    for (const TModelObject& object : model.objects)
+        if (object.name == name)
+            return {&object};
+    std::vector<const TModelObject*> found;
+    for (const TModelDraw& draw : model.draws)
+        if (draw.name == name)
+        {
+            for (std::size_t i : draw.objects)
+                if (i < model.objects.size())
+                    found.push_back(&model.objects[i]);
+            break;
+        }
+    return found;
+}
+
 } // namespace Orka::Models

@@ -79,6 +79,18 @@ struct TModelObject
     int nodeIndex = -1;
 };
 
+// What one draw of an import shows: the objects of one placed mesh that
+// share a material, their vertices and indices one after the other in file
+// order. Its name says the node (or mesh) and, where that has parts of
+// several materials, the material; it is never the name of another object
+// (an object's own name still gives just that object, as demos imported
+// before name them).
+struct TModelDraw
+{
+    std::string name;
+    std::vector<std::size_t> objects; // indices into TModel::objects, in order
+};
+
 // One file a model was read from and its identity at the time.
 struct TModelSource
 {
@@ -89,6 +101,8 @@ struct TModelSource
 struct TModel
 {
     std::vector<TModelObject> objects;
+    // Empty when every object is drawn alone (an OBJ).
+    std::vector<TModelDraw> draws;
     // The model file first, then the files it names (buffers, materials).
     std::vector<TModelSource> sources;
     // What of a valid file was left out or could not be used (an image that
@@ -102,6 +116,13 @@ struct TModel
 // same data many times cannot make an unbounded model.
 inline constexpr std::uint64_t kMaxModelVertices = 1ull << 24;
 inline constexpr std::uint64_t kMaxModelTriangles = 1ull << 24;
+
+// The draws of an import: the model's, or one per object when it has none.
+std::vector<TModelDraw> DrawsOf(const TModel& model);
+
+// The objects `name` gives: the object of that name, else the draw's
+// objects; empty when it is neither.
+std::vector<const TModelObject*> FindDrawnObjects(const TModel& model, std::string_view name);
 
 // Normals for the vertices whose `missing` entry is set: the area-weighted
 // sum of the normals of the triangles that use the vertex, normalised

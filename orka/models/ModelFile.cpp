@@ -69,6 +69,7 @@ bool ReadModelBytes(const std::string& path, const char* data, std::size_t size,
     if (!ok)
         return false;
     model.objects = std::move(result.objects);
+    model.draws = std::move(result.draws);
     model.warnings = std::move(result.warnings);
     model.animation = std::move(result.animation);
     model.sources = std::move(files.Sources());

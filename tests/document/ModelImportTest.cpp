@@ -316,3 +316,45 @@ TEST_F(ModelImportTest, EveryDrawOfAManyPartModelRunsAfterItsOwnMaterial)
     for (const IEffect* effect : group->m_Effects)
         EXPECT_NE(effect->m_Layer, 0);
 }
+
+TEST_F(ModelImportTest, PartsOfANodeThatShareAMaterialAreOneDrawNamedForNodeAndMaterial)
+{
+    // "body": red, blue and red triangles; "wheel": two red ones; "gear": one.
+    CGltfBuilder b;
+    CGltfBuilder::TPrimitive p;
+    p.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+    p.indices = b.AddIndices({0, 1, 2});
+    const int red = b.AddMaterial({.baseColorFactor = {1, 0, 0, 1}, .name = "red"});
+    const int blue = b.AddMaterial({.baseColorFactor = {0, 0, 1, 1}, .name = "blue"});
+    CGltfBuilder::TPrimitive r = p, bl = p;
+    r.material = red;
+    bl.material = blue;
+    b.SetScene({b.AddNode({.name = "body", .mesh = b.AddMesh("", {r, bl, r})}),
+                b.AddNode({.name = "wheel", .mesh = b.AddMesh("", {r, r})}),
+                b.AddNode({.name = "gear", .mesh = b.AddMesh("", {bl})})});
+    ASSERT_TRUE(b.WriteGltf("models/parts.gltf", "parts.bin"));
+    CDocument document;
+    ASSERT_TRUE(ImportModel(document, "models/parts.gltf"));
+    const CGroup* group = document.FindGroup("MODEL_models/parts");
+    ASSERT_NE(group, nullptr);
+    // Eight effects, more than the seven tracks: runs of a track each, each
+    // beginning with its material.
+    EXPECT_EQ(Describe(*group), (std::vector<std::string>{
+                                    "MODEL_models/parts_red Lumo::CEffectMaterial 1",
+                                    "MODEL_models/parts_body_red Lumo::CEffectDrawMesh 1",
+                                    "MODEL_models/parts_blue Lumo::CEffectMaterial 2",
+                                    "MODEL_models/parts_body_blue Lumo::CEffectDrawMesh 2",
+                                    "MODEL_models/parts_red Lumo::CEffectMaterial 4",
+                                    "MODEL_models/parts_wheel Lumo::CEffectDrawMesh 4",
+                                    "MODEL_models/parts_blue Lumo::CEffectMaterial 6",
+                                    "MODEL_models/parts_gear Lumo::CEffectDrawMesh 6",
+                                }));
+    // Each draw's mesh names its draw; the objects' own names are not draws.
+    for (const char* draw : {"body_red", "body_blue", "wheel", "gear"})
+    {
+        const CLumoMesh* mesh = document.FindMesh(std::string("MODEL_models/parts_") + draw);
+        ASSERT_NE(mesh, nullptr) << draw;
+        EXPECT_EQ(mesh->GetModifiers()[0]->GetValue<std::string>("object"), draw);
+    }
+    EXPECT_EQ(document.GetMeshes().size(), 4u);
+}

@@ -523,3 +523,41 @@ TEST_F(MeshModifiers, ModelSourceKeepsTheObjectsSharedCornersAndReadsOnlyWhenNam
     // Not indexed in the file: the first three of its four vertices.
     EXPECT_EQ(source.Apply(&input)->GetTriangleCount(), 1u);
 }
+
+TEST_F(MeshModifiers, ModelSourceDrawsTheObjectsOfADrawOneAfterTheOtherAndKeepsTheirOwnNames)
+{
+    // One node, two triangles of one material and one of another.
+    Orka::Models::CGltfBuilder b;
+    Orka::Models::CGltfBuilder::TPrimitive p;
+    p.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+    p.indices = b.AddIndices({0, 1, 2});
+    Orka::Models::CGltfBuilder::TPrimitive other = p;
+    p.material = b.AddMaterial({.name = "paint"});
+    other.material = b.AddMaterial({.name = "chrome"});
+    b.SetScene({b.AddNode({.name = "car", .mesh = b.AddMesh("", {p, other, p})})});
+    const std::filesystem::path file = dir / "car.gltf";
+    ASSERT_TRUE(b.WriteGltf(file, "car.bin"));
+
+    CMeshModifierModel source;
+    source.SetValue<std::string>("filename", file.string());
+    const struct
+    {
+        const char* object;
+        std::uint32_t vertices;
+        std::vector<std::uint32_t> indices;
+    } cases[] = {
+        {"car_paint", 6, {0, 2, 1, 3, 5, 4}}, // the draw: both painted parts
+        {"car_chrome", 3, {0, 2, 1}},
+        {"car_2", 3, {0, 2, 1}}, // a part by its own name, as demos imported before name it
+        {"car", 0, {}},          // neither
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        source.SetValue<std::string>("object", c.object);
+        source.ResetComputed();
+        CMeshBuffer* out = source.Apply(&input);
+        EXPECT_EQ(out->GetVertexCount(), c.vertices);
+        EXPECT_EQ(ReadIndices(*out), c.indices);
+    }
+}
