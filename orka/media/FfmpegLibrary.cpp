@@ -25,6 +25,25 @@ constexpr std::array<const char*, 5> kLibraries = {
 
 #undef PYRE_SONAME
 
+// FFmpeg's libraries look up the symbols they need among their own
+// dependencies first (RTLD_DEEPBIND): of the more than a hundred libraries
+// they bring, each would otherwise search the program's and SDL's sixty first,
+// which makes loading them a third slower. The sanitizers' runtimes refuse
+// that flag (they must see every allocation), so sanitized builds go without.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PYRE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define PYRE_SANITIZED 1
+#endif
+#endif
+#ifdef PYRE_SANITIZED
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#else
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+
 struct SLoaded
 {
     SFfmpeg functions;
@@ -39,7 +58,7 @@ SLoaded Load()
     std::array<void*, kLibraries.size()> handles{};
     for (std::size_t i = 0; i < kLibraries.size(); ++i)
     {
-        handles[i] = dlopen(kLibraries[i], RTLD_NOW | RTLD_LOCAL);
+        handles[i] = dlopen(kLibraries[i], kOpenFlags);
         if (handles[i] == nullptr)
         {
             const char* reason = dlerror();

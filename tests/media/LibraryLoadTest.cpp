@@ -36,12 +36,18 @@ bool IsLoaded(const char* name)
     return search.found;
 }
 
+// What was mapped when this program started, before any test ran (the tests
+// of one program may share a process: an earlier one may have used media).
+const bool g_FfmpegAtStart = IsLoaded("libavformat.so");
+const bool g_AubioAtStart = IsLoaded("libaubio.so");
+
 } // namespace
 
 TEST(LibraryLoad, FfmpegAndAubioLoadWhenFirstUsed)
 {
-    ASSERT_FALSE(IsLoaded("libavformat.so")) << "FFmpeg is loaded before any media is used";
-    ASSERT_FALSE(IsLoaded("libaubio.so")) << "aubio is loaded before a tempo is detected";
+    EXPECT_FALSE(g_FfmpegAtStart) << "FFmpeg is loaded before any media is used";
+    EXPECT_FALSE(g_AubioAtStart) << "aubio is loaded before a tempo is detected";
+    const bool aubioBefore = IsLoaded("libaubio.so");
 
     const PyreTest::CTempDir dir("pyre-load");
     const std::string file = (dir / "tone.wav").string();
@@ -52,7 +58,7 @@ TEST(LibraryLoad, FfmpegAndAubioLoadWhenFirstUsed)
     ASSERT_TRUE(Orka::Media::WriteAudioFile(file, samples.data(), samples.size() / 2, error))
         << error;
     EXPECT_TRUE(IsLoaded("libavformat.so"));
-    EXPECT_FALSE(IsLoaded("libaubio.so"));
+    EXPECT_EQ(IsLoaded("libaubio.so"), aubioBefore) << "media use loaded aubio";
 
     // What was written reads back through the loaded functions.
     Orka::Media::CAudioDecoder decoder;
