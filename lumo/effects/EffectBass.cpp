@@ -19,9 +19,8 @@ void CEffectBass::OnCreate()
     // that loads music it does not play yet, or never, does not wait for it.
 }
 
-bool CEffectBass::OpenStream(const std::string& file)
+bool CEffectBass::OpenStream(const std::string& file, std::string& error)
 {
-    std::string error;
     if (m_Stream.Open(file, error))
         return true;
     Orka::ReportLoadError(file, error);
@@ -40,8 +39,16 @@ void CEffectBass::OnStart()
     if (!m_Stream.IsOpen() || wanted != m_OpenedFor)
     {
         m_OpenedFor = wanted;
-        if (!OpenStream(wanted) && wanted != DefaultFileName)
-            OpenStream(DefaultFileName);
+        std::string error;
+        m_LoadProblem.clear();
+        if (!OpenStream(wanted, error))
+        {
+            // The editor's title names the file given, whatever plays.
+            m_LoadProblem = wanted + ": " + error;
+            std::string fallbackError;
+            if (wanted != DefaultFileName && OpenStream(DefaultFileName, fallbackError))
+                m_LoadProblem += std::string(" (playing ") + DefaultFileName + " instead)";
+        }
     }
     m_Stream.Play();
 }

@@ -32,10 +32,14 @@ public:
     // Initialises the audio output the first time (a failure writes "Can't
     // initialize device\n" and the music then runs silent), opens
     // "FileName" (falling back to "mp3.mp3" when it cannot be opened; each
-    // failure is reported once) and plays or resumes it.
+    // failure is reported once, and the file given is the load problem)
+    // and plays or resumes it.
     void OnStart() override;
     // The one-time seek of the process to the local time t.
     void Run(double t) override;
+    // "<FileName>: <reason>" while the file last started could not be opened
+    // (with the fallback played instead, if it was); empty once it opened.
+    std::string GetLoadProblem() const override { return m_LoadProblem; }
 
     // The stream the effect plays (for the editor's transport).
     Orka::Audio::CMusicStream& GetStream() { return m_Stream; }
@@ -53,11 +57,14 @@ public:
     static void ClearPositioned() { s_Positioned = false; }
 
 private:
-    bool OpenStream(const std::string& file);
+    // Opens the file for the stream; the reason goes to error and, once per
+    // file, to standard error.
+    bool OpenStream(const std::string& file, std::string& error);
 
     Orka::Audio::CMusicStream m_Stream;
     // The "FileName" the stream was opened for (it may play the fallback).
     std::string m_OpenedFor;
+    std::string m_LoadProblem;
     static inline bool s_Positioned = false;
 };
 

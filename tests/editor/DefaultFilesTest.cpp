@@ -2,8 +2,9 @@
 // exist in the demo's folder: a missing one is reported only when an effect
 // that names it plays, once per file however many effects name it, and not
 // at all for an effect whose file was typed in the parameter box before it
-// played.
+// played. Music that cannot be opened is named in the editor's title too.
 
+#include "lumo/editor/transport/Transport.h"
 #include "orka/audio/AudioOutput.h"
 #include "orka/media/MediaWriter.h"
 #include "tests/editor/EditorTestSupport.h"
@@ -11,6 +12,7 @@
 #include "tests/support/WorkingDirectory.h"
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 using namespace Lumo;
@@ -95,4 +97,62 @@ TEST_F(DefaultFiles, AMissingDefaultIsReportedOnlyWhenItPlaysAndOncePerFile)
         EXPECT_EQ(errors.Lines()[0].rfind(std::string(c.fallback) + ": ", 0), 0u)
             << errors.Lines()[0];
     }
+}
+
+TEST_F(DefaultFiles, MusicThatCannotBeOpenedIsNamedInTheTitleUntilAFileOpens)
+{
+    Orka::Shell::SRunOptions options;
+    options.editor = true;
+    lumo.SetRunOptions(options);
+    std::ofstream("bad.wav", std::ios::binary) << std::string(4096, '\x01');
+    PyreTest::CLoadErrorCapture errors;
+    IEffect* music = Make("Lumo::CEffectBass", 2.0, 1);
+    ASSERT_NE(music, nullptr);
+    double now = 0.0;
+    // A seek to 0, and the box played from its start as the frames run.
+    const auto play = [&]
+    {
+        ASSERT_LT(music->m_End, 14.0);
+        EndEffectsForSeek(Main(), 13.0, 0.0);
+        for (double t = 0.0; t < 14.0; t += 0.25, now += 0.25)
+        {
+            lumo.m_Document.RunDemo(t);
+            lumo.OnFrameUpdate(now);
+        }
+    };
+    // Standard error's line i, without its line end.
+    const auto line = [&](std::size_t i)
+    {
+        const std::string& text = errors.Lines()[i];
+        return text.substr(0, text.find('\n'));
+    };
+    const auto notice = [](const std::string& title)
+    {
+        const std::size_t dash = title.find(" - ");
+        return dash == std::string::npos ? std::string() : title.substr(dash + 3);
+    };
+
+    TypeParameter(music, "FileName", "gone.wav");
+    play();
+    std::string title = lumo.GetWindowTitle();
+    ASSERT_EQ(errors.Lines().size(), 2u) << "the file given and the missing default";
+    EXPECT_EQ(notice(title), line(0)) << "the file given, with its reason";
+    EXPECT_EQ(notice(title).rfind("gone.wav: ", 0), 0u) << title;
+
+    // With the default there, it plays instead, and the title says so.
+    fs::copy_file("b.wav", "mp3.mp3");
+    TypeParameter(music, "FileName", "bad.wav");
+    play();
+    title = lumo.GetWindowTitle();
+    ASSERT_EQ(errors.Lines().size(), 3u);
+    EXPECT_EQ(notice(title), line(2) + " (playing mp3.mp3 instead)");
+    EXPECT_EQ(notice(title).rfind("bad.wav: ", 0), 0u) << title;
+    play();
+    title = lumo.GetWindowTitle();
+    EXPECT_EQ(errors.Lines().size(), 3u) << "standard error has it once";
+    EXPECT_EQ(notice(title).rfind("bad.wav: ", 0), 0u) << "the title as long as it lasts";
+
+    TypeParameter(music, "FileName", "b.wav");
+    play();
+    EXPECT_EQ(notice(lumo.GetWindowTitle()), "");
 }
