@@ -27,7 +27,8 @@ struct CVideoRecorder::TState
     AVCodecContext* Video = nullptr; // owned by File
     int VideoStream = -1;
     FramePtr Picture;
-    ScalerPtr Scaler;
+    // The conversions to YUV from RGBA and from BGRA, made when first used.
+    ScalerPtr Scalers[2];
     std::unique_ptr<CMusicTrack> Music; // none in a chunk
     CMissingMusic MissingMusic{false};
 
@@ -55,7 +56,34 @@ struct CVideoRecorder::TState
     }
 
     bool OpenVideo(std::string& error);
+    // The conversion from RGBA (or BGRA) to the video's pixels; null when
+    // it cannot be made.
+    SwsContext* Scaler(bool bgra);
 };
+
+SwsContext* CVideoRecorder::TState::Scaler(bool bgra)
+{
+    ScalerPtr& made = Scalers[bgra ? 1 : 0];
+    if (made)
+        return made.get();
+    // In slices on the cores the process may use (the result is the same as
+    // in one piece).
+    made.reset(Ff().sws_alloc_context());
+    if (!made)
+        return nullptr;
+    SwsContext* scaler = made.get();
+    Ff().av_opt_set_int(scaler, "srcw", Video->width, 0);
+    Ff().av_opt_set_int(scaler, "srch", Video->height, 0);
+    Ff().av_opt_set_pixel_fmt(scaler, "src_format", bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA, 0);
+    Ff().av_opt_set_int(scaler, "dstw", Video->width, 0);
+    Ff().av_opt_set_int(scaler, "dsth", Video->height, 0);
+    Ff().av_opt_set_pixel_fmt(scaler, "dst_format", Video->pix_fmt, 0);
+    Ff().av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
+    Ff().av_opt_set_int(scaler, "threads", std::min(8u, Orka::UsableCores()), 0);
+    if (Ff().sws_init_context(scaler, nullptr, nullptr) < 0)
+        made.reset();
+    return made.get();
+}
 
 CVideoRecorder::CVideoRecorder() : m(std::make_unique<TState>()) {}
 
@@ -123,25 +151,6 @@ bool CVideoRecorder::TState::OpenVideo(std::string& error)
     const int rc = Ff().av_frame_get_buffer(Picture.get(), 0);
     if (rc < 0)
         return Fail(error, "out of memory", rc);
-    // The conversion to YUV runs in slices on the cores the process may use
-    // (the result is the same as in one piece).
-    Scaler.reset(Ff().sws_alloc_context());
-    if (!Scaler)
-        return Fail(error, "out of memory");
-    SwsContext* scaler = Scaler.get();
-    Ff().av_opt_set_int(scaler, "srcw", Video->width, 0);
-    Ff().av_opt_set_int(scaler, "srch", Video->height, 0);
-    Ff().av_opt_set_pixel_fmt(scaler, "src_format", AV_PIX_FMT_RGBA, 0);
-    Ff().av_opt_set_int(scaler, "dstw", Video->width, 0);
-    Ff().av_opt_set_int(scaler, "dsth", Video->height, 0);
-    Ff().av_opt_set_pixel_fmt(scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
-    Ff().av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
-    Ff().av_opt_set_int(scaler, "threads", std::min(8u, Orka::UsableCores()), 0);
-    if (Ff().sws_init_context(scaler, nullptr, nullptr) < 0)
-    {
-        Scaler.reset();
-        return Fail(error, "cannot convert the pixels");
-    }
     return true;
 }
 
@@ -211,7 +220,7 @@ void CVideoRecorder::SetRunIdentity(const std::string& identity)
 }
 
 bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::uint32_t width,
-                           std::uint32_t height, std::string& error)
+                           std::uint32_t height, std::string& error, const TPixelOrder& order)
 {
     if (!m->File.IsStarted())
         return m->Fail(error, "not open");
@@ -238,22 +247,27 @@ bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::u
     int rc = Ff().av_frame_make_writable(m->Picture.get());
     if (rc < 0)
         return m->Fail(error, "out of memory", rc);
-    // The frame's pixels as a source frame, borrowed: its buffer frees nothing.
+    SwsContext* scaler = m->Scaler(order.Bgra);
+    if (!scaler)
+        return m->Fail(error, "cannot convert the pixels");
+    // The frame's pixels as a source frame, borrowed: its buffer frees
+    // nothing. Rows that come bottom first are read upwards from the last.
     const int stride = static_cast<int>(width) * 4;
+    const std::size_t bytes = static_cast<std::size_t>(stride) * height;
+    auto* pixels = const_cast<std::uint8_t*>(rgba);
     FramePtr source(Ff().av_frame_alloc());
     if (!source)
         return m->Fail(error, "out of memory");
     source->buf[0] = Ff().av_buffer_create(
-        const_cast<std::uint8_t*>(rgba), static_cast<std::size_t>(stride) * height,
-        [](void*, std::uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+        pixels, bytes, [](void*, std::uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
     if (!source->buf[0])
         return m->Fail(error, "out of memory");
-    source->data[0] = const_cast<std::uint8_t*>(rgba);
-    source->linesize[0] = stride;
+    source->data[0] = order.BottomFirst ? pixels + bytes - stride : pixels;
+    source->linesize[0] = order.BottomFirst ? -stride : stride;
     source->width = m->Video->width;
     source->height = m->Video->height;
-    source->format = AV_PIX_FMT_RGBA;
-    rc = Ff().sws_scale_frame(m->Scaler.get(), m->Picture.get(), source.get());
+    source->format = order.Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
+    rc = Ff().sws_scale_frame(scaler, m->Picture.get(), source.get());
     if (rc < 0)
         return m->Fail(error, "cannot convert the pixels", rc);
     m->Picture->pts = static_cast<std::int64_t>(position);

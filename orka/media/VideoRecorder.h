@@ -44,6 +44,14 @@ struct TRecordOptions
     std::uint64_t EndFrame = 0;
 };
 
+// How a frame's pixels are laid out: R, G, B, A bytes (else B, G, R, A) and
+// rows top first (else bottom first).
+struct TPixelOrder
+{
+    bool Bgra = false;
+    bool BottomFirst = false;
+};
+
 class CVideoRecorder
 {
 public:
@@ -69,9 +77,9 @@ public:
     void SetRunIdentity(const std::string& identity);
 
     // Encodes frame `index` (from FirstFrame, one after another): width x height RGBA
-    // pixels, rows top first, at least the size given to Open.
+    // pixels, rows top first (or as order says), at least the size given to Open.
     bool Write(std::uint64_t index, const std::uint8_t* rgba, std::uint32_t width,
-               std::uint32_t height, std::string& error);
+               std::uint32_t height, std::string& error, const TPixelOrder& order = {});
     // After the last frame: completes the file when complete is true, else
     // removes what is half written.
     bool Finish(bool complete, std::string& error);

@@ -202,19 +202,25 @@ bool WriteFramePng(const std::filesystem::path& path, const Orka::Pyre::Device::
     }
 
     // Rows of R, G, B with the "sub" filter (each byte minus the one a pixel
-    // to its left), made in one pass from the RGBA read-back.
+    // to its left), made in one pass from the read-back, top row first
+    // whatever order it came in.
+    const int red = image.Bgra ? 2 : 0, blue = image.Bgra ? 0 : 2;
     for (std::uint32_t y = 0; y < image.Height; ++y)
     {
         std::uint8_t* out = &scratch.Filtered[y * row];
-        const std::uint8_t* in = &image.Rgba[std::size_t(y) * image.Width * 4];
+        const std::uint32_t from = image.BottomFirst ? image.Height - 1 - y : y;
+        const std::uint8_t* in = &image.Rgba[std::size_t(from) * image.Width * 4];
         *out++ = 1;
         std::uint8_t left[3] = {0, 0, 0};
         for (std::uint32_t x = 0; x < image.Width; ++x, in += 4)
+        {
+            const std::uint8_t rgb[3] = {in[red], in[1], in[blue]};
             for (int c = 0; c < 3; ++c)
             {
-                *out++ = static_cast<std::uint8_t>(in[c] - left[c]);
-                left[c] = in[c];
+                *out++ = static_cast<std::uint8_t>(rgb[c] - left[c]);
+                left[c] = rgb[c];
             }
+        }
     }
     const std::size_t deflatedSize =
         libdeflate_zlib_compress(scratch.Compressor.get(), scratch.Filtered.get(), filteredSize,

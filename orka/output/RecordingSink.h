@@ -22,7 +22,8 @@ public:
         const Orka::Pyre::Device::TImage& image = frame.Image;
         const bool whole = image.Rgba.size() >= std::size_t(image.Width) * image.Height * 4;
         return m_Recorder.Write(frame.Index, whole ? image.Rgba.data() : nullptr, image.Width,
-                                image.Height, error);
+                                image.Height, error,
+                                {.Bgra = image.Bgra, .BottomFirst = image.BottomFirst});
     }
     bool Finish(bool complete, std::string& error) override
     {

@@ -12,7 +12,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -220,4 +222,48 @@ TEST_F(Record, AnOutputThatCannotBeWrittenFailsWithAMessageAndNoFile)
         EXPECT_FALSE(fs::exists(path));
         EXPECT_FALSE(fs::exists(path.string() + ".part"));
     }
+}
+
+// Frames handed over in the driver's order (B, G, R, A; bottom row first) are
+// recorded as the same file as those frames in R, G, B, A top row first; odd
+// sides lose the same column and row either way.
+TEST_F(Record, FramesInTheDriversOrderAreRecordedTheSame)
+{
+    constexpr std::uint32_t kW = 33, kH = 25;
+    std::vector<std::uint8_t> rgba(std::size_t(kW) * kH * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = std::uint8_t(i * 7 + i / 97);
+    std::vector<std::uint8_t> bgra(rgba.size());
+    for (std::uint32_t y = 0; y < kH; ++y)
+        for (std::uint32_t x = 0; x < kW; ++x)
+        {
+            const std::uint8_t* from = &rgba[(y * kW + x) * 4];
+            std::uint8_t* to = &bgra[((kH - 1 - y) * kW + x) * 4];
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[3];
+        }
+    std::string files[2];
+    for (int driver = 0; driver < 2; ++driver)
+    {
+        const fs::path path = m_Dir / (driver ? "driver.mp4" : "rgba.mp4");
+        fs::create_directories(m_Dir.Path());
+        CVideoRecorder recorder;
+        TRecordOptions options;
+        options.Path = path.string();
+        options.Width = kW;
+        options.Height = kH;
+        std::string error;
+        ASSERT_TRUE(recorder.Open(options, error)) << error;
+        for (std::uint64_t k = 0; k < 3; ++k)
+            ASSERT_TRUE(driver ? recorder.Write(k, bgra.data(), kW, kH, error, {true, true})
+                               : recorder.Write(k, rgba.data(), kW, kH, error))
+                << error;
+        ASSERT_TRUE(recorder.Finish(true, error)) << error;
+        std::ifstream in(path, std::ios::binary);
+        files[driver].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_FALSE(files[0].empty());
+    EXPECT_TRUE(files[0] == files[1]);
 }

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -71,4 +74,44 @@ TEST_F(FrameWriterTest, FailureKeepsTheOlderFileAndSaysWhy)
     Orka::Output::CFrameWriter writer(target / "sub");
     EXPECT_FALSE(writer.Prepare(&error));
     EXPECT_NE(error.find("cannot create"), std::string::npos);
+}
+
+// A frame read back in the driver's order (B, G, R, A; bottom row first) is
+// written as the same file as that frame in R, G, B, A top row first, and
+// reads the same colours.
+TEST_F(FrameWriterTest, FramesInTheDriversOrderAreTheSameFile)
+{
+    Orka::Pyre::Device::TImage rgba;
+    rgba.Width = 5;
+    rgba.Height = 3;
+    for (std::size_t i = 0; i < 5 * 3 * 4; ++i)
+        rgba.Rgba.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    const fs::path reference = m_Dir / "rgba.png";
+    fs::create_directories(m_Dir.Path());
+    ASSERT_TRUE(Orka::Output::WriteFramePng(reference, rgba));
+    std::ifstream in(reference, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(in), {}};
+
+    for (const auto& [bgra, bottomFirst] : {std::pair{true, false}, {false, true}, {true, true}})
+    {
+        Orka::Pyre::Device::TImage image = rgba;
+        image.Bgra = bgra;
+        image.BottomFirst = bottomFirst;
+        for (std::uint32_t y = 0; y < 3; ++y)
+            for (std::uint32_t x = 0; x < 5; ++x)
+            {
+                const std::uint8_t* from = &rgba.Rgba[(y * 5 + x) * 4];
+                std::uint8_t* to = &image.Rgba[((bottomFirst ? 2 - y : y) * 5 + x) * 4];
+                to[0] = from[bgra ? 2 : 0];
+                to[1] = from[1];
+                to[2] = from[bgra ? 0 : 2];
+                to[3] = from[3];
+                EXPECT_EQ(image.At(x, y), rgba.At(x, y));
+            }
+        const fs::path path = m_Dir / "ordered.png";
+        ASSERT_TRUE(Orka::Output::WriteFramePng(path, image));
+        std::ifstream written(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), expected)
+            << "bgra " << bgra << ", bottom first " << bottomFirst;
+    }
 }

@@ -24,11 +24,17 @@ namespace Orka::Pyre::Device
 {
 
 // Pixels read back from a render target: 4 bytes R, G, B, A per pixel, rows
-// top first, no padding.
+// top first, no padding. A read-back queue hands them over as the driver
+// keeps them instead (Bgra, BottomFirst), for the consumer to reorder while
+// it reads them anyway.
 struct TImage
 {
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
+    // The bytes of each pixel are B, G, R, A.
+    bool Bgra = false;
+    // The bottom row comes first.
+    bool BottomFirst = false;
     std::vector<std::uint8_t> Rgba;
 
     // The pixel at (x, y) as 0xAARRGGBB; 0 outside the image.

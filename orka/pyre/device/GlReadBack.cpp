@@ -13,18 +13,6 @@ namespace Orka::Pyre::Device
 namespace
 {
 
-// One row of BGRA pixels as RGBA: bytes 0 and 2 of each pixel swapped.
-void BgraRowToRgba(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width)
-{
-    for (std::uint32_t x = 0; x < width; ++x)
-    {
-        std::uint32_t v;
-        std::memcpy(&v, from + std::size_t(x) * 4, 4);
-        v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-        std::memcpy(to + std::size_t(x) * 4, &v, 4);
-    }
-}
-
 class CGlReadBackQueue final : public IReadBackQueue
 {
 public:
@@ -79,8 +67,9 @@ public:
             glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         }
         // In the order the driver keeps the pixels (BGRA): a read in any
-        // other order makes it convert every pixel on the way, slower than
-        // the swap of two bytes when the rows are taken (Pop).
+        // other order makes it convert every pixel on the way. The consumer
+        // reorders them as it reads them (a video's conversion, a PNG's
+        // filter), off the render thread.
         glReadPixels(0, 0, GLsizei(copy.Width), GLsizei(copy.Height), GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
@@ -103,19 +92,16 @@ public:
 
         image.Width = copy.Width;
         image.Height = copy.Height;
-        const std::size_t row = std::size_t(copy.Width) * 4;
-        image.Rgba.resize(row * copy.Height);
+        image.Bgra = true;
+        image.BottomFirst = copy.BottomFirst;
+        image.Rgba.resize(std::size_t(copy.Width) * copy.Height * 4);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, copy.Buffer);
         const auto* data = static_cast<const std::uint8_t*>(glMapBufferRange(
             GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(image.Rgba.size()), GL_MAP_READ_BIT));
         bool ok = data != nullptr;
         if (ok)
         {
-            for (std::uint32_t y = 0; y < copy.Height; ++y)
-            {
-                const std::uint32_t from = copy.BottomFirst ? copy.Height - 1 - y : y;
-                BgraRowToRgba(data + std::size_t(from) * row, &image.Rgba[y * row], copy.Width);
-            }
+            std::memcpy(image.Rgba.data(), data, image.Rgba.size());
             ok = glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
         }
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
@@ -157,8 +143,9 @@ Color TImage::At(std::uint32_t x, std::uint32_t y) const
     {
         return 0;
     }
-    const std::uint8_t* p = &Rgba[(std::size_t(y) * Width + x) * 4];
-    return MakeColor(p[3], p[0], p[1], p[2]);
+    const std::uint32_t row = BottomFirst ? Height - 1 - y : y;
+    const std::uint8_t* p = &Rgba[(std::size_t(row) * Width + x) * 4];
+    return Bgra ? MakeColor(p[3], p[2], p[1], p[0]) : MakeColor(p[3], p[0], p[1], p[2]);
 }
 
 TSurfaceDesc CGlDevice::BindTargetForReading(bool& bottomFirst)

@@ -22,8 +22,10 @@ public:
     virtual void Push() = 0;
     // Copies started and not yet taken.
     virtual std::size_t Size() const = 0;
-    // Waits for the oldest copy and moves its pixels into image: 4 bytes R, G,
-    // B, A per pixel, rows top first, no padding. False when the queue is empty.
+    // Waits for the oldest copy and moves its pixels into image: 4 bytes a
+    // pixel, no padding, in the driver's order (TImage::Bgra, BottomFirst),
+    // so that the render thread only copies them. False when the queue is
+    // empty.
     virtual bool Pop(TImage& image) = 0;
 };
 
