@@ -32,13 +32,16 @@ vertex VS_Material
 in vec3 inPosition;
 in vec3 inNormal;
 in vec2 inTexCoord;
+in vec4 inColor;
 out vec3 vNormal;
 out vec2 vTexCoord;
+out vec4 vColor;
 void main()
 {
     gl_Position = vec4(inPosition, 1.0) * matWorldViewProj;
     vNormal = (vec4(inNormal, 0.0) * matInvTransposeWorld).xyz;
     vTexCoord = inTexCoord;
+    vColor = inColor;
 }
 >>>
 
@@ -46,10 +49,12 @@ fragment PS_Material
 <<<
 in vec3 vNormal;
 in vec2 vTexCoord;
+in vec4 vColor;
 out vec4 outColor;
 void main()
 {
-    vec4 color = texture(txScene, vTexCoord) * vecBaseColor;
+    // The vertex colour is white where the model has none.
+    vec4 color = texture(txScene, vTexCoord) * vecBaseColor * vColor;
     if (color.a < fAlphaCutoff)
         discard;
     // Light from the camera: faces towards it fully lit, faces at a right

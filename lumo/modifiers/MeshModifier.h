@@ -62,7 +62,8 @@ public:
 // the output is `change` applied to vertex i of the input. Normals and
 // texture coordinates are copied unchanged. `change(in, x, y, z)` receives
 // the input vertex (eight floats) and x, y, z preset to its position.
-// The output keeps the input's indices, so a shared corner is changed once.
+// The output keeps the input's indices (a shared corner is changed once) and
+// vertex colours.
 // An input without vertices empties the output.
 template <typename F>
 Orka::Pyre::CMeshBuffer* TransformVertices(Orka::Pyre::CMeshBuffer& output,
@@ -74,6 +75,7 @@ Orka::Pyre::CMeshBuffer* TransformVertices(Orka::Pyre::CMeshBuffer& output,
     const bool readable = in.LockForRead();
     output.GetFrames() = in.GetFrames();
     output.ShareIndices(in);
+    output.ShareColors(in);
     // A failed allocation leaves the output at another count: keep it as it was.
     if (readable && output.GetVertexCount() == count && output.LockForWrite())
     {

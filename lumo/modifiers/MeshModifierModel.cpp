@@ -4,8 +4,10 @@
 #include "orka/system/DebugOutput.h"
 #include "orka/system/FileAccess.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace Lumo
 {
@@ -73,6 +75,23 @@ Orka::Pyre::CMeshBuffer* CMeshModifierModel::Compute(Orka::Pyre::CMeshBuffer*)
         }
         written = m_Output.Unlock();
     }
+    // Vertex colours where any part has them; white for a part without.
+    std::vector<std::uint32_t> colors;
+    for (const Orka::Models::TModelObject* part : found)
+        if (!part->colors.empty())
+            colors.resize(vertices, 0xFFFFFFFFu);
+    if (!colors.empty())
+    {
+        std::size_t at = 0;
+        for (const Orka::Models::TModelObject* part : found)
+        {
+            std::copy(part->colors.begin(), part->colors.end(),
+                      colors.begin() + std::ptrdiff_t(at));
+            at += part->vertices.size();
+        }
+    }
+    m_Output.SetColors(written ? colors.data() : nullptr,
+                       written ? static_cast<std::uint32_t>(colors.size()) : 0);
     if (!written)
         m_Output.SetIndices(nullptr, 0);
     else if (found.size() == 1)

@@ -174,6 +174,8 @@ int CGltfBuilder::AddMesh(const std::string& name, const std::vector<TPrimitive>
             primitive["attributes"]["NORMAL"] = p.normal;
         if (p.texcoord >= 0)
             primitive["attributes"]["TEXCOORD_0"] = p.texcoord;
+        if (p.color >= 0)
+            primitive["attributes"]["COLOR_0"] = p.color;
         if (p.indices >= 0)
             primitive["indices"] = p.indices;
         if (p.material >= 0)

@@ -26,7 +26,8 @@ public:
         int texcoord = -1;
         int indices = -1;
         int material = -1;
-        int mode = -1; // -1: not written (triangles)
+        int color = -1; // COLOR_0
+        int mode = -1;  // -1: not written (triangles)
     };
     struct TNode
     {

@@ -730,6 +730,25 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
         !View(texcoordIndex, TINYGLTF_TYPE_VEC2, m_Quantized ? kAnyComponent : kTexCoord,
               "texture coordinate", texcoords))
         return false;
+    // Vertex colours: RGB or RGBA, floats or normalised unsigned integers.
+    SView colors;
+    const int colorIndex = attribute("COLOR_0");
+    if (colorIndex >= 0)
+    {
+        const std::size_t at = std::size_t(colorIndex);
+        const int type =
+            at < m_Gltf.accessors.size() && m_Gltf.accessors[at].type == TINYGLTF_TYPE_VEC3
+                ? TINYGLTF_TYPE_VEC3
+                : TINYGLTF_TYPE_VEC4;
+        if (!View(colorIndex, type,
+                  {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
+                   TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
+                  "colour", colors))
+            return false;
+        colors.normalized = true;
+        if (colors.count != n)
+            return Fail(where + " has attributes of different counts");
+    }
     if ((normalIndex >= 0 && normals.count != n) || (texcoordIndex >= 0 && texcoords.count != n))
         return Fail(where + " has attributes of different counts");
     if (m_Vertices + n > kMaxModelVertices)
@@ -851,6 +870,23 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
         }
     };
     InSlices(n, 1, convert);
+    if (colorIndex >= 0)
+    {
+        const bool rgba = m_Gltf.accessors[std::size_t(colorIndex)].type == TINYGLTF_TYPE_VEC4;
+        const auto byte = [](float f) {
+            return std::uint32_t(std::clamp(std::isfinite(f) ? f : 0.0f, 0.0f, 1.0f) * 255.0f +
+                                 0.5f);
+        };
+        object.colors.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const unsigned char* c = colors.data + i * colors.stride;
+            const std::uint32_t a = rgba ? byte(ComponentAt(colors, c, 3)) : 255;
+            object.colors[i] = a << 24 | byte(ComponentAt(colors, c, 0)) << 16 |
+                               byte(ComponentAt(colors, c, 1)) << 8 |
+                               byte(ComponentAt(colors, c, 2));
+        }
+    }
     object.indices = std::move(triangles);
     if (normalIndex < 0)
         ComputeNormals(object, std::vector<bool>(n, true));

@@ -63,6 +63,9 @@ struct TModelObject
     std::string name;
     VertexList vertices;
     IndexList indices;
+    // The file's vertex colours (COLOR_0), 0xAARRGGBB, one per vertex, which
+    // multiply the base colour; empty when it has none.
+    std::vector<std::uint32_t> colors;
     // The base-colour image, as a path relative to the working directory
     // (the model's folder joined with the file's reference); empty when the
     // object has none or its image is stored inside the model file.

@@ -68,6 +68,23 @@ bool CMeshBuffer::SetIndices(const std::uint32_t* indices, std::uint32_t count)
     return true;
 }
 
+bool CMeshBuffer::SetColors(const std::uint32_t* colors, std::uint32_t count)
+{
+    m_Colors.reset();
+    CPyre* pyre = GetPyre();
+    Device::IDevice* device = pyre != nullptr ? pyre->GetDevice() : nullptr;
+    if (colors == nullptr || count == 0 || device == nullptr)
+        return count == 0;
+    Device::VertexBufferPtr buffer = device->CreateVertexBuffer(count * 4);
+    void* data = buffer ? buffer->Lock() : nullptr;
+    if (data == nullptr)
+        return false;
+    std::memcpy(data, colors, std::size_t(count) * 4);
+    buffer->Unlock();
+    m_Colors = std::move(buffer);
+    return true;
+}
+
 void CMeshBuffer::ShareIndices(const CMeshBuffer& other)
 {
     m_IndexBuffer = other.m_IndexBuffer;
@@ -126,6 +143,7 @@ void CMeshBuffer::Draw(double time, bool keepWorld)
     if (!m_VertexBuffer)
         return;
     device->SetFVF(Device::kFvfMesh);
+    device->SetColorStream(m_Colors);
     const std::uint32_t passes = pyre->BeginShading();
     for (std::uint32_t i = 0; i < passes; ++i)
     {
@@ -139,6 +157,7 @@ void CMeshBuffer::Draw(double time, bool keepWorld)
         pyre->EndPass();
     }
     pyre->EndShading();
+    device->SetColorStream(nullptr);
 }
 
 void CMeshBuffer::DrawCopies(const std::vector<Orka::Math::TMatrix>& worlds)
@@ -163,6 +182,7 @@ void CMeshBuffer::DrawCopies(const std::vector<Orka::Math::TMatrix>& worlds)
     if (!m_VertexBuffer)
         return;
     device->SetFVF(Device::kFvfMesh);
+    device->SetColorStream(m_Colors);
     // Without a shader: one pass, lighting off and the fixed transforms set.
     pyre->BeginShading();
     pyre->BeginPass(0);
@@ -175,6 +195,7 @@ void CMeshBuffer::DrawCopies(const std::vector<Orka::Math::TMatrix>& worlds)
                                     worlds.data(), worlds.size());
     pyre->EndPass();
     pyre->EndShading();
+    device->SetColorStream(nullptr);
 }
 
 } // namespace Orka::Pyre

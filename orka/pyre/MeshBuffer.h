@@ -47,6 +47,12 @@ public:
     // changes vertices but keeps how they make triangles.
     void ShareIndices(const CMeshBuffer& other);
     std::uint32_t GetIndexCount() const { return m_IndexCount; }
+    // A colour (0xAARRGGBB) per vertex that the vertex's surface is
+    // multiplied by; count 0 (or null) removes them (every vertex white). A
+    // new buffer each call, as for SetIndices.
+    bool SetColors(const std::uint32_t* colors, std::uint32_t count);
+    void ShareColors(const CMeshBuffer& other) { m_Colors = other.m_Colors; }
+    const Device::VertexBufferPtr& GetColorBuffer() const { return m_Colors; }
     const Device::IndexBuffer32Ptr& GetIndexBuffer() const { return m_IndexBuffer; }
     // The number of triangles drawn.
     std::uint32_t GetTriangleCount() const
@@ -75,6 +81,7 @@ private:
     Device::VertexBufferPtr m_VertexBuffer;
     std::uint32_t m_IndexCount = 0;
     Device::IndexBuffer32Ptr m_IndexBuffer;
+    Device::VertexBufferPtr m_Colors;
     std::vector<Orka::Math::TMatrix> m_Frames;
     Device::TMeshVertex* m_Locked = nullptr;
 };

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -52,10 +53,13 @@ std::string TwoTexels(std::uint32_t left, std::uint32_t right)
 
 // A quad from (-1, -1) to (1, 1) at z = 0 facing +z (glTF's view of the
 // camera below), u across and v down, with the material given.
-CGltfBuilder Quad(const CGltfBuilder::TMaterial& material)
+CGltfBuilder Quad(const CGltfBuilder::TMaterial& material,
+                  const std::function<int(CGltfBuilder&)>& colors = {})
 {
     CGltfBuilder b;
     CGltfBuilder::TPrimitive p;
+    if (colors)
+        p.color = colors(b);
     p.position = b.AddFloats({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, 3);
     p.normal = b.AddFloats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, 3);
     p.texcoord = b.AddFloats({0, 1, 1, 1, 1, 0, 0, 0}, 2);
@@ -156,6 +160,65 @@ TEST(ModelLook, ImagesInsideTheFileFactorsAndAlphaModesAreDrawnAsTheFileSays)
         RenderImport(file, left, right);
         EXPECT_TRUE(PyreTest::ColorNear(left, c.left, 4));
         EXPECT_TRUE(PyreTest::ColorNear(right, c.right, 4));
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// Vertex colours multiply the base colour, in each form the format allows:
+// float RGB and RGBA, normalised unsigned bytes and shorts. The quad's four
+// corners share one colour, so the probes see it unblended.
+TEST(ModelLook, VertexColoursMultiplyTheBaseColour)
+{
+    const PyreApp::CStartupBuilders builders{};
+    PyreTest::CTempDir dir{"pyre-model-colours"};
+    PyreTest::CInDirectory in{dir.Path()};
+    PyreTest::CMessageCapture messages;
+    // Integers written as the index helper writes them, then made a
+    // normalised colour accessor of `components`.
+    const auto integers = [](std::vector<std::uint32_t> corner, int bytes)
+    {
+        return [corner, bytes](CGltfBuilder& b)
+        {
+            std::vector<std::uint32_t> values;
+            for (int i = 0; i < 4; ++i)
+                values.insert(values.end(), corner.begin(), corner.end());
+            const int accessor = b.AddIndices(values, bytes);
+            auto& json = b.Json()["accessors"][std::size_t(accessor)];
+            json["type"] = corner.size() == 3 ? "VEC3" : "VEC4";
+            json["count"] = 4;
+            json["normalized"] = true;
+            return accessor;
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<int(CGltfBuilder&)> colors;
+        std::uint32_t left, right;
+    } cases[] = {
+        {"float RGB",
+         [](CGltfBuilder& b) {
+             return b.AddFloats({1, 0.5f, 0, 1, 0.5f, 0, 1, 0.5f, 0, 1, 0.5f, 0}, 3);
+         },
+         0xFF0000, 0xFF8000},
+        {"float RGBA",
+         [](CGltfBuilder& b) {
+             return b.AddFloats({0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1}, 4);
+         },
+         0x000000, 0x00FFFF},
+        {"normalised bytes RGBA", integers({255, 0, 255, 255}, 1), 0xFF0000, 0xFF00FF},
+        {"normalised shorts RGB", integers({0, 65535, 32768}, 2), 0x000000, 0x00FF80},
+    };
+    const std::string redWhite = TwoTexels(0xFFFF0000, 0xFFFFFFFF);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Quad({.imageBytes = redWhite}, c.colors).WriteGlb("colours.glb"));
+        std::uint32_t left = 0, right = 0;
+        RenderImport("colours.glb", left, right);
+        EXPECT_TRUE(PyreTest::ColorNear(left, c.left, 4)) << std::hex << left;
+        EXPECT_TRUE(PyreTest::ColorNear(right, c.right, 4)) << std::hex << right;
+        std::filesystem::remove("colours.glb");
     }
     EXPECT_TRUE(messages.Messages().empty());
 }

@@ -121,6 +121,10 @@ public:
     virtual void SetStreamSource(std::uint32_t stream, const VertexBufferPtr& buffer,
                                  std::uint32_t offsetBytes, std::uint32_t stride) = 0;
     virtual void SetIndices(const IndexBufferPtr& indices) = 0;
+    // Per-vertex colours of kFvfMesh draws: one 0xAARRGGBB per vertex of
+    // stream 0, which the vertex's colour (white without) becomes. Null, or
+    // a buffer shorter than a draw needs: every vertex white.
+    virtual void SetColorStream(const VertexBufferPtr& /*colors*/) {}
     // Draws primitiveCount primitives from stream 0 starting at startVertex.
     virtual bool DrawPrimitive(EPrimitive type, std::uint32_t startVertex,
                                std::uint32_t primitiveCount) = 0;

@@ -107,9 +107,20 @@ void CGlDevice::SetIndices(const IndexBufferPtr& indices)
     }
 }
 
-void CGlDevice::SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride)
+GLuint CGlDevice::ColorsFor(std::uint64_t vertices) const
 {
-    if (!m_Gl.ChangeAttribs({buffer, m_Fvf, stride, offset, true}))
+    const auto* colors = static_cast<const CGlVertexBuffer*>(m_ColorStream.get());
+    if (m_Fvf != kFvfMesh || colors == nullptr || vertices * 4 > colors->GetSize())
+    {
+        return 0;
+    }
+    return colors->Name();
+}
+
+void CGlDevice::SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride,
+                                GLuint colors)
+{
+    if (!m_Gl.ChangeAttribs({buffer, m_Fvf, stride, offset, colors, true}))
     {
         return;
     }
@@ -129,8 +140,13 @@ void CGlDevice::SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint3
         glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, s, base(0));
         glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, s, base(12));
         glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, s, base(24));
+        if (colors != 0)
+        {
+            BindArrayBuffer(colors);
+            glVertexAttribPointer(kAttribColor, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4, nullptr);
+        }
     }
-    m_Gl.EnableAttribArray(kAttribColor, screen);
+    m_Gl.EnableAttribArray(kAttribColor, screen || colors != 0);
     m_Gl.EnableAttribArray(kAttribNormal, !screen);
 }
 
@@ -236,7 +252,7 @@ bool CGlDevice::DrawPrimitive(EPrimitive type, std::uint32_t startVertex,
     {
         return false;
     }
-    SetupAttributes(vb->Name(), m_StreamOffset, m_StreamStride);
+    SetupAttributes(vb->Name(), m_StreamOffset, m_StreamStride, ColorsFor(startVertex + count));
     glDrawArrays(GlPrimitive(type), GLint(startVertex), GLsizei(count));
     return true;
 }
@@ -276,7 +292,7 @@ bool CGlDevice::DrawPrimitiveCopies(EPrimitive type, std::uint32_t startVertex,
     {
         return false;
     }
-    SetupAttributes(vb->Name(), m_StreamOffset, m_StreamStride);
+    SetupAttributes(vb->Name(), m_StreamOffset, m_StreamStride, ColorsFor(startVertex + vertices));
     glDrawArraysInstanced(GlPrimitive(type), GLint(startVertex), GLsizei(vertices), GLsizei(count));
     EndCopies();
     return true;
@@ -363,7 +379,7 @@ bool CGlDevice::DrawIndexed32(EPrimitive type, const IndexBuffer32Ptr& indices,
         return false;
     }
     SetupAttributes(static_cast<CGlVertexBuffer*>(m_Stream.get())->Name(), m_StreamOffset,
-                    m_StreamStride);
+                    m_StreamStride, ColorsFor(std::uint64_t(ib->MaxIndex()) + 1));
     BindElementBuffer(ib->Name());
     glDrawElements(GlPrimitive(type), GLsizei(count), GL_UNSIGNED_INT, nullptr);
     return true;
@@ -398,7 +414,7 @@ bool CGlDevice::DrawIndexed32Copies(EPrimitive type, const IndexBuffer32Ptr& ind
         return false;
     }
     SetupAttributes(static_cast<CGlVertexBuffer*>(m_Stream.get())->Name(), m_StreamOffset,
-                    m_StreamStride);
+                    m_StreamStride, ColorsFor(std::uint64_t(ib->MaxIndex()) + 1));
     BindElementBuffer(ib->Name());
     glDrawElementsInstanced(GlPrimitive(type), GLsizei(vertices), GL_UNSIGNED_INT, nullptr,
                             GLsizei(count));

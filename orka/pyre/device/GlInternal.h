@@ -183,6 +183,7 @@ public:
     void SetStreamSource(std::uint32_t stream, const VertexBufferPtr& buffer,
                          std::uint32_t offsetBytes, std::uint32_t stride) override;
     void SetIndices(const IndexBufferPtr& indices) override;
+    void SetColorStream(const VertexBufferPtr& colors) override { m_ColorStream = colors; }
     bool DrawPrimitive(EPrimitive type, std::uint32_t startVertex,
                        std::uint32_t primitiveCount) override;
     bool DrawIndexedPrimitive(EPrimitive type, std::int32_t baseVertex, std::uint32_t minIndex,
@@ -271,7 +272,12 @@ private:
     void ApplyRenderStates();
     void ApplyViewportAndScissor();
     void ApplyClipOrigin();
-    void SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride);
+    // colors: the per-vertex colour buffer of a mesh draw (ColorsFor), or 0.
+    void SetupAttributes(GLuint buffer, std::uintptr_t offset, std::uint32_t stride,
+                         GLuint colors = 0);
+    // The colour stream's buffer when this is a mesh draw and it holds a
+    // colour for each of `vertices` vertices; else 0.
+    GLuint ColorsFor(std::uint64_t vertices) const;
     // Puts the instanced program and each copy's matrix in place; the caller
     // sets the attributes and draws count instances, then calls EndCopies.
     bool BeginCopies(const Orka::Math::TMatrix* worlds, std::size_t count);
@@ -303,6 +309,7 @@ private:
     std::uint32_t m_StreamOffset = 0;
     std::uint32_t m_StreamStride = 0;
     IndexBufferPtr m_Indices;
+    VertexBufferPtr m_ColorStream;
     EBuiltinShading m_BuiltinShading = EBuiltinShading::Auto;
     GLuint m_EffectProgram = 0;
     GLint m_EffectClipFix = -1;

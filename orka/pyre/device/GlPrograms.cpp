@@ -65,8 +65,8 @@ void main()
 }
 )";
 
-// Mesh vertices have no colour: the vertex colour is white, as in the
-// fixed-function default.
+// The built-in program draws mesh vertices in white, as in the
+// fixed-function default (a mesh's colour stream is read by effects).
 const char* const kBuiltinFragment = R"(
 out vec4 outColor;
 #if SCREEN

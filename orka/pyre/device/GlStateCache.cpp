@@ -73,7 +73,7 @@ void CGlStateCache::OnBufferDeleted(GLuint name)
     {
         m_ElementBuffer = 0;
     }
-    if (m_Attribs.Buffer == name)
+    if (m_Attribs.Buffer == name || (name != 0 && m_Attribs.Colors == name))
     {
         m_Attribs.Valid = false;
     }
@@ -189,7 +189,7 @@ bool CGlStateCache::ChangeAttribs(const TGlAttribState& wanted)
 {
     const TGlAttribState& a = m_Attribs;
     if (a.Valid && a.Buffer == wanted.Buffer && a.Fvf == wanted.Fvf && a.Stride == wanted.Stride &&
-        a.Offset == wanted.Offset)
+        a.Offset == wanted.Offset && a.Colors == wanted.Colors)
     {
         return false;
     }

@@ -21,6 +21,7 @@ struct TGlAttribState
     std::uint32_t Fvf = 0;
     std::uint32_t Stride = 0;
     std::uintptr_t Offset = 0;
+    GLuint Colors = 0; // the per-vertex colour buffer of a mesh draw; 0: none
     bool Valid = false;
 };
 
