@@ -33,6 +33,9 @@ class IParametrizableAgregation;
 class IParametrizableAgregation2
 {
 public:
+    // Room for the five of a parameter set, which each add themselves.
+    IParametrizableAgregation2() { m_Aggregations.reserve(kKinds); }
+    static constexpr std::size_t kKinds = 5;
     // One entry per aggregation, in construction order.
     std::vector<IParametrizableAgregation*> m_Aggregations;
 };
