@@ -80,7 +80,7 @@ printf "whole export %.2f s; 4 chunks %.2f s + join %.2f s; overhead %.1f%% (goa
   "$(awk -v o="$overhead" 'BEGIN { print (o < 0.10 ? "met" : "not met") }')"
 
 echo
-echo "3. the whole export against 14 chunks at once on this machine + join ($size, $fps fps)"
+echo "3. the whole export against 14 chunks and the music at once on this machine + join ($size, $fps fps)"
 # Each chunk gets its share of the cores this script may use (taskset), so
 # that the player sizes its threads to it; the chunks that replay the most
 # frames before their range start first.
@@ -109,12 +109,22 @@ for ((i = parts - 1; i >= 0; i--)); do
     2>"$out/plog-$i" &
   pids+=($!)
 done
+# The run's music, encoded once beside the chunks (as the farm scripts do),
+# on the cores of the last chunk, which has the most.
+list=$(IFS=,; echo "${cpus[*]:$((((parts - 1) * k) % ${#cpus[@]}))}")
+/usr/bin/time -f "%M" -o "$out/peak-music" taskset -c "$list" "$player" -C samples/demo \
+  --headless --size "$size" --fps "$fps" --record-music "$out/music.mp4" 2>"$out/mlog" &
+pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid"; done
 for ((i = 0; i < parts; i++)); do [[ -f $out/p-$i.mp4 ]] && chunks+=("$out/p-$i.mp4"); done
-"$player" -C samples/demo --join "$out/joined14.mp4" "${chunks[@]}" 2>"$out/log"
+join_start=$(date +%s.%N)
+"$player" -C samples/demo --join "$out/joined14.mp4" "$out/music.mp4" "${chunks[@]}" 2>"$out/log"
+join_end=$(date +%s.%N)
 end=$(date +%s.%N)
 farm=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-peak=$(cat "$out"/peak-* | sort -n | tail -1)
+peak=$(cat "$out"/peak-[0-9]* | sort -n | tail -1)
+printf 'the join alone: %.2f s; load average: %s\n' \
+  "$(awk -v a="$join_start" -v b="$join_end" 'BEGIN { print b - a }')" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf "whole export %.2f s; 14 chunks at once + join %.2f s: %.2fx (goal >= 1.8x: %s); largest chunk peak %d MiB (goal <= 200)\n" \
   "$whole" "$farm" "$(awk -v w="$whole" -v f="$farm" 'BEGIN { print w / f }')" \
   "$(awk -v w="$whole" -v f="$farm" 'BEGIN { print (w / f >= 1.8 ? "met" : "not met") }')" \

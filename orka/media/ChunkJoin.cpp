@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -34,6 +35,9 @@ struct TChunk
     TChunkInfo Info;
     CodecParametersPtr Codec;
     AVRational TimeBase{0, 1};
+
+    // The run's music (--record-music) instead of a chunk of its frames.
+    bool Music = false;
 
     void Close() { Format.reset(); }
     const AVCodecParameters* Parameters() const { return Codec.get(); }
@@ -65,6 +69,12 @@ bool OpenChunk(const std::string& path, TChunk& chunk, std::string& error)
         return Fail(error, fmt::format("{}: not an .mp4 chunk", path));
     chunk.Stream =
         Ff().av_find_best_stream(chunk.Format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    // The music of the run recorded beside its chunks (--record-music): sound
+    // alone, with the same description.
+    chunk.Music = chunk.Stream < 0 && chunk.Format->nb_streams == 1 &&
+                  chunk.Format->streams[0]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    if (chunk.Music)
+        chunk.Stream = 0;
     if (chunk.Stream < 0)
         return Fail(error, fmt::format("{}: no video", path));
     if (chunk.Format->nb_streams != 1)
@@ -92,7 +102,8 @@ bool ReopenChunk(TChunk& chunk, std::string& error)
     TChunk again;
     if (!OpenChunk(chunk.Path, again, error))
         return false;
-    if (again.Info.First != chunk.Info.First || again.Info.Frames != chunk.Info.Frames ||
+    if (again.Music != chunk.Music || again.Info.First != chunk.Info.First ||
+        again.Info.Frames != chunk.Info.Frames ||
         !SameEncoding(again.Parameters(), chunk.Parameters()) ||
         av_cmp_q(again.TimeBase, chunk.TimeBase) != 0)
         return Fail(error, fmt::format("{}: changed while being joined", chunk.Path));
@@ -177,6 +188,25 @@ bool MusicOf(const std::vector<TChunk>& chunks, std::vector<TMusicStart>& all, s
     return true;
 }
 
+// The music recorded beside the chunks must be of their run, and hold every
+// music start they saw.
+bool CheckMusic(const TChunk& music, const TChunk& first, const std::vector<TMusicStart>& starts,
+                std::string& error)
+{
+    if (music.Info.Run != first.Info.Run || music.Info.Fps != first.Info.Fps ||
+        music.Info.DemoFrames != first.Info.DemoFrames)
+        return Fail(error, fmt::format("{}: the music of another run than {} (run {} against {})",
+                                       music.Path, first.Path, ShortRun(music.Info.Run),
+                                       ShortRun(first.Info.Run)));
+    for (const TMusicStart& start : starts)
+        if (std::find(music.Info.Music.begin(), music.Info.Music.end(), start) ==
+            music.Info.Music.end())
+            return Fail(error, fmt::format("{}: lacks the music start at frame {} ({}) that the "
+                                           "chunks saw",
+                                           music.Path, start.Frame, start.File));
+    return true;
+}
+
 bool SamePath(const std::string& a, const std::string& b)
 {
     std::error_code ec;
@@ -195,6 +225,8 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
         return Fail(error, "no chunks to join");
     std::vector<TChunk> chunks;
     chunks.reserve(paths.size());
+    // The run's music, recorded beside the chunks: copied, not encoded here.
+    std::optional<TChunk> recorded;
     for (const std::string& path : paths)
     {
         if (SamePath(path, output))
@@ -203,14 +235,24 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
         if (!OpenChunk(path, chunk, error))
             return false;
         chunk.Close();
-        chunks.push_back(std::move(chunk));
+        if (chunk.Music && recorded)
+            return Fail(error, fmt::format("{}: a second music file for the join (after {})", path,
+                                           recorded->Path));
+        if (chunk.Music)
+            recorded.emplace(std::move(chunk));
+        else
+            chunks.push_back(std::move(chunk));
     }
+    if (chunks.empty())
+        return Fail(error, "no chunks to join (only music)");
     std::stable_sort(chunks.begin(), chunks.end(),
                      [](const TChunk& a, const TChunk& b) { return a.Info.First < b.Info.First; });
     if (!CheckCover(chunks, error))
         return false;
     std::vector<TMusicStart> starts;
     if (!MusicOf(chunks, starts, error))
+        return false;
+    if (recorded && !CheckMusic(*recorded, chunks.front(), starts, error))
         return false;
 
     const TChunkInfo& run = chunks.front().Info;
@@ -232,7 +274,17 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
     if (video < 0)
         return fail(reason);
     CMusicTrack music(run.Fps);
-    if (!music.Open(out, reason))
+    int sound = -1;
+    if (recorded)
+    {
+        if (!ReopenChunk(*recorded, error))
+            return false;
+        sound = out.AddCopiedStream(recorded->Parameters(), recorded->TimeBase.num,
+                                    recorded->TimeBase.den, reason);
+        if (sound < 0)
+            return fail(reason);
+    }
+    else if (!music.Open(out, reason))
         return fail(reason);
     AVDictionary* muxerOptions = nullptr;
     if (std::string_view(out.Format()->name).find("matroska") == std::string_view::npos)
@@ -246,15 +298,46 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
     CMissingMusic missing(options.AllowMissingMusic);
     const auto startDue = [&](std::uint64_t upTo)
     {
-        while (nextStart < starts.size() && starts[nextStart].Frame <= upTo)
+        while (!recorded && nextStart < starts.size() && starts[nextStart].Frame <= upTo)
             if (!missing.Start(music, starts[nextStart++], reason))
                 return false;
         return true;
     };
     std::uint64_t frame = 0;
     const PacketPtr packet = MakePacket();
-    if (!packet)
+    const PacketPtr held = MakePacket();
+    if (!packet || !held)
         return fail("out of memory");
+    // The recorded music's packets that begin before frame `upTo` (all of
+    // them for none), one held back until its time comes.
+    bool holding = false, musicEnded = !recorded;
+    const auto copyMusic = [&](std::optional<std::uint64_t> upTo)
+    {
+        const AVRational base = recorded ? recorded->TimeBase : AVRational{1, 1};
+        for (;;)
+        {
+            if (!holding)
+            {
+                if (musicEnded)
+                    return true;
+                const int rc = Ff().av_read_frame(recorded->Format.get(), held.get());
+                if (rc == AVERROR_EOF)
+                {
+                    musicEnded = true;
+                    return true;
+                }
+                if (rc < 0)
+                    return Fail(reason, fmt::format("{}: {}", recorded->Path, ErrorText(rc)));
+                holding = true;
+            }
+            if (upTo && held->pts != AV_NOPTS_VALUE &&
+                held->pts >= Ff().av_rescale_q(std::int64_t(*upTo), frameTime, base))
+                return true;
+            holding = false;
+            if (!out.WritePacket(sound, held.get(), base.num, base.den, reason))
+                return false;
+        }
+    };
     for (TChunk& chunk : chunks)
     {
         if (!ReopenChunk(chunk, error))
@@ -288,7 +371,7 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
                 return fail(reason);
             ++read;
             ++frame;
-            if (!music.EncodeUpTo(frame, reason))
+            if (recorded ? !copyMusic(frame) : !music.EncodeUpTo(frame, reason))
                 return fail(reason);
         }
         if (rc != AVERROR_EOF)
@@ -301,7 +384,9 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
     }
     if (!startDue(frame))
         return fail(reason);
-    if (!music.Flush(reason) || !out.Finish(reason))
+    if (recorded ? !copyMusic(std::nullopt) : !music.Flush(reason))
+        return fail(reason);
+    if (!out.Finish(reason))
         return fail(reason);
     if (summary)
     {
@@ -309,7 +394,9 @@ bool JoinChunks(const std::string& output, const std::vector<std::string>& paths
         *summary = fmt::format("{} frames ({:.2f} s) from {} chunks joined into {} ({}, {})", frame,
                                double(frame) / run.Fps, chunks.size(),
                                std::filesystem::absolute(output, ec).string(),
-                               Ff().avcodec_get_name(firstCodec->codec_id), music.GetCodecName());
+                               Ff().avcodec_get_name(firstCodec->codec_id),
+                               recorded ? Ff().avcodec_get_name(recorded->Parameters()->codec_id)
+                                        : music.GetCodecName());
     }
     return true;
 }

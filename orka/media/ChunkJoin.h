@@ -3,7 +3,10 @@
 // FIRST..END-1 of the same run, without sound) into one video: the video
 // packets are copied, not encoded again, one chunk after the other, and the
 // demo's music is mixed and encoded once for the whole run from the music
-// starts the chunks describe. Chunks may be given in any order; a missing,
+// starts the chunks describe; or, when the run's music was recorded beside
+// the chunks (--record-music, given among them), its packets are copied too,
+// once it is found to be of their run and to hold every music start they
+// saw. Chunks may be given in any order; a missing,
 // short, overlapping or differently encoded chunk refuses the join with a
 // reason that names it, and nothing is left under the output's name.
 

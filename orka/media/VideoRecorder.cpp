@@ -59,6 +59,9 @@ struct CVideoRecorder::TState
     // The conversion from RGBA (or BGRA) to the video's pixels; null when
     // it cannot be made.
     SwsContext* Scaler(bool bgra);
+    // Starts the music due by frame index (in the order told); false with
+    // the reason when a file cannot be read and that is not allowed.
+    bool StartDueMusic(std::uint64_t index, std::string& error);
 };
 
 SwsContext* CVideoRecorder::TState::Scaler(bool bgra)
@@ -83,6 +86,26 @@ SwsContext* CVideoRecorder::TState::Scaler(bool bgra)
     if (Ff().sws_init_context(scaler, nullptr, nullptr) < 0)
         made.reset();
     return made.get();
+}
+
+bool CVideoRecorder::TState::StartDueMusic(std::uint64_t index, std::string& error)
+{
+    std::vector<TMusicStart> starts;
+    {
+        std::lock_guard lock(MusicMutex);
+        auto due = std::stable_partition(Pending.begin(), Pending.end(),
+                                         [&](const TMusicStart& s) { return s.Frame <= index; });
+        starts.assign(Pending.begin(), due);
+        Pending.erase(Pending.begin(), due);
+    }
+    if (Music)
+        for (const TMusicStart& start : starts)
+            if (std::string reason; !MissingMusic.Start(*Music, start, reason))
+            {
+                error = reason;
+                return false;
+            }
+    return true;
 }
 
 CVideoRecorder::CVideoRecorder() : m(std::make_unique<TState>()) {}
@@ -170,12 +193,15 @@ bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
         return m->Fail(error, "unknown video file type (use .mp4 or .mkv)");
     // The chunk's description is written with the index at the end, which
     // only MP4 and QuickTime files keep there.
-    if (options.VideoOnly && std::string_view(format->name).find("mp4") == std::string_view::npos &&
+    const bool described = options.VideoOnly || options.MusicOnly;
+    if (described && std::string_view(format->name).find("mp4") == std::string_view::npos &&
         std::string_view(format->name).find("mov") == std::string_view::npos)
-        return m->Fail(error, "a chunk of a ranged recording must be an .mp4 file");
+        return m->Fail(error, options.MusicOnly
+                                  ? "the music for a join of chunks must be an .mp4 file"
+                                  : "a chunk of a ranged recording must be an .mp4 file");
     if (!m->File.Create(options.Path, error))
         return m->Fail(error);
-    if (!m->OpenVideo(error))
+    if (!options.MusicOnly && !m->OpenVideo(error))
         return false;
     if (!options.VideoOnly)
     {
@@ -189,16 +215,19 @@ bool CVideoRecorder::Open(const TRecordOptions& options, std::string& error)
     // A chunk describes itself in a metadata tag of its own name.
     if (isMov)
         Ff().av_dict_set(&muxerOptions, "movflags",
-                         options.VideoOnly ? "+faststart+use_metadata_tags" : "+faststart", 0);
+                         described ? "+faststart+use_metadata_tags" : "+faststart", 0);
     const bool started = m->File.Start(&muxerOptions, error);
     Ff().av_dict_free(&muxerOptions);
     if (!started)
         return m->Fail(error);
-    const auto width = static_cast<std::uint32_t>(m->Video->width);
-    const auto height = static_cast<std::uint32_t>(m->Video->height);
-    if (width != options.Width || height != options.Height)
-        fmt::print(stderr, "{}: recorded at {}x{}, not {}x{}: the video's sides must be even\n",
-                   options.Path, width, height, options.Width, options.Height);
+    if (m->Video)
+    {
+        const auto width = static_cast<std::uint32_t>(m->Video->width);
+        const auto height = static_cast<std::uint32_t>(m->Video->height);
+        if (width != options.Width || height != options.Height)
+            fmt::print(stderr, "{}: recorded at {}x{}, not {}x{}: the video's sides must be even\n",
+                       options.Path, width, height, options.Width, options.Height);
+    }
     return true;
 }
 
@@ -224,18 +253,10 @@ bool CVideoRecorder::Write(std::uint64_t index, const std::uint8_t* rgba, std::u
 {
     if (!m->File.IsStarted())
         return m->Fail(error, "not open");
-    std::vector<TMusicStart> starts;
-    {
-        std::lock_guard lock(m->MusicMutex);
-        auto due = std::stable_partition(m->Pending.begin(), m->Pending.end(),
-                                         [&](const TMusicStart& s) { return s.Frame <= index; });
-        starts.assign(m->Pending.begin(), due);
-        m->Pending.erase(m->Pending.begin(), due);
-    }
-    if (m->Music)
-        for (const TMusicStart& start : starts)
-            if (std::string reason; !m->MissingMusic.Start(*m->Music, start, reason))
-                return m->Fail(error, reason);
+    if (m->Options.MusicOnly)
+        return m->Fail(error, "a frame for the music alone");
+    if (std::string reason; !m->StartDueMusic(index, reason))
+        return m->Fail(error, reason);
     // A chunk's frames are numbered from its first frame of the whole run.
     if (index < m->Options.FirstFrame)
         return m->Fail(error, "a frame before the recorded range");
@@ -287,13 +308,24 @@ bool CVideoRecorder::Finish(bool complete, std::string& error)
         return !complete || m->File.IsFinished();
     if (!complete)
         return true; // the output removes the temporary file
+    if (m->Options.MusicOnly)
+    {
+        // Frame by frame, as the join would mix and encode it.
+        std::string reason;
+        for (std::uint64_t frame = 0; frame < m->DemoFrames; ++frame)
+            if (!m->StartDueMusic(frame, reason) || !m->Music->EncodeUpTo(frame + 1, reason))
+                return m->Fail(error, reason);
+        if (!m->StartDueMusic(m->DemoFrames, reason))
+            return m->Fail(error, reason);
+    }
     if (m->Music && !m->Music->Flush(error))
         return m->Fail(error);
-    if (m->Options.VideoOnly)
+    if (m->Options.VideoOnly || m->Options.MusicOnly)
     {
         TChunkInfo info;
-        info.First = m->Options.FirstFrame;
-        info.End = m->Options.EndFrame;
+        info.First = m->Options.MusicOnly ? 0 : m->Options.FirstFrame;
+        info.End =
+            m->Options.MusicOnly ? std::max<std::uint64_t>(1, m->DemoFrames) : m->Options.EndFrame;
         info.Frames = m->FramesWritten;
         info.DemoFrames = m->DemoFrames;
         info.Fps = m->Options.Fps;
@@ -309,6 +341,11 @@ bool CVideoRecorder::Finish(bool complete, std::string& error)
 
 std::string CVideoRecorder::Summary() const
 {
+    if (m->Options.MusicOnly)
+        return fmt::format("the music of {} frames ({:.2f} s) recorded to {} ({})", m->DemoFrames,
+                           static_cast<double>(m->DemoFrames) / m->Options.Fps,
+                           std::filesystem::absolute(m->Options.Path).string(),
+                           m->Music ? m->Music->GetCodecName() : "no audio");
     const double seconds = static_cast<double>(m->FramesWritten) / m->Options.Fps;
     return fmt::format("{} frames ({:.2f} s) recorded to {} ({}, {})", m->FramesWritten, seconds,
                        std::filesystem::absolute(m->Options.Path).string(), GetVideoCodecName(),

@@ -40,6 +40,12 @@ struct TRecordOptions
     // A music file that cannot be read leaves its part silent (said once on
     // standard error) instead of failing the recording.
     bool AllowMissingMusic = false;
+    // No video: the demo's music of the whole run (SetDemoFrames; the starts
+    // told), with a chunk's description (ChunkInfo.h, no frames), in an .mp4
+    // written when finished: the join of the run's chunks copies it instead
+    // of encoding the music itself. Width and Height are the run's; no frame
+    // is written.
+    bool MusicOnly = false;
     std::uint64_t FirstFrame = 0;
     std::uint64_t EndFrame = 0;
 };

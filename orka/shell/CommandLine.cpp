@@ -84,6 +84,11 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
     app.add_option("--record", line.run.recordPath,
                    "encode the frames and the music into a video file (.mp4, .mkv); implies "
                    "--fps 30 unless given and --headless unless a window is asked for");
+    auto* musicOption = app.add_option(
+        "--record-music", line.run.musicPath,
+        "encode only the demo's music of the whole run into FILE.mp4 (every frame replayed "
+        "without drawing), for --join beside the chunks of --range recordings made with the "
+        "same --size, --fps and --crf; headless");
     app.add_flag("--allow-missing-music", line.run.allowMissingMusic,
                  "with --record or --join: record even when the demo's music cannot be read "
                  "(silent where it would play)");
@@ -129,6 +134,8 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
     app.add_flag("--trace", line.trace, "print the archive trace on standard output");
 
     rangeOption->excludes(framesOption);
+    for (const char* other : {"--record", "--png", "--range", "--frames", "--editor"})
+        musicOption->excludes(app.get_option(other));
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try
@@ -203,6 +210,12 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
     }
     if (line.run.countFrames && line.run.fps == 0.0)
         line.run.fps = 30.0;
+    if (!line.run.musicPath.empty())
+    {
+        if (line.run.fps == 0.0)
+            line.run.fps = 30.0;
+        line.run.headless = true;
+    }
     if (!line.run.recordPath.empty())
     {
         if (line.run.fps == 0.0)

@@ -31,6 +31,10 @@ struct SRunOptions
     // Record the frames and the music into this video file; empty means none.
     // Recording runs on the fixed-step clock (30 frames per second when fps is 0).
     std::string recordPath;
+    // Encode only the music of the whole fixed-step run into this .mp4, for
+    // the join of the run's chunks (every frame is replayed without drawing);
+    // empty means none.
+    std::string musicPath;
     // Render only frames rangeFirst to rangeEnd - 1 of the fixed-step run
     // (rangeEnd 0: no range). The frames before are replayed without their
     // pictures; numbers, times and file names stay those of the whole run.

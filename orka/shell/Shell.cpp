@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fmt/format.h>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -190,6 +191,7 @@ private:
     std::optional<CStopSignal> m_StopSignal;
     std::optional<CProgress> m_Progress;
     std::uint64_t m_RangeFirst = 0;
+    bool m_MusicOnly = false;
     std::optional<CSdlInput> m_Input;
     std::string m_ShownTitle;
     bool m_IsFullScreen = false;
@@ -272,13 +274,15 @@ int CFrameLoop::OpenSinks(std::vector<std::unique_ptr<IFrameSink>>& sinks)
         sinks.push_back(std::move(writer));
     }
     // Recording needs the fixed-step clock: frame k is at k / fps in the video.
-    if (!options.recordPath.empty() && options.fps <= 0.0)
+    const bool recording = !options.recordPath.empty() || !options.musicPath.empty();
+    if (recording && options.fps <= 0.0)
         m_App.m_RunOptions.fps = 30.0;
-    if (!options.recordPath.empty())
+    if (recording)
     {
         auto video = std::make_unique<Orka::Output::CRecordingSink>();
         Orka::Media::TRecordOptions record;
-        record.Path = options.recordPath;
+        record.Path = options.recordPath.empty() ? options.musicPath : options.recordPath;
+        record.MusicOnly = !options.musicPath.empty();
         record.Width = m_BackBufferWidth;
         record.Height = m_BackBufferHeight;
         record.Fps = options.fps;
@@ -348,13 +352,17 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
     m_StopSignal.emplace();
     m_Progress.emplace(m_Window->IsHeadless());
     m_RangeFirst = options.rangeEnd != 0 ? options.rangeFirst : 0;
+    // The music alone: every frame of the run is replayed, none drawn.
+    m_MusicOnly = !options.musicPath.empty();
+    if (m_MusicOnly)
+        m_RangeFirst = std::numeric_limits<std::uint64_t>::max();
     const double playLength = m_App.GetPlayLength();
     const std::uint64_t wholeRun = ExpectedFrames(fps, options.frames, playLength);
     if (m_Recorder)
         m_Recorder->SetDemoFrames(ExpectedFrames(fps, 0, playLength));
     // The chunks of one run carry one identity: the join refuses a chunk of
     // another demo, of changed files or of other settings.
-    if (m_Recorder && options.rangeEnd != 0)
+    if (m_Recorder && (options.rangeEnd != 0 || !options.musicPath.empty()))
         m_Recorder->SetRunIdentity(Orka::Media::RunIdentity(
             fmt::format("fps {:.17g} size {}x{} crf {} frames {}", fps, m_BackBufferWidth,
                         m_BackBufferHeight, options.crf, wholeRun),
@@ -429,6 +437,14 @@ bool CFrameLoop::ReplayToRangeStart()
             break;
     }
     m_Device->SetBackBufferDrawsSkipped(false);
+    if (m_MusicOnly)
+    {
+        // Music cut short by a stop would lack the later starts: none is kept.
+        if (m_StoppedBy != 0 && m_Result == 0)
+            m_Result = 128 + m_StoppedBy;
+        m_RangeFirst = m_Frames;
+        return false; // the run's end: nothing is rendered after it
+    }
     if (m_App.m_ExitRequested && m_Frames < m_RangeFirst)
     {
         m_Progress->Done(

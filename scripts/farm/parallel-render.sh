@@ -73,7 +73,15 @@ for var in FARM_PYRE FARM_DEMO FARM_CHUNKS FARM_SIZE FARM_FPS FARM_CRF FARM_SHAR
 done
 # Input lines: padded first (the chunk's name), first, end; the last chunk
 # first, as the one that replays the most frames before its range.
+# The run's music is encoded once, here, beside the chunks (it replays the
+# run without drawing and takes about one core), so that the join only
+# copies packets.
+music="$chunks/music.mp4"
+"$pyre" -C "$demo" "${render_options[@]}" --record-music "$music" &
+music_job=$!
 for ((first = (total - 1) / chunk * chunk; first >= 0; first -= chunk)); do
   printf '%09d %d %d\n' "$first" "$first" "$((first + chunk))"
-done | parallel -q "${parallel_options[@]}" bash -c "$command" farm-chunk '{1}' '{2}' '{3}' '{%}'
-exec "$pyre" -C "$demo" --join "$out" "${files[@]}"
+done | parallel -q "${parallel_options[@]}" bash -c "$command" farm-chunk '{1}' '{2}' '{3}' '{%}' ||
+  { code=$?; kill "$music_job" 2>/dev/null; wait "$music_job" 2>/dev/null; exit "$code"; }
+wait "$music_job"
+exec "$pyre" -C "$demo" --join "$out" "$music" "${files[@]}"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders a demo on a Slurm cluster: a job array of chunk recordings (one
-# chunk a task) and a join job that runs when every task has succeeded.
+# chunk a task, and one more for the music) and a join job that runs when every task has succeeded.
 # Prints the two job ids. The demo folder, the output's folder and the player
 # must be on a filesystem every node shares.
 #   scripts/farm/slurm-render.sh --chunk 600 --size 3840x2160 --fps 60 \
@@ -26,9 +26,12 @@ farm_parse "$@"
 total=$(farm_count)
 tasks=$(((total + chunk - 1) / chunk))
 mkdir -p -- "$chunks"
+# Task TASKS (one past the chunks) encodes the run's music beside them, so
+# that the join only copies packets.
 array=$(sbatch --parsable "${sbatch_options[@]}" --job-name=pyre-chunk \
-  --array="0-$((tasks - 1))" --output="$chunks/chunk-%a.log" \
-  "$here/slurm-chunk.sbatch" "$chunk" "$retries" "$pyre" "$demo" "$chunks" "${render_options[@]}")
+  --array="0-$tasks" --output="$chunks/chunk-%a.log" \
+  "$here/slurm-chunk.sbatch" "$chunk" "$retries" "$pyre" "$demo" "$chunks" "$tasks" \
+  "${render_options[@]}")
 array=${array%%;*}
 join=$(sbatch --parsable "${sbatch_options[@]}" --job-name=pyre-join \
   --dependency="afterok:$array" --kill-on-invalid-dep=yes --output="$chunks/join.log" \

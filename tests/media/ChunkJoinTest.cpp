@@ -94,6 +94,40 @@ protected:
         return path;
     }
 
+    // The run's music alone (--record-music), of run `run`, with the start
+    // at frame 5 unless none.
+    fs::path Music(const std::string& run, bool start = true)
+    {
+        const fs::path path = m_Dir / ("music-" + std::to_string(m_Chunks++) + ".mp4");
+        CVideoRecorder recorder;
+        TRecordOptions options;
+        options.Path = path.string();
+        options.Width = kW;
+        options.Height = kH;
+        options.Fps = kFps;
+        options.MusicOnly = true;
+        std::string error;
+        EXPECT_TRUE(recorder.Open(options, error)) << error;
+        recorder.SetDemoFrames(kDemoFrames);
+        recorder.SetRunIdentity(run);
+        if (start)
+            recorder.AddMusic(m_Music.string(), 0.5, 5);
+        EXPECT_TRUE(recorder.Finish(true, error)) << error;
+        return path;
+    }
+
+    // Every sample of a file's sound, left and right.
+    static std::vector<std::int16_t> Sound(const fs::path& path)
+    {
+        CAudioDecoder decoder;
+        std::string error;
+        EXPECT_TRUE(decoder.Open(path.string(), error)) << error;
+        std::vector<std::int16_t> all, piece(2 * 4096);
+        for (std::size_t got; (got = decoder.Read(piece.data(), 4096)) > 0;)
+            all.insert(all.end(), piece.begin(), piece.begin() + std::ptrdiff_t(2 * got));
+        return all;
+    }
+
     // Joins, expecting a refusal whose message holds `says`; no output is left.
     void ExpectRefused(const std::vector<fs::path>& chunks, const std::string& says)
     {
@@ -337,4 +371,35 @@ TEST(ChunkRecording, OnlyIntoMp4)
     std::string error;
     EXPECT_FALSE(recorder.Open(options, error));
     EXPECT_NE(error.find(".mp4"), std::string::npos) << error;
+}
+
+// The run's music recorded beside the chunks is copied into the join: the
+// same pictures and the same sound as a join that encodes the music itself.
+// Music of another run, or without a start the chunks saw, or a second music
+// file, refuses the join.
+TEST_F(ChunkJoin, MusicRecordedBesideTheChunksIsCopiedAsTheJoinWouldEncodeIt)
+{
+    const std::vector<fs::path> chunks = {Chunk(0, 20), Chunk(20, 40)};
+    const fs::path music = Music(m_Run);
+    const fs::path encoded = m_Dir / "encoded.mp4", copied = m_Dir / "copied.mp4";
+    std::string error, summary;
+    ASSERT_TRUE(JoinChunks(encoded.string(), {chunks[0].string(), chunks[1].string()}, error))
+        << error;
+    ASSERT_TRUE(JoinChunks(
+        copied.string(), {chunks[1].string(), music.string(), chunks[0].string()}, error, &summary))
+        << error;
+    EXPECT_NE(summary.find("40 frames"), std::string::npos) << summary;
+    const std::vector<PyreTest::TMediaStream> streams = PyreTest::ProbeMedia(copied);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].packets, 40);
+    EXPECT_EQ(streams[1].codec, "aac");
+    EXPECT_EQ(PyreTest::DecodeVideoFrames(copied), PyreTest::DecodeVideoFrames(encoded));
+    const std::vector<std::int16_t> sound = Sound(copied);
+    EXPECT_GT(sound.size(), std::size_t(3 * kRate) * 2);
+    EXPECT_TRUE(sound == Sound(encoded));
+
+    ExpectRefused({chunks[0], chunks[1], Music("fedcba9876543210")}, "the music of another run");
+    ExpectRefused({chunks[0], chunks[1], Music(m_Run, false)}, "lacks the music start at frame 5");
+    ExpectRefused({chunks[0], music, chunks[1], Music(m_Run)}, "a second music file");
+    ExpectRefused({music}, "only music");
 }

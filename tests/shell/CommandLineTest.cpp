@@ -53,12 +53,16 @@ TEST(CommandLine, RecordImpliesTheFixedClockAndHeadlessUnlessAWindowIsAsked)
         {{"--record", "a.mp4", "--fps", "60"}, 60.0, true},
         {{"--record", "a.mkv", "--windowed"}, 30.0, false},
         {{"--record", "a.mkv", "--editor"}, 30.0, false},
+        {{"--record-music", "m.mp4"}, 30.0, true},
+        {{"--record-music", "m.mp4", "--fps", "60", "--windowed"}, 60.0, true},
     };
     for (const Case& c : cases)
     {
         const auto r = ParseCommandLine(c.args, "1.0");
         ASSERT_TRUE(r.proceed) << r.message;
-        EXPECT_EQ(r.commandLine.run.recordPath, c.args[1]);
+        EXPECT_EQ(c.args[0] == "--record" ? r.commandLine.run.recordPath
+                                          : r.commandLine.run.musicPath,
+                  c.args[1]);
         EXPECT_EQ(r.commandLine.run.fps, c.fps) << c.args.back();
         EXPECT_EQ(r.commandLine.run.headless, c.headless) << c.args.back();
         EXPECT_LT(r.commandLine.run.crf, 0);
@@ -86,7 +90,11 @@ TEST(CommandLine, BadInputStopsWithAMessageAndNonZeroCode)
         // The sync editor is the editor's, the sync client the player's; not both.
         {"--sync-server", "1338"},
         {"--editor", "--sync-connect", "1338"},
-        {"--export-tracks", "a", "--import-tracks", "b"}};
+        {"--export-tracks", "a", "--import-tracks", "b"},
+        {"--record-music", "m.mp4", "--record", "a.mp4"},
+        {"--record-music", "m.mp4", "--png", "out"},
+        {"--record-music", "m.mp4", "--fps", "30", "--range", "0:10"},
+        {"--record-music", "m.mp4", "--editor"}};
     for (const auto& args : bad)
     {
         const auto r = ParseCommandLine(args, "1.0");

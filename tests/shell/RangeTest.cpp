@@ -180,6 +180,18 @@ TEST_F(Range, JoinedChunksAreTheWholeRecording)
             sum += std::abs(int(wholeFrames[k][i]) - int(joinedFrames[k][i]));
         EXPECT_LT(sum / double(wholeFrames[k].size()), 6.0) << "frame " << k;
     }
+
+    // The run's music recorded beside the chunks, as the farm does, joins
+    // into the same sound, copied.
+    const fs::path music = m_Dir / "music.mp4";
+    run = Run({"--fps", kFps, "--record-music", music.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<std::string> withMusic = join;
+    withMusic[3] = (m_Dir / "copied.mp4").string();
+    withMusic.push_back(music.string());
+    run = PyreTest::RunPlayer(withMusic);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(soundOf(m_Dir / "copied.mp4") == b);
 }
 
 // The sample without its music: a recording, whole or a chunk, stops before
