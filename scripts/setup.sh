@@ -12,7 +12,7 @@ PACKAGES=(
   libstb-dev libfmt-dev libcli11-dev libdeflate-dev
   libtinygltf-dev nlohmann-json3-dev libtinyobjloader-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libaubio-dev
+  libaubio-dev libdraco-dev
   xvfb xauth time xdotool libx11-dev libxfixes-dev 7zip
   parallel python3
 )

@@ -1,5 +1,7 @@
 #include "orka/models/GltfBuilder.h"
 
+#include "orka/models/DracoMesh.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -100,6 +102,50 @@ int CGltfBuilder::AddFloats(const std::vector<float>& values, int components)
     return int(accessors.size()) - 1;
 }
 
+CGltfBuilder::TPrimitive CGltfBuilder::AddDracoPrimitive(const std::vector<float>& positions,
+                                                         const std::vector<float>& normals,
+                                                         const std::vector<float>& uvs,
+                                                         const std::vector<std::uint32_t>& indices)
+{
+    TPrimitive p;
+    std::vector<TDracoAttributeValues> attributes = {{3, positions, true}};
+    if (!normals.empty())
+        attributes.push_back({3, normals, false});
+    if (!uvs.empty())
+        attributes.push_back({2, uvs, false});
+    const std::string compressed = EncodeDracoMesh(indices, attributes);
+    if (compressed.empty())
+        return p;
+    p.draco = AddView(compressed.data(), compressed.size(), 0);
+    nlohmann::json& accessors = m_Json["accessors"];
+    const auto add = [&](int componentType, std::size_t count, const char* type)
+    {
+        accessors.push_back({{"componentType", componentType}, {"count", count}, {"type", type}});
+        return int(accessors.size()) - 1;
+    };
+    const std::size_t n = positions.size() / 3;
+    p.position = add(5126, n, "VEC3");
+    p.dracoAttributes.push_back("POSITION");
+    if (!normals.empty())
+    {
+        p.normal = add(5126, n, "VEC3");
+        p.dracoAttributes.push_back("NORMAL");
+    }
+    if (!uvs.empty())
+    {
+        p.texcoord = add(5126, n, "VEC2");
+        p.dracoAttributes.push_back("TEXCOORD_0");
+    }
+    p.indices = add(5125, indices.size(), "SCALAR");
+    for (const char* list : {"extensionsUsed", "extensionsRequired"})
+    {
+        nlohmann::json& names = m_Json[list];
+        if (std::find(names.begin(), names.end(), "KHR_draco_mesh_compression") == names.end())
+            names.push_back("KHR_draco_mesh_compression");
+    }
+    return p;
+}
+
 int CGltfBuilder::AddIndices(const std::vector<std::uint32_t>& indices, int bytes)
 {
     std::string packed;
@@ -176,6 +222,14 @@ int CGltfBuilder::AddMesh(const std::string& name, const std::vector<TPrimitive>
             primitive["attributes"]["TEXCOORD_0"] = p.texcoord;
         if (p.color >= 0)
             primitive["attributes"]["COLOR_0"] = p.color;
+        if (p.draco >= 0)
+        {
+            nlohmann::json ids = nlohmann::json::object();
+            for (std::size_t id = 0; id < p.dracoAttributes.size(); ++id)
+                ids[p.dracoAttributes[id]] = id;
+            primitive["extensions"]["KHR_draco_mesh_compression"] = {{"bufferView", p.draco},
+                                                                     {"attributes", ids}};
+        }
         if (p.indices >= 0)
             primitive["indices"] = p.indices;
         if (p.material >= 0)

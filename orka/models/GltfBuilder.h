@@ -27,7 +27,11 @@ public:
         int indices = -1;
         int material = -1;
         int color = -1; // COLOR_0
-        int mode = -1;  // -1: not written (triangles)
+        // KHR_draco_mesh_compression: the buffer view of the compressed data
+        // (-1: none) and the attributes in it, in the order of their ids.
+        int draco = -1;
+        std::vector<std::string> dracoAttributes = {};
+        int mode = -1; // -1: not written (triangles)
     };
     struct TNode
     {
@@ -46,6 +50,14 @@ public:
     int AddFloats(const std::vector<float>& values, int components);
     // Indices as unsigned 8-, 16- or 32-bit values (bytes 1, 2 or 4).
     int AddIndices(const std::vector<std::uint32_t>& indices, int bytes = 4);
+    // A Draco-compressed triangle list: positions, normals and texture
+    // coordinates (3, 3 and 2 floats a vertex; normals and coordinates may be
+    // empty) and its corners, in a buffer view; its accessors hold no data
+    // of their own. The file then uses and requires the extension. A
+    // primitive without positions when it cannot be encoded.
+    TPrimitive AddDracoPrimitive(const std::vector<float>& positions,
+                                 const std::vector<float>& normals, const std::vector<float>& uvs,
+                                 const std::vector<std::uint32_t>& indices);
     // A material whose base colour is the image at uri; returns its index.
     int AddTexturedMaterial(const std::string& imageUri);
     struct TMaterial

@@ -1,5 +1,6 @@
 #include "orka/models/GltfReader.h"
 
+#include "orka/models/DracoMesh.h"
 #include "orka/models/ModelPaths.h"
 #include "orka/models/ParserMessage.h"
 #include "orka/models/TinyGltf.h"
@@ -189,7 +190,42 @@ std::string UnsupportedFeature(const char* json, std::size_t size)
 // The extensions this reader draws correctly when a file requires them.
 bool IsSupportedRequiredExtension(const std::string& name)
 {
-    return name == "KHR_mesh_quantization";
+    return name == "KHR_mesh_quantization" || name == "KHR_draco_mesh_compression";
+}
+
+// tinygltf refuses an index accessor without a buffer view, which is how a
+// Draco-compressed primitive's indices are written (they are inside the
+// compressed data, which the reader decodes): the JSON of a file with such
+// primitives, without their "indices", in `out`. False when there are none
+// (or the text is no JSON object, which tinygltf then reports).
+bool DracoIndicesDropped(const char* json, std::size_t size, std::string& out)
+{
+    static constexpr std::string_view kName = "KHR_draco_mesh_compression";
+    if (std::string_view(json, size).find(kName) == std::string_view::npos)
+        return false;
+    nlohmann::json document = nlohmann::json::parse(json, json + size, nullptr, false);
+    if (document.is_discarded() || !document.is_object())
+        return false;
+    bool dropped = false;
+    if (auto meshes = document.find("meshes"); meshes != document.end() && meshes->is_array())
+        for (nlohmann::json& mesh : *meshes)
+        {
+            const auto primitives = mesh.is_object() ? mesh.find("primitives") : mesh.end();
+            if (!mesh.is_object() || primitives == mesh.end() || !primitives->is_array())
+                continue;
+            for (nlohmann::json& primitive : *primitives)
+            {
+                if (!primitive.is_object() || !primitive.contains("indices"))
+                    continue;
+                const auto extensions = primitive.find("extensions");
+                if (extensions != primitive.end() && extensions->is_object() &&
+                    extensions->contains(kName))
+                    dropped = primitive.erase("indices") > 0 || dropped;
+            }
+        }
+    if (dropped)
+        out = document.dump();
+    return dropped;
 }
 
 // [SECTION] tinygltf's file system: our rules
@@ -340,6 +376,9 @@ private:
     }
     bool View(int index, int type, std::initializer_list<int> componentTypes, const char* what,
               SView& view);
+    // A primitive of KHR_draco_mesh_compression: decodes its buffer view and
+    // lets View give its accessors' decoded values (until ForgetDecoded).
+    bool DecodeDraco(const tinygltf::Primitive& primitive, const std::string& where);
     bool Material(int material, TModelObject& object);
     bool AddPrimitive(int meshIndex, int primitiveIndex, const std::string& name,
                       const Mat4& world);
@@ -362,6 +401,11 @@ private:
     // For each object: which placed mesh it belongs to (an AddMesh call),
     // and that mesh's name as object names begin with it.
     std::vector<std::size_t> m_ObjectPlacement;
+    // The decoded Draco primitive being added and its accessors' views.
+    TDracoMesh m_Draco;
+    std::map<int, SView> m_Decoded;
+    SView m_DracoIndices;
+    bool m_Compressed = false;
     std::vector<std::string> m_PlacementBase;
     const bool m_Quantized;              // attributes may be integers (KHR_mesh_quantization)
     std::string m_NodeName;              // of the node whose mesh is being added
@@ -378,6 +422,13 @@ bool CConverter::View(int index, int type, std::initializer_list<int> componentT
     if (index < 0 || std::size_t(index) >= m_Gltf.accessors.size())
         return Fail(name + " does not exist");
     const tinygltf::Accessor& accessor = m_Gltf.accessors[std::size_t(index)];
+    if (const auto decoded = m_Decoded.find(index); decoded != m_Decoded.end())
+    {
+        if (accessor.type != type)
+            return Fail(name + " has the wrong element type");
+        view = decoded->second;
+        return true;
+    }
     if (accessor.sparse.isSparse)
     {
         m_Error = "glTF feature not supported: sparse accessors (" + name + ")";
@@ -597,7 +648,7 @@ bool CopyIndices(const SView& view, std::size_t vertexCount, bool triangles, boo
 bool CConverter::ReadIndices(const tinygltf::Primitive& primitive, std::size_t vertexCount,
                              bool triangles, bool reverse, IndexList& indices)
 {
-    if (primitive.indices < 0)
+    if (primitive.indices < 0 && !m_Compressed)
     {
         const std::size_t count = triangles ? vertexCount - vertexCount % 3 : vertexCount;
         indices.resize(count);
@@ -608,8 +659,9 @@ bool CConverter::ReadIndices(const tinygltf::Primitive& primitive, std::size_t v
                 std::swap(indices[i + 1], indices[i + 2]);
         return true;
     }
-    SView view;
-    if (!View(primitive.indices, TINYGLTF_TYPE_SCALAR,
+    SView view = m_DracoIndices;
+    if (!m_Compressed &&
+        !View(primitive.indices, TINYGLTF_TYPE_SCALAR,
               {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
                TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
               "index", view))
@@ -625,6 +677,70 @@ bool CConverter::ReadIndices(const tinygltf::Primitive& primitive, std::size_t v
         return Fail("index " + std::to_string(bad) + " of accessor " +
                     std::to_string(primitive.indices) + " is past the vertex count " +
                     std::to_string(vertexCount));
+    return true;
+}
+
+bool CConverter::DecodeDraco(const tinygltf::Primitive& primitive, const std::string& where)
+{
+    const tinygltf::Value& extension = primitive.extensions.at("KHR_draco_mesh_compression");
+    const auto fail = [&](const std::string& why)
+    { return Fail(where + " is compressed, but " + why); };
+    if (!extension.IsObject() || !extension.Has("bufferView") ||
+        !extension.Get("bufferView").IsInt() || !extension.Has("attributes") ||
+        !extension.Get("attributes").IsObject())
+        return fail("its compression is malformed");
+    const int viewIndex = extension.Get("bufferView").GetNumberAsInt();
+    if (viewIndex < 0 || std::size_t(viewIndex) >= m_Gltf.bufferViews.size())
+        return fail("its buffer view does not exist");
+    const tinygltf::BufferView& bufferView = m_Gltf.bufferViews[std::size_t(viewIndex)];
+    if (bufferView.buffer < 0 || std::size_t(bufferView.buffer) >= m_Buffers.size())
+        return fail("its buffer view names no buffer");
+    const SBytes& bytes = m_Buffers[std::size_t(bufferView.buffer)];
+    if (bufferView.byteOffset > bytes.size ||
+        bufferView.byteLength > bytes.size - bufferView.byteOffset)
+        return fail("its buffer view reaches past the end of its buffer");
+
+    // The attributes read, each with the accessor that describes it.
+    const tinygltf::Value& ids = extension.Get("attributes");
+    std::vector<TDracoRequest> requests;
+    std::vector<int> accessors;
+    for (const char* key : {"POSITION", "NORMAL", "TEXCOORD_0", "COLOR_0"})
+    {
+        const auto it = primitive.attributes.find(key);
+        if (it == primitive.attributes.end() || !ids.Has(key))
+            continue;
+        if (!ids.Get(key).IsInt() || it->second < 0 ||
+            std::size_t(it->second) >= m_Gltf.accessors.size())
+            return fail(std::string("its ") + key + " attribute is malformed");
+        const int type = m_Gltf.accessors[std::size_t(it->second)].type;
+        const int components = type == TINYGLTF_TYPE_VEC2   ? 2
+                               : type == TINYGLTF_TYPE_VEC3 ? 3
+                               : type == TINYGLTF_TYPE_VEC4 ? 4
+                                                            : 0;
+        if (components == 0)
+            return fail(std::string("its ") + key + " accessor has the wrong element type");
+        requests.push_back({ids.Get(key).GetNumberAsInt(), components});
+        accessors.push_back(it->second);
+    }
+    std::string why;
+    if (!DecodeDracoMesh(bytes.data + bufferView.byteOffset, bufferView.byteLength, requests,
+                         kMaxModelVertices - m_Vertices, kMaxModelTriangles - m_Triangles, m_Draco,
+                         why))
+        return fail(why);
+    for (std::size_t i = 0; i < requests.size(); ++i)
+    {
+        SView view;
+        view.data = reinterpret_cast<const unsigned char*>(m_Draco.values[i].data());
+        view.stride = std::size_t(requests[i].components) * sizeof(float);
+        view.count = m_Draco.vertices;
+        view.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+        m_Decoded[accessors[i]] = view;
+    }
+    m_DracoIndices.data = reinterpret_cast<const unsigned char*>(m_Draco.indices.data());
+    m_DracoIndices.stride = sizeof(std::uint32_t);
+    m_DracoIndices.count = m_Draco.indices.size();
+    m_DracoIndices.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+    m_Compressed = true;
     return true;
 }
 
@@ -705,6 +821,19 @@ bool CConverter::AddPrimitive(int meshIndex, int primitiveIndex, const std::stri
     const int positionIndex = attribute("POSITION");
     if (positionIndex < 0)
         return Fail(where + " has no positions");
+    struct SForget
+    {
+        CConverter& converter;
+        ~SForget()
+        {
+            converter.m_Decoded.clear();
+            converter.m_Compressed = false;
+            converter.m_Draco = TDracoMesh();
+        }
+    } forget{*this};
+    if (primitive.extensions.count("KHR_draco_mesh_compression") != 0 &&
+        !DecodeDraco(primitive, where))
+        return false;
     SView positions, normals, texcoords;
     // Floats, and with KHR_mesh_quantization the integers it allows.
     const std::initializer_list<int> kFloat = {TINYGLTF_COMPONENT_TYPE_FLOAT};
@@ -1347,7 +1476,10 @@ bool ReadGltf(const char* data, std::size_t size, CModelFiles& files, TModel& mo
         tinygltf::Model gltf;
         std::string err, warn;
         const char* source = binary ? text.data() : data;
-        const std::size_t sourceSize = binary ? text.size() : size;
+        std::size_t sourceSize = binary ? text.size() : size;
+        std::string withoutIndices;
+        if (DracoIndicesDropped(source, sourceSize, withoutIndices))
+            source = withoutIndices.data(), sourceSize = withoutIndices.size();
         if (!loader.LoadASCIIFromString(&gltf, &err, &warn, source, unsigned(sourceSize), ""))
         {
             error = UnsupportedFeature(json, jsonSize);

@@ -9,6 +9,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkingDirectory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -353,11 +354,11 @@ TEST_F(GltfReader, ValidFilesWithUnsupportedFeaturesAreNamedNotCalledDamaged)
          []
          {
              CGltfBuilder b = Triangle();
-             b.Json()["extensionsUsed"] = {"KHR_draco_mesh_compression"};
-             b.Json()["extensionsRequired"] = {"KHR_draco_mesh_compression"};
+             b.Json()["extensionsUsed"] = {"EXT_meshopt_compression"};
+             b.Json()["extensionsRequired"] = {"EXT_meshopt_compression"};
              return b.GltfText("");
          }(),
-         "glTF extension not supported: 'KHR_draco_mesh_compression'"},
+         "glTF extension not supported: 'EXT_meshopt_compression'"},
     };
     for (const auto& c : cases)
     {
@@ -505,5 +506,114 @@ TEST_F(GltfReader, LargeModelsReadInSlicesAsSmallOnesDo)
                    object.indices[t + 1] == indices[t + 2] &&
                    object.indices[t + 2] == indices[t + 1];
         EXPECT_TRUE(same);
+    }
+}
+
+// A Draco-compressed primitive reads as the same triangles uncompressed:
+// its vertices may come in another order, so triangles are compared by
+// their corners' positions, normals and coordinates.
+TEST_F(GltfReader, DracoCompressedPrimitivesReadAsTheSameTriangles)
+{
+    std::vector<float> positions, normals, uvs;
+    std::vector<std::uint32_t> indices;
+    constexpr std::uint32_t kSide = 6;
+    for (std::uint32_t r = 0; r <= kSide; ++r)
+        for (std::uint32_t c = 0; c <= kSide; ++c)
+        {
+            positions.insert(positions.end(), {float(c), float(r), float(c * r) * 0.25f});
+            normals.insert(normals.end(), {0.0f, 0.0f, 1.0f});
+            uvs.insert(uvs.end(), {float(c) / kSide, float(r) / kSide});
+        }
+    for (std::uint32_t r = 0; r < kSide; ++r)
+        for (std::uint32_t c = 0; c < kSide; ++c)
+        {
+            const std::uint32_t a = r * (kSide + 1) + c, d = a + kSide + 1;
+            indices.insert(indices.end(), {a, a + 1, d + 1, a, d + 1, d});
+        }
+    const auto triangles = [](const TModelObject& object)
+    {
+        // Each triangle's corners from the lowest, keeping the winding.
+        std::vector<std::vector<float>> out;
+        for (std::size_t t = 0; t + 2 < object.indices.size(); t += 3)
+        {
+            std::vector<std::vector<float>> corners;
+            for (std::size_t k = 0; k < 3; ++k)
+            {
+                const auto& v = object.vertices[object.indices[t + k]];
+                corners.push_back({v.position[0], v.position[1], v.position[2], v.normal[0],
+                                   v.normal[1], v.normal[2], v.uv[0], v.uv[1]});
+            }
+            const auto low = std::min_element(corners.begin(), corners.end());
+            std::rotate(corners.begin(), low, corners.end());
+            std::vector<float> flat;
+            for (const auto& corner : corners)
+                flat.insert(flat.end(), corner.begin(), corner.end());
+            out.push_back(flat);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    CGltfBuilder plain;
+    CGltfBuilder::TPrimitive p;
+    p.position = plain.AddFloats(positions, 3);
+    p.normal = plain.AddFloats(normals, 3);
+    p.texcoord = plain.AddFloats(uvs, 2);
+    p.indices = plain.AddIndices(indices);
+    plain.SetScene({plain.AddNode({.name = "grid", .mesh = plain.AddMesh("", {p})})});
+    ASSERT_TRUE(plain.WriteGlb("plain.glb"));
+    CGltfBuilder draco;
+    const CGltfBuilder::TPrimitive compressed =
+        draco.AddDracoPrimitive(positions, normals, uvs, indices);
+    ASSERT_GE(compressed.draco, 0);
+    draco.SetScene({draco.AddNode({.name = "grid", .mesh = draco.AddMesh("", {compressed})})});
+    ASSERT_TRUE(draco.WriteGlb("draco.glb"));
+
+    TModel expected, got;
+    std::string error;
+    ASSERT_TRUE(Orka::Models::ReadModelFile("plain.glb", expected, error)) << error;
+    ASSERT_TRUE(Orka::Models::ReadModelFile("draco.glb", got, error)) << error;
+    ASSERT_EQ(got.objects.size(), 1u);
+    EXPECT_EQ(triangles(got.objects[0]), triangles(expected.objects[0]));
+    EXPECT_TRUE(got.warnings.empty());
+
+    // Damaged compression is refused with one reason through the real file.
+    const struct
+    {
+        const char* name;
+        std::function<void(CGltfBuilder&)> damage;
+        const char* reason;
+    } cases[] = {
+        {"cut short", [](CGltfBuilder& b) { b.Json()["bufferViews"][0]["byteLength"] = 16; },
+         "is compressed, but its Draco data does not decode"},
+        {"no Draco data", [](CGltfBuilder& b) { std::memset(b.Bin().data(), 0, 16); },
+         "is compressed, but its Draco data is no triangle mesh"},
+        {"a buffer view that is not there",
+         [](CGltfBuilder& b)
+         {
+             b.Json()["meshes"][0]["primitives"][0]["extensions"]["KHR_draco_mesh_compression"]
+                     ["bufferView"] = 7;
+         },
+         "is compressed, but its buffer view does not exist"},
+        {"an attribute id it does not have",
+         [](CGltfBuilder& b)
+         {
+             b.Json()["meshes"][0]["primitives"][0]["extensions"]["KHR_draco_mesh_compression"]
+                     ["attributes"]["NORMAL"] = 9;
+         },
+         "is compressed, but its Draco data has no attribute 9"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CGltfBuilder damaged = draco;
+        c.damage(damaged);
+        ASSERT_TRUE(damaged.WriteGlb("damaged.glb"));
+        TModel model;
+        EXPECT_FALSE(Orka::Models::ReadModelFile("damaged.glb", model, error));
+        EXPECT_NE(error.find(std::string("damaged glTF file: mesh 0 primitive 0 ") + c.reason),
+                  std::string::npos)
+            << error;
+        EXPECT_TRUE(model.objects.empty());
     }
 }
