@@ -2,6 +2,8 @@
 
 #include "lumo/document/Document.h"
 #include "lumo/document/ModelImport.h"
+#include "lumo/document/Tempo.h"
+#include "lumo/document/TimedKeyShift.h"
 #include "orka/system/FileAccess.h"
 #include "orka/system/MessageBox.h"
 
@@ -11,7 +13,7 @@
 namespace PyreApp
 {
 
-int ImportIntoDemo(const std::vector<std::string>& files)
+int ImportIntoDemo(const std::vector<std::string>& files, double animationStart)
 {
     constexpr const char* kDemoFile = "demo.dem";
     // What the document would show in message boxes becomes lines here.
@@ -47,8 +49,17 @@ int ImportIntoDemo(const std::vector<std::string>& files)
     for (const std::string& file : files)
     {
         std::string error;
+        // A model imported before is skipped by the import, and its keys
+        // stay where they are.
+        const std::string group = Lumo::ModelImportBaseName(file);
+        const bool fresh = Lumo::IsModelFile(file) && document.FindGroup(group) == nullptr;
         if (!Lumo::ImportFile(document, file, &error))
             return fail(error.empty() ? withMessages(file + ": cannot be imported") : error);
+        if (fresh && animationStart != 0.0 &&
+            !Lumo::ShiftTimedCurves(document, Lumo::GroupTimedCurves(document, group),
+                                    Lumo::SecondsToBeats(document.GetTempo(), animationStart),
+                                    error))
+            return fail(file + ": " + error);
     }
     messages.clear();
     if (!document.SaveDemo(kDemoFile))

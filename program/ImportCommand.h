@@ -12,8 +12,9 @@ namespace PyreApp
 // order (shader-art sources and model files by their extension, else scene
 // files) and saves the demo atomically. A file that cannot be imported stops with one line
 // "file: reason" on standard error and leaves the demo file as it was.
-// Returns the exit code: 0, or 1 on failure. The creatable types must be
-// registered.
-int ImportIntoDemo(const std::vector<std::string>& files);
+// A model's animation starts at animationStart seconds of demo time (its
+// keys shifted there). Returns the exit code: 0, or 1 on failure. The
+// creatable types must be registered.
+int ImportIntoDemo(const std::vector<std::string>& files, double animationStart = 0.0);
 
 } // namespace PyreApp

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     }
     [[maybe_unused]] const PyreApp::CStartupBuilders builders = PyreApp::RegisterBuilders();
     if (!line.imports.empty())
-        return PyreApp::ImportIntoDemo(line.imports);
+        return PyreApp::ImportIntoDemo(line.imports, line.importStart);
     if (!line.importTracks.empty())
         return PyreApp::ImportIntoDemo({line.importTracks + std::string(Lumo::kTrackFilePattern)});
     if (!line.exportTracks.empty())

@@ -106,6 +106,10 @@ SParseResult ParseCommandLine(const std::vector<std::string>& arguments, const s
     app.add_option("--import", line.imports,
                    "add the import of a model (.gltf, .glb, .obj) or scene (.qsx) file to "
                    "demo.dem in the working directory and save it, without playing");
+    app.add_option("--import-at", line.importStart,
+                   "with --import: the demo time in seconds at which an imported model's "
+                   "animation starts (default 0)")
+        ->check(CLI::Range(-86400.0, 86400.0));
     app.add_option("--detect-bpm", line.detectBpm,
                    "print the tempo of a music file in beats per minute and end");
     app.add_option("--join", line.join,

@@ -20,6 +20,9 @@ struct SCommandLine
     // Files to import into the working directory's demo file (--import);
     // when given, the program imports, saves and ends without a window.
     std::vector<std::string> imports;
+    // With --import: the demo time in seconds at which an imported model's
+    // animation starts (--import-at; 0 by default).
+    double importStart = 0.0;
     // A music file whose tempo to print (--detect-bpm); when given, the
     // program prints it and ends without a window.
     std::string detectBpm;

@@ -8,6 +8,7 @@
 #include "lumo/document/Group.h"
 #include "lumo/document/ModelImport.h"
 #include "lumo/document/TimedCurve.h"
+#include "lumo/document/TimedKeyShift.h"
 #include "lumo/effects/EffectCamera.h"
 #include "lumo/effects/EffectDrawMesh.h"
 #include "lumo/effects/EffectMaterial.h"
@@ -204,4 +205,73 @@ TEST_F(ModelMotionTest, AnAnimationTooLongToSampleChangesNothingAndSaysWhy)
     EXPECT_EQ(error.rfind("long.gltf: the animation needs more than", 0), 0u) << error;
     EXPECT_EQ(document.FindGroup("MODEL_long"), nullptr);
     EXPECT_TRUE(document.GetTimedCurves().empty());
+}
+
+// Shifting a model's curves moves its whole animation, camera included, in
+// the demo's axis (beats at a BPM) and leaves the curves of a model whose
+// group's name starts the same alone; a shift that cannot be made changes
+// no curve.
+TEST_F(ModelMotionTest, AShiftedAnimationPlaysAtItsNewTimes)
+{
+    ASSERT_TRUE(Animated().WriteGltf("anim_b.gltf", "anim_b.bin"));
+    for (const float bpm : {0.0f, 120.0f})
+    {
+        SCOPED_TRACE(bpm);
+        CDocument document;
+        STempo tempo;
+        tempo.bpm = bpm;
+        ASSERT_TRUE(document.SetTempo(tempo));
+        ASSERT_TRUE(ImportModel(document, "anim.gltf"));
+        ASSERT_TRUE(ImportModel(document, "anim_b.gltf"));
+        EXPECT_EQ(TimedCurveGroup(document, "MODEL_anim_base_position"), "MODEL_anim");
+        EXPECT_EQ(TimedCurveGroup(document, "MODEL_anim_b_base_position"), "MODEL_anim_b");
+        EXPECT_EQ(TimedCurveGroup(document, "MODEL_animbase"), "");
+        const std::vector<std::string> names = GroupTimedCurves(document, "MODEL_anim");
+        EXPECT_EQ(names.size(), 7u); // the camera's up does not move
+        for (const std::string& name : names)
+            EXPECT_FALSE(name.starts_with("MODEL_anim_b_")) << name;
+
+        const auto bytes = [&document]
+        {
+            EXPECT_TRUE(document.SaveDemo("shifted.dem"));
+            return ReadBytes("shifted.dem");
+        };
+        // A key already far out cannot move on to a finite time.
+        CTimedCurve* far = document.CreateTimedCurve("Far");
+        ASSERT_TRUE(far->SetKeys({{.time = 1.7e308, .value = {1, 1, 1}}}));
+        const std::string before = bytes();
+        std::string reason;
+        for (const double bad : {std::nan(""), HUGE_VAL})
+            EXPECT_FALSE(ShiftTimedCurves(document, names, bad, reason));
+        EXPECT_FALSE(
+            ShiftTimedCurves(document, {"MODEL_anim_base_position", "Far"}, 1e308, reason));
+        EXPECT_FALSE(
+            ShiftTimedCurves(document, {"MODEL_anim_base_position", "nothing"}, 1.0, reason));
+        EXPECT_EQ(reason, "no timed-key curve nothing");
+        EXPECT_EQ(bytes(), before);
+
+        // 26 s later: 52 beats at 120.
+        ASSERT_TRUE(ShiftTimedCurves(document, names, SecondsToBeats(tempo, 26.0), reason));
+        EXPECT_EQ(document.FindTimedCurve("MODEL_anim_b_base_position")->GetKeys().back().time,
+                  bpm > 0.0f ? 4.0 : 2.0);
+        const CGroup* group = document.FindGroup("MODEL_anim");
+        const IEffect* arm = Find(*group, "MODEL_anim_arm");
+        const IEffect* camera = Find(*group, "MODEL_anim_camera");
+        for (const double t : {0.0, 0.5, 1.0, 2.0, 3.0})
+        {
+            SCOPED_TRACE(t);
+            const double x = 2 * std::min(t, 2.0);
+            const double turn = std::numbers::pi / 4 * std::min(t, 2.0);
+            const double size = t < 1.0 ? 1.0 : 2.0;
+            document.SetDemoTime(26.0 + t);
+            const Vector armCorner = Placed(*arm, {1, 1, 0});
+            EXPECT_NEAR(armCorner.x, x + size * std::cos(turn) - std::sin(turn), 1e-3);
+            EXPECT_NEAR(armCorner.y, size * std::sin(turn) + std::cos(turn), 1e-3);
+            EXPECT_NEAR(camera->GetValue<Vector>("Position").z, -(5.0 + 2.5 * std::min(t, 2.0)),
+                        1e-4);
+        }
+        // Before its new start the model holds its first pose.
+        document.SetDemoTime(20.0);
+        EXPECT_NEAR(Placed(*arm, {1, 1, 0}).x, 1.0, 1e-4);
+    }
 }

@@ -7,7 +7,9 @@
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
+#include "lumo/document/TimedCurve.h"
 #include "lumo/editor/curves/CurveEditor.h"
+#include "lumo/editor/curves/CurveEditorModel.h"
 #include "lumo/editor/history/DocumentCommands.h"
 #include "lumo/editor/timeline/EffectBoxDrag.h"
 #include "lumo/editor/timeline/EffectControl.h"
@@ -439,4 +441,51 @@ TEST_F(EditHistory, ThePlaybackScheduleFollowsEditsUndoAndRedo)
     follows("move undone");
     Ctrl('Y');
     follows("move redone");
+}
+
+// The curve editor's shift buttons move every key of the shown timed-key
+// curve, or of every curve of its model's group, as one undo step, and the
+// title says what moved.
+TEST_F(EditHistory, ShiftingAModelsKeysIsOneStepAndSaysWhatMoved)
+{
+    Document().CreateGroup("MODEL_m");
+    const std::vector<STimedKey> keys{{.time = 0.0, .value = {0, 0, 0}},
+                                      {.time = 2.0, .value = {4, 0, 0}}};
+    for (const char* name : {"MODEL_m_a_position", "MODEL_m_b_rotation", "Other"})
+        ASSERT_TRUE(Document().CreateTimedCurve(name)->SetKeys(keys));
+    Edit().GetHistory().Checkpoint();
+    const std::string before = Bytes();
+    const std::size_t steps = Edit().GetHistory().GetSteps().GetUndoCount();
+    window->ShowTimedCurveEditor("MODEL_m_a_position");
+    const TCurveEditorParts parts = LayoutCurveEditor({0.3f, 1.0f, 0.725f, 1.0f});
+    const auto& box = parts.shiftBox;
+    Retype(box.left, box.right, box.top, box.bottom, "1", "2.5");
+    const auto times = [this](const char* name)
+    {
+        std::vector<double> out;
+        for (const STimedKey& key : Document().FindTimedCurve(name)->GetKeys())
+            out.push_back(key.time);
+        return out;
+    };
+    const auto& model = parts.shiftModel;
+    ClickIn(model.left, model.right, model.top, model.bottom);
+    EXPECT_EQ(lumo.GetWindowTitle(), "Shifted MODEL_m's 2 timed curves by 2.5 s");
+    EXPECT_EQ(times("MODEL_m_a_position"), (std::vector<double>{2.5, 4.5}));
+    EXPECT_EQ(times("MODEL_m_b_rotation"), (std::vector<double>{2.5, 4.5}));
+    EXPECT_EQ(times("Other"), (std::vector<double>{0.0, 2.0}));
+    const auto& curve = parts.shiftCurve;
+    ClickIn(curve.left, curve.right, curve.top, curve.bottom);
+    EXPECT_EQ(times("MODEL_m_a_position"), (std::vector<double>{5.0, 7.0}));
+    EXPECT_EQ(times("MODEL_m_b_rotation"), (std::vector<double>{2.5, 4.5}));
+    EXPECT_EQ(Edit().GetHistory().GetSteps().GetUndoCount(), steps + 2);
+    Ctrl('Z');
+    Ctrl('Z');
+    EXPECT_EQ(Bytes(), before);
+
+    // A typed amount that is no number moves nothing and says so.
+    window->ShowTimedCurveEditor("MODEL_m_a_position");
+    Retype(box.left, box.right, box.top, box.bottom, "2.5", "4x");
+    ClickIn(model.left, model.right, model.top, model.bottom);
+    EXPECT_NE(lumo.GetWindowTitle().find("\"4x\" is not a number"), std::string::npos);
+    EXPECT_EQ(Bytes(), before);
 }

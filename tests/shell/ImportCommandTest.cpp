@@ -4,6 +4,7 @@
 
 #include "lumo/document/Document.h"
 #include "lumo/document/LumoMesh.h"
+#include "lumo/document/TimedCurve.h"
 #include "orka/models/GltfBuilder.h"
 #include "program/Builders.h"
 #include "tests/support/TempDir.h"
@@ -119,4 +120,47 @@ TEST(ImportCommand, ImportsIntoTheFoldersDemoOrLeavesItUnchanged)
     }
     for (const auto& entry : fs::directory_iterator(dir.Path()))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+// --import-at starts each newly imported model's animation at that demo
+// time; a model imported before keeps its keys where they are.
+TEST(ImportCommand, ImportAtStartsTheNewModelsAnimationThere)
+{
+    PyreTest::CTempDir dir("pyre-import-at");
+    const fs::path errors = dir / "errors.txt";
+    for (const char* name : {"slide", "glide"})
+    {
+        Orka::Models::CGltfBuilder b;
+        Orka::Models::CGltfBuilder::TPrimitive p;
+        p.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+        const int node = b.AddNode({.name = "tri", .mesh = b.AddMesh("", {p})});
+        b.SetScene({node});
+        b.AddAnimation({{node, "translation", "LINEAR", {0, 2}, {0, 0, 0, 4, 0, 0}}});
+        ASSERT_TRUE(b.WriteGltf(dir / (std::string(name) + ".gltf"), std::string(name) + ".bin"));
+    }
+    const std::string where = dir.Path().string();
+    ASSERT_EQ(RunPlayer({"-C", where, "--import", "slide.gltf", "--import-at", "10"}, errors), 0)
+        << ReadBytes(errors);
+    ASSERT_EQ(RunPlayer({"-C", where, "--import", "slide.gltf", "--import", "glide.gltf",
+                         "--import-at", "26.5"},
+                        errors),
+              0)
+        << ReadBytes(errors);
+    const PyreApp::CStartupBuilders builders{};
+    PyreTest::CInDirectory in(dir.Path());
+    Lumo::CDocument document;
+    ASSERT_EQ(document.LoadDemo("demo.dem"), Lumo::ELoadResult::Complete);
+    const struct
+    {
+        const char* curve;
+        double first;
+    } cases[] = {{"MODEL_slide_tri_position", 10.0}, {"MODEL_glide_tri_position", 26.5}};
+    for (const auto& c : cases)
+    {
+        const Lumo::CTimedCurve* curve = document.FindTimedCurve(c.curve);
+        ASSERT_NE(curve, nullptr) << c.curve;
+        ASSERT_EQ(curve->GetKeys().size(), 2u) << c.curve;
+        EXPECT_EQ(curve->GetKeys().front().time, c.first) << c.curve;
+        EXPECT_EQ(curve->GetKeys().back().time, c.first + 2.0) << c.curve;
+    }
 }

@@ -3,11 +3,15 @@
 #include "lumo/document/Curve.h"
 #include "lumo/document/Document.h"
 #include "lumo/document/TimedCurve.h"
+#include "lumo/document/TimedKeyShift.h"
 #include "lumo/editor/curves/TimedCurvePlot.h"
 #include "orka/pyre/Pyre.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace Lumo
 {
@@ -74,13 +78,23 @@ CCurveEditor::CCurveEditor(const Orka::Gui::TRect& r, CDocument& document,
     m_NewCurve->AddHandler(this, 0);
     m_DeleteCurve = new CButton(parts.deleteCurve);
     m_DeleteCurve->m_Caption = "Delete Curve";
+    m_ShiftBox = new CTextBox(parts.shiftBox);
+    m_ShiftBox->m_Text = "1";
+    m_ShiftCurve = new CButton(parts.shiftCurve);
+    m_ShiftCurve->m_Caption = "Shift Curve";
+    m_ShiftCurve->AddHandler(this, 2);
+    m_ShiftModel = new CButton(parts.shiftModel);
+    m_ShiftModel->m_Caption = "Shift Model";
+    m_ShiftModel->AddHandler(this, 3);
     m_Plot = new CCurveControl(parts.plot);
     m_TimedPlot = new CTimedCurvePlot(parts.plot, document, keys);
     m_TimedPlot->SetVisible(false);
     for (CControl* child :
          {static_cast<CControl*>(m_List), static_cast<CControl*>(m_NameBox),
           static_cast<CControl*>(m_NewCurve), static_cast<CControl*>(m_DeleteCurve),
-          static_cast<CControl*>(m_Plot), static_cast<CControl*>(m_TimedPlot)})
+          static_cast<CControl*>(m_ShiftBox), static_cast<CControl*>(m_ShiftCurve),
+          static_cast<CControl*>(m_ShiftModel), static_cast<CControl*>(m_Plot),
+          static_cast<CControl*>(m_TimedPlot)})
         AddChild(child);
 }
 
@@ -122,10 +136,49 @@ void CCurveEditor::ForgetCurve()
 
 void CCurveEditor::OnLButtonDown(int tag, float /*x*/, float /*y*/)
 {
+    if (tag == 2 || tag == 3)
+    {
+        const std::string report = ShiftShownKeys(m_ShiftBox->GetText(), tag == 3);
+        if (m_OnReport)
+            m_OnReport(report);
+        return;
+    }
     if (tag != 0)
         return;
     m_Document.CreateCurve(m_NameBox->GetText());
     RefreshCurveList();
+}
+
+std::string CCurveEditor::ShiftShownKeys(const std::string& amount, bool wholeModel)
+{
+    const CTimedCurve* shown = GetShownTimedCurve();
+    std::string name;
+    for (const auto& [key, curve] : m_Document.GetTimedCurves())
+        if (curve == shown)
+            name = key;
+    if (shown == nullptr || name.empty())
+        return "Nothing shifted: show a timed-key curve first";
+    double delta = 0.0;
+    const auto parsed = std::from_chars(amount.data(), amount.data() + amount.size(), delta);
+    if (parsed.ec != std::errc() || parsed.ptr != amount.data() + amount.size() ||
+        !std::isfinite(delta))
+        return "Nothing shifted: \"" + amount + "\" is not a number";
+    std::vector<std::string> names{name};
+    const std::string group = TimedCurveGroup(m_Document, name);
+    if (wholeModel)
+    {
+        if (group.empty())
+            return "Nothing shifted: " + name + " belongs to no group";
+        names = GroupTimedCurves(m_Document, group);
+    }
+    std::string reason;
+    if (!ShiftTimedCurves(m_Document, names, delta, reason))
+        return "Nothing shifted: " + reason;
+    const bool beats = m_Document.GetTempo().HasBpm();
+    const std::string what =
+        wholeModel ? group + "'s " + std::to_string(names.size()) + " timed curves" : name;
+    return "Shifted " + what + " by " + amount +
+           (beats ? (std::abs(delta) == 1.0 ? " beat" : " beats") : " s");
 }
 
 void CCurveEditor::OnSelect(int tag, int index)

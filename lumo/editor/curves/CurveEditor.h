@@ -1,11 +1,15 @@
 #pragma once
 // The curve editor: in place of the group editor, a list of the document's
-// curves, a name box, "New Curve" and "Delete Curve" buttons and the
-// plotting area (CCurveControl) that shows one curve's points.
+// curves, a name box, "New Curve" and "Delete Curve" buttons, a shift box
+// with "Shift Curve" and "Shift Model" buttons and the plotting area
+// (CCurveControl) that shows one curve's points.
 
 #include "lumo/editor/curves/CurveEditorModel.h"
 #include "orka/gui/Controls.h"
 #include "orka/gui/ModifierKeys.h"
+
+#include <functional>
+#include <string>
 
 namespace Lumo
 {
@@ -41,8 +45,19 @@ public:
     // Tag 0 ("New Curve"): a curve named by the name box, then the list anew.
     void OnLButtonDown(int tag, float x, float y) override;
     using CPanel::OnLButtonDown;
+    // Tag 2 ("Shift Curve"): every key of the shown timed-key curve moves by
+    // the shift box's amount on the curve's axis (beats with a BPM, seconds
+    // without); tag 3 ("Shift Model"): every timed-key curve of the shown
+    // curve's group (an imported model's animation and camera) moves so.
+    // Either way m_OnReport is told what moved, or why nothing did.
     // Tag 1 (the list): the curve of the row is shown.
     void OnSelect(int tag, int index) override;
+
+    // The shift buttons' work, as if pressed with the box holding `amount`;
+    // what m_OnReport is told.
+    std::string ShiftShownKeys(const std::string& amount, bool wholeModel);
+    Orka::Gui::Controls::CTextBox* GetShiftBox() const { return m_ShiftBox; }
+    std::function<void(const std::string&)> m_OnReport;
 
     // One row per curve of the document, then one per timed-key curve
     // ("name (timed)").
@@ -68,6 +83,9 @@ private:
     Orka::Gui::Controls::CTextBox* m_NameBox;
     Orka::Gui::Controls::CButton* m_NewCurve;
     Orka::Gui::Controls::CButton* m_DeleteCurve;
+    Orka::Gui::Controls::CTextBox* m_ShiftBox;
+    Orka::Gui::Controls::CButton* m_ShiftCurve;
+    Orka::Gui::Controls::CButton* m_ShiftModel;
 };
 
 } // namespace Lumo

@@ -18,7 +18,10 @@ TCurveEditorParts LayoutCurveEditor(const TRect& e)
     const float b = e.bottom - 0.006666667f;
     const float w = r - l;
     TCurveEditorParts parts;
-    parts.list = {l, l + 0.2f * w, t, b - 0.05f};
+    parts.list = {l, l + 0.2f * w, t, b - 0.1f};
+    parts.shiftBox = {l, l + 0.2f * w, b - 0.1f, b - 0.075f};
+    parts.shiftCurve = {l, l + 0.1f * w, b - 0.075f, b - 0.05f};
+    parts.shiftModel = {l + 0.1f * w, l + 0.2f * w, b - 0.075f, b - 0.05f};
     parts.nameBox = {l, l + 0.2f * w, b - 0.025f, b};
     parts.newCurve = {l, l + 0.1f * w, b - 0.05f, b - 0.025f};
     parts.deleteCurve = {l + 0.1f * w, l + 0.2f * w, b - 0.05f, b - 0.025f};

@@ -22,6 +22,9 @@ struct TCurveEditorParts
     Orka::Pyre::TRect nameBox;
     Orka::Pyre::TRect newCurve;
     Orka::Pyre::TRect deleteCurve;
+    Orka::Pyre::TRect shiftBox;
+    Orka::Pyre::TRect shiftCurve;
+    Orka::Pyre::TRect shiftModel;
     Orka::Pyre::TRect plot;
 };
 TCurveEditorParts LayoutCurveEditor(const Orka::Pyre::TRect& editor);

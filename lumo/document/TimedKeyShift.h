@@ -1,0 +1,29 @@
+#pragma once
+// Moving timed-key curves in time as a whole: an imported animation is
+// hundreds of keys, placed where the demo needs it by one shift of all its
+// curves rather than key by key.
+
+#include <string>
+#include <vector>
+
+namespace Lumo
+{
+
+class CDocument;
+
+// The group a timed-key curve belongs to by its name: the longest group
+// name that, with "_", begins it (a model import names its curves
+// "<group>_<node>_..."); empty when none does.
+std::string TimedCurveGroup(const CDocument& document, const std::string& curveName);
+// The timed-key curves that belong to the group so: every curve a model
+// import made for its nodes and camera.
+std::vector<std::string> GroupTimedCurves(const CDocument& document, const std::string& group);
+
+// Moves every key of the named curves by `delta` on their own axis (beats
+// when the demo has a BPM, seconds otherwise), keeping their values and
+// kinds. False with a reason, and no curve changed, when a name is not a
+// timed-key curve, the delta is not finite or a key's time would not be.
+bool ShiftTimedCurves(CDocument& document, const std::vector<std::string>& names, double delta,
+                      std::string& reason);
+
+} // namespace Lumo
