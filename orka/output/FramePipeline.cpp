@@ -9,11 +9,15 @@ namespace Orka::Output
 namespace
 {
 
-// Frames being read back before the oldest is taken: the renderer draws the
-// next frames meanwhile.
-constexpr std::size_t kReadBackDepth = 2;
-// Frames waiting for each queue's workers before the renderer waits.
-constexpr std::size_t kQueueCapacity = 2;
+// Frames being read back before the oldest is taken (the renderer draws the
+// next frames meanwhile), and frames waiting for each queue's workers before
+// the renderer waits: two each, one each on one or two cores, where nothing
+// runs beside the renderer to gain from them and each frame held costs its
+// pixels (3 MiB at 1024x768; a farm chunk's memory).
+std::size_t FramesHeld()
+{
+    return Orka::UsableCores() <= 2 ? 1 : 2;
+}
 
 // Workers for the sinks that take frames in any order (PNG files): as many
 // as the cores the process may use, two to four.
@@ -26,18 +30,19 @@ std::size_t FreeWorkerCount()
 
 CFramePipeline::CFramePipeline(Orka::Pyre::Device::IDevice& device,
                                std::vector<std::unique_ptr<IFrameSink>> sinks)
-    : m_Device(device), m_Sinks(std::move(sinks)), m_ReadBack(device.CreateReadBackQueue())
+    : m_Device(device), m_Sinks(std::move(sinks)), m_ReadBack(device.CreateReadBackQueue()),
+      m_Held(FramesHeld())
 {
     bool anyFree = false;
     for (const auto& sink : m_Sinks)
     {
         if (sink->IsOrdered())
-            m_OrderedQueues.push_back(std::make_unique<CWorkerQueue>(1, kQueueCapacity));
+            m_OrderedQueues.push_back(std::make_unique<CWorkerQueue>(1, m_Held));
         else
             anyFree = true;
     }
     if (anyFree)
-        m_FreeQueue = std::make_unique<CWorkerQueue>(FreeWorkerCount(), kQueueCapacity);
+        m_FreeQueue = std::make_unique<CWorkerQueue>(FreeWorkerCount(), m_Held);
 }
 
 CFramePipeline::~CFramePipeline()
@@ -60,7 +65,7 @@ bool CFramePipeline::Capture(std::uint64_t index, double time)
     }
     m_ReadBack->Push();
     m_Pending.push_back({index, time});
-    while (m_ReadBack->Size() > kReadBackDepth && !Failed())
+    while (m_ReadBack->Size() > m_Held && !Failed())
         TakeOldest();
     return !Failed();
 }

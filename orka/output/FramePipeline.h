@@ -67,6 +67,8 @@ private:
     std::vector<std::vector<std::uint8_t>> m_Buffers;
     std::vector<std::unique_ptr<IFrameSink>> m_Sinks;
     std::unique_ptr<Orka::Pyre::Device::IReadBackQueue> m_ReadBack;
+    // Frames read back ahead, and frames each queue holds, before the renderer waits.
+    std::size_t m_Held;
     std::deque<TPending> m_Pending;
     // One queue per ordered sink, in sink order; one shared by the others.
     std::vector<std::unique_ptr<CWorkerQueue>> m_OrderedQueues;
