@@ -58,6 +58,27 @@ protected:
         ASSERT_TRUE(WriteAudioFile(m_Music.string(), tone.data(), 6 * kRate, error)) << error;
     }
 
+    // A recording of this run's frame size and rate into path.
+    static TRecordOptions Options(const fs::path& path)
+    {
+        TRecordOptions options;
+        options.Path = path.string();
+        options.Width = kW;
+        options.Height = kH;
+        options.Fps = kFps;
+        return options;
+    }
+
+    // Opens recorder as part of the 40-frame run of identity run.
+    static void Open(CVideoRecorder& recorder, const TRecordOptions& options,
+                     const std::string& run)
+    {
+        std::string error;
+        EXPECT_TRUE(recorder.Open(options, error)) << error;
+        recorder.SetDemoFrames(kDemoFrames);
+        recorder.SetRunIdentity(run);
+    }
+
     // Records frames first..end-1 (up to `written` of them) as a chunk of a
     // 40-frame run (of identity m_Run) whose music starts at frame 5, under
     // the names given (the music file's own by default).
@@ -66,19 +87,13 @@ protected:
     {
         const fs::path path =
             m_Dir / ("chunk-" + std::to_string(m_Chunks++) + "-" + std::to_string(first) + ".mp4");
-        CVideoRecorder recorder;
-        TRecordOptions options;
-        options.Path = path.string();
-        options.Width = kW;
-        options.Height = kH;
-        options.Fps = kFps;
+        TRecordOptions options = Options(path);
         options.VideoOnly = true;
         options.FirstFrame = first;
         options.EndFrame = end;
+        CVideoRecorder recorder;
+        Open(recorder, options, m_Run);
         std::string error;
-        EXPECT_TRUE(recorder.Open(options, error)) << error;
-        recorder.SetDemoFrames(kDemoFrames);
-        recorder.SetRunIdentity(m_Run);
         // Every chunk replays the run from its start, so every chunk sees the start.
         for (const std::string& name :
              musicNames.empty() ? std::vector<std::string>{m_Music.string()} : musicNames)
@@ -99,17 +114,11 @@ protected:
     fs::path Music(const std::string& run, bool start = true)
     {
         const fs::path path = m_Dir / ("music-" + std::to_string(m_Chunks++) + ".mp4");
-        CVideoRecorder recorder;
-        TRecordOptions options;
-        options.Path = path.string();
-        options.Width = kW;
-        options.Height = kH;
-        options.Fps = kFps;
+        TRecordOptions options = Options(path);
         options.MusicOnly = true;
+        CVideoRecorder recorder;
+        Open(recorder, options, run);
         std::string error;
-        EXPECT_TRUE(recorder.Open(options, error)) << error;
-        recorder.SetDemoFrames(kDemoFrames);
-        recorder.SetRunIdentity(run);
         if (start)
             recorder.AddMusic(m_Music.string(), 0.5, 5);
         EXPECT_TRUE(recorder.Finish(true, error)) << error;
