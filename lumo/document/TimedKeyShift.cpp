@@ -5,7 +5,10 @@
 #include "lumo/document/Group.h"
 #include "lumo/document/TimedCurve.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace Lumo
 {
@@ -34,14 +37,14 @@ std::vector<std::string> GroupTimedCurves(const CDocument& document, const std::
     return names;
 }
 
-bool ShiftTimedCurves(CDocument& document, const std::vector<std::string>& names, double delta,
-                      std::string& reason)
+namespace
 {
-    if (!std::isfinite(delta))
-    {
-        reason = "the shift is not a number";
-        return false;
-    }
+// Maps every key time of the named curves; nothing changes unless every
+// curve exists and every new time is finite. The map must keep the order.
+template <typename Map>
+bool RetimeCurves(CDocument& document, const std::vector<std::string>& names, Map map,
+                  std::string& reason)
+{
     std::vector<std::pair<CTimedCurve*, std::vector<STimedKey>>> moved;
     for (const std::string& name : names)
     {
@@ -54,7 +57,7 @@ bool ShiftTimedCurves(CDocument& document, const std::vector<std::string>& names
         std::vector<STimedKey> keys = curve->GetKeys();
         for (STimedKey& key : keys)
         {
-            key.time += delta;
+            key.time = map(key.time);
             if (!std::isfinite(key.time))
             {
                 reason = "the keys of " + name + " would leave the time line";
@@ -66,6 +69,41 @@ bool ShiftTimedCurves(CDocument& document, const std::vector<std::string>& names
     for (auto& [curve, keys] : moved)
         curve->SetKeys(std::move(keys));
     return true;
+}
+} // namespace
+
+bool ShiftTimedCurves(CDocument& document, const std::vector<std::string>& names, double delta,
+                      std::string& reason)
+{
+    if (!std::isfinite(delta))
+    {
+        reason = "the shift is not a number";
+        return false;
+    }
+    return RetimeCurves(
+        document, names, [delta](double t) { return t + delta; }, reason);
+}
+
+bool StretchTimedCurves(CDocument& document, const std::vector<std::string>& names, double factor,
+                        std::string& reason, double* from)
+{
+    if (!std::isfinite(factor) || factor <= 0.0)
+    {
+        reason = "the stretch is not a number above 0";
+        return false;
+    }
+    double start = std::numeric_limits<double>::infinity();
+    for (const std::string& name : names)
+        if (const CTimedCurve* curve = document.FindTimedCurve(name);
+            curve != nullptr && !curve->GetKeys().empty())
+            start = std::min(start, curve->GetKeys().front().time);
+    if (!std::isfinite(start))
+        start = 0.0;
+    if (from != nullptr)
+        *from = start;
+    return RetimeCurves(
+        document, names, [start, factor](double t) { return start + (t - start) * factor; },
+        reason);
 }
 
 } // namespace Lumo

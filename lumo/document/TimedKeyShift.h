@@ -26,4 +26,13 @@ std::vector<std::string> GroupTimedCurves(const CDocument& document, const std::
 bool ShiftTimedCurves(CDocument& document, const std::vector<std::string>& names, double delta,
                       std::string& reason);
 
+// Stretches the named curves' timing by `factor` about their earliest key
+// (2: the animation takes twice as long from where it starts), keeping the
+// values and kinds; *from is set to that earliest key's time. False with a
+// reason, and no curve changed, when a name is not a timed-key curve, the
+// factor is not a finite number above 0 or a key's time would not be
+// finite.
+bool StretchTimedCurves(CDocument& document, const std::vector<std::string>& names, double factor,
+                        std::string& reason, double* from = nullptr);
+
 } // namespace Lumo

@@ -208,9 +208,9 @@ TEST_F(ModelMotionTest, AnAnimationTooLongToSampleChangesNothingAndSaysWhy)
 }
 
 // Shifting a model's curves moves its whole animation, camera included, in
-// the demo's axis (beats at a BPM) and leaves the curves of a model whose
-// group's name starts the same alone; a shift that cannot be made changes
-// no curve.
+// the demo's axis (beats at a BPM), and stretching them slows it from its
+// start; the curves of a model whose group's name starts the same stay; a
+// shift that cannot be made changes no curve.
 TEST_F(ModelMotionTest, AShiftedAnimationPlaysAtItsNewTimes)
 {
     ASSERT_TRUE(Animated().WriteGltf("anim_b.gltf", "anim_b.bin"));
@@ -273,5 +273,23 @@ TEST_F(ModelMotionTest, AShiftedAnimationPlaysAtItsNewTimes)
         // Before its new start the model holds its first pose.
         document.SetDemoTime(20.0);
         EXPECT_NEAR(Placed(*arm, {1, 1, 0}).x, 1.0, 1e-4);
+
+        // Stretched twice as long from its start: what was at 26 + t is at
+        // 26 + 2t; a factor that is not above 0 changes nothing.
+        for (const double bad : {0.0, -1.0, std::nan("")})
+            EXPECT_FALSE(StretchTimedCurves(document, names, bad, reason));
+        double from = 0.0;
+        ASSERT_TRUE(StretchTimedCurves(document, names, 2.0, reason, &from));
+        EXPECT_EQ(from, SecondsToBeats(tempo, 26.0));
+        for (const double t : {0.5, 1.5, 2.0})
+        {
+            SCOPED_TRACE(t);
+            const double x = 2 * t, turn = std::numbers::pi / 4 * t;
+            const double size = t < 1.0 ? 1.0 : 2.0;
+            document.SetDemoTime(26.0 + 2 * t);
+            const Vector armCorner = Placed(*arm, {1, 1, 0});
+            EXPECT_NEAR(armCorner.x, x + size * std::cos(turn) - std::sin(turn), 1e-3);
+            EXPECT_NEAR(armCorner.y, size * std::sin(turn) + std::cos(turn), 1e-3);
+        }
     }
 }

@@ -444,8 +444,9 @@ TEST_F(EditHistory, ThePlaybackScheduleFollowsEditsUndoAndRedo)
 }
 
 // The curve editor's shift buttons move every key of the shown timed-key
-// curve, or of every curve of its model's group, as one undo step, and the
-// title says what moved.
+// curve, or of every curve of its model's group, and its stretch button
+// stretches the group's timing, each as one undo step, and the title says
+// what moved.
 TEST_F(EditHistory, ShiftingAModelsKeysIsOneStepAndSaysWhatMoved)
 {
     Document().CreateGroup("MODEL_m");
@@ -477,14 +478,22 @@ TEST_F(EditHistory, ShiftingAModelsKeysIsOneStepAndSaysWhatMoved)
     ClickIn(curve.left, curve.right, curve.top, curve.bottom);
     EXPECT_EQ(times("MODEL_m_a_position"), (std::vector<double>{5.0, 7.0}));
     EXPECT_EQ(times("MODEL_m_b_rotation"), (std::vector<double>{2.5, 4.5}));
-    EXPECT_EQ(Edit().GetHistory().GetSteps().GetUndoCount(), steps + 2);
+    // Stretched to twice as long from the model's first key, at 2.5.
+    Retype(box.left, box.right, box.top, box.bottom, "2.5", "2");
+    const auto& stretch = parts.stretchModel;
+    ClickIn(stretch.left, stretch.right, stretch.top, stretch.bottom);
+    EXPECT_EQ(lumo.GetWindowTitle(), "Stretched MODEL_m's 2 timed curves by 2 from 2.5 s");
+    EXPECT_EQ(times("MODEL_m_a_position"), (std::vector<double>{7.5, 11.5}));
+    EXPECT_EQ(times("MODEL_m_b_rotation"), (std::vector<double>{2.5, 6.5}));
+    EXPECT_EQ(Edit().GetHistory().GetSteps().GetUndoCount(), steps + 3);
+    Ctrl('Z');
     Ctrl('Z');
     Ctrl('Z');
     EXPECT_EQ(Bytes(), before);
 
     // A typed amount that is no number moves nothing and says so.
     window->ShowTimedCurveEditor("MODEL_m_a_position");
-    Retype(box.left, box.right, box.top, box.bottom, "2.5", "4x");
+    Retype(box.left, box.right, box.top, box.bottom, "2", "4x");
     ClickIn(model.left, model.right, model.top, model.bottom);
     EXPECT_NE(lumo.GetWindowTitle().find("\"4x\" is not a number"), std::string::npos);
     EXPECT_EQ(Bytes(), before);

@@ -227,7 +227,8 @@ TEST(CurveEditorLayoutTest, PartsOfTheBottomStripEditor)
     const Lumo::TCurveEditorParts parts = Lumo::LayoutCurveEditor({0.3f, 1.0f, 0.725f, 1.0f});
     const float t = 0.7316667f, b = 0.9933333f;
     ExpectRect(parts.list, 0.305f, 0.443f, t, b - 0.1f);
-    ExpectRect(parts.shiftBox, 0.305f, 0.443f, b - 0.1f, b - 0.075f);
+    ExpectRect(parts.shiftBox, 0.305f, 0.374f, b - 0.1f, b - 0.075f);
+    ExpectRect(parts.stretchModel, 0.374f, 0.443f, b - 0.1f, b - 0.075f);
     ExpectRect(parts.shiftCurve, 0.305f, 0.374f, b - 0.075f, b - 0.05f);
     ExpectRect(parts.shiftModel, 0.374f, 0.443f, b - 0.075f, b - 0.05f);
     ExpectRect(parts.nameBox, 0.305f, 0.443f, b - 0.025f, b);

@@ -86,6 +86,9 @@ CCurveEditor::CCurveEditor(const Orka::Gui::TRect& r, CDocument& document,
     m_ShiftModel = new CButton(parts.shiftModel);
     m_ShiftModel->m_Caption = "Shift Model";
     m_ShiftModel->AddHandler(this, 3);
+    m_StretchModel = new CButton(parts.stretchModel);
+    m_StretchModel->m_Caption = "Stretch Model";
+    m_StretchModel->AddHandler(this, 4);
     m_Plot = new CCurveControl(parts.plot);
     m_TimedPlot = new CTimedCurvePlot(parts.plot, document, keys);
     m_TimedPlot->SetVisible(false);
@@ -93,8 +96,8 @@ CCurveEditor::CCurveEditor(const Orka::Gui::TRect& r, CDocument& document,
          {static_cast<CControl*>(m_List), static_cast<CControl*>(m_NameBox),
           static_cast<CControl*>(m_NewCurve), static_cast<CControl*>(m_DeleteCurve),
           static_cast<CControl*>(m_ShiftBox), static_cast<CControl*>(m_ShiftCurve),
-          static_cast<CControl*>(m_ShiftModel), static_cast<CControl*>(m_Plot),
-          static_cast<CControl*>(m_TimedPlot)})
+          static_cast<CControl*>(m_ShiftModel), static_cast<CControl*>(m_StretchModel),
+          static_cast<CControl*>(m_Plot), static_cast<CControl*>(m_TimedPlot)})
         AddChild(child);
 }
 
@@ -136,9 +139,12 @@ void CCurveEditor::ForgetCurve()
 
 void CCurveEditor::OnLButtonDown(int tag, float /*x*/, float /*y*/)
 {
-    if (tag == 2 || tag == 3)
+    if (tag >= 2 && tag <= 4)
     {
-        const std::string report = ShiftShownKeys(m_ShiftBox->GetText(), tag == 3);
+        const ERetime how = tag == 2   ? ERetime::ShiftCurve
+                            : tag == 3 ? ERetime::ShiftModel
+                                       : ERetime::StretchModel;
+        const std::string report = RetimeShownKeys(m_ShiftBox->GetText(), how);
         if (m_OnReport)
             m_OnReport(report);
         return;
@@ -149,7 +155,7 @@ void CCurveEditor::OnLButtonDown(int tag, float /*x*/, float /*y*/)
     RefreshCurveList();
 }
 
-std::string CCurveEditor::ShiftShownKeys(const std::string& amount, bool wholeModel)
+std::string CCurveEditor::RetimeShownKeys(const std::string& amount, ERetime how)
 {
     const CTimedCurve* shown = GetShownTimedCurve();
     std::string name;
@@ -157,28 +163,40 @@ std::string CCurveEditor::ShiftShownKeys(const std::string& amount, bool wholeMo
         if (curve == shown)
             name = key;
     if (shown == nullptr || name.empty())
-        return "Nothing shifted: show a timed-key curve first";
-    double delta = 0.0;
-    const auto parsed = std::from_chars(amount.data(), amount.data() + amount.size(), delta);
+        return "Nothing moved: show a timed-key curve first";
+    double value = 0.0;
+    const auto parsed = std::from_chars(amount.data(), amount.data() + amount.size(), value);
     if (parsed.ec != std::errc() || parsed.ptr != amount.data() + amount.size() ||
-        !std::isfinite(delta))
-        return "Nothing shifted: \"" + amount + "\" is not a number";
+        !std::isfinite(value))
+        return "Nothing moved: \"" + amount + "\" is not a number";
     std::vector<std::string> names{name};
     const std::string group = TimedCurveGroup(m_Document, name);
-    if (wholeModel)
+    if (how != ERetime::ShiftCurve)
     {
         if (group.empty())
-            return "Nothing shifted: " + name + " belongs to no group";
+            return "Nothing moved: " + name + " belongs to no group";
         names = GroupTimedCurves(m_Document, group);
     }
-    std::string reason;
-    if (!ShiftTimedCurves(m_Document, names, delta, reason))
-        return "Nothing shifted: " + reason;
     const bool beats = m_Document.GetTempo().HasBpm();
-    const std::string what =
-        wholeModel ? group + "'s " + std::to_string(names.size()) + " timed curves" : name;
-    return "Shifted " + what + " by " + amount +
-           (beats ? (std::abs(delta) == 1.0 ? " beat" : " beats") : " s");
+    const auto units = [beats](double v)
+    { return beats ? (std::abs(v) == 1.0 ? " beat" : " beats") : " s"; };
+    const std::string what = how == ERetime::ShiftCurve
+                                 ? name
+                                 : group + "'s " + std::to_string(names.size()) + " timed curves";
+    std::string reason;
+    if (how == ERetime::StretchModel)
+    {
+        double from = 0.0;
+        if (!StretchTimedCurves(m_Document, names, value, reason, &from))
+            return "Nothing moved: " + reason;
+        char start[32];
+        const auto end = std::to_chars(start, start + sizeof start, from).ptr;
+        return "Stretched " + what + " by " + amount + " from " + std::string(start, end) +
+               units(from);
+    }
+    if (!ShiftTimedCurves(m_Document, names, value, reason))
+        return "Nothing moved: " + reason;
+    return "Shifted " + what + " by " + amount + units(value);
 }
 
 void CCurveEditor::OnSelect(int tag, int index)

@@ -1,7 +1,8 @@
 #pragma once
 // The curve editor: in place of the group editor, a list of the document's
-// curves, a name box, "New Curve" and "Delete Curve" buttons, a shift box
-// with "Shift Curve" and "Shift Model" buttons and the plotting area
+// curves, a name box, "New Curve" and "Delete Curve" buttons, an amount
+// box with "Stretch Model", "Shift Curve" and "Shift Model" buttons and the
+// plotting area
 // (CCurveControl) that shows one curve's points.
 
 #include "lumo/editor/curves/CurveEditorModel.h"
@@ -49,13 +50,21 @@ public:
     // the shift box's amount on the curve's axis (beats with a BPM, seconds
     // without); tag 3 ("Shift Model"): every timed-key curve of the shown
     // curve's group (an imported model's animation and camera) moves so.
-    // Either way m_OnReport is told what moved, or why nothing did.
+    // Tag 4 ("Stretch Model"): those curves' timing is stretched by the
+    // box's factor about their first key (2: twice as long). Each time
+    // m_OnReport is told what moved, or why nothing did.
     // Tag 1 (the list): the curve of the row is shown.
     void OnSelect(int tag, int index) override;
 
-    // The shift buttons' work, as if pressed with the box holding `amount`;
-    // what m_OnReport is told.
-    std::string ShiftShownKeys(const std::string& amount, bool wholeModel);
+    // The buttons' work, as if pressed with the box holding `amount`; what
+    // m_OnReport is told.
+    enum class ERetime
+    {
+        ShiftCurve,
+        ShiftModel,
+        StretchModel,
+    };
+    std::string RetimeShownKeys(const std::string& amount, ERetime how);
     Orka::Gui::Controls::CTextBox* GetShiftBox() const { return m_ShiftBox; }
     std::function<void(const std::string&)> m_OnReport;
 
@@ -86,6 +95,7 @@ private:
     Orka::Gui::Controls::CTextBox* m_ShiftBox;
     Orka::Gui::Controls::CButton* m_ShiftCurve;
     Orka::Gui::Controls::CButton* m_ShiftModel;
+    Orka::Gui::Controls::CButton* m_StretchModel;
 };
 
 } // namespace Lumo

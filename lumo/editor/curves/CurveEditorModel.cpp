@@ -19,7 +19,8 @@ TCurveEditorParts LayoutCurveEditor(const TRect& e)
     const float w = r - l;
     TCurveEditorParts parts;
     parts.list = {l, l + 0.2f * w, t, b - 0.1f};
-    parts.shiftBox = {l, l + 0.2f * w, b - 0.1f, b - 0.075f};
+    parts.shiftBox = {l, l + 0.1f * w, b - 0.1f, b - 0.075f};
+    parts.stretchModel = {l + 0.1f * w, l + 0.2f * w, b - 0.1f, b - 0.075f};
     parts.shiftCurve = {l, l + 0.1f * w, b - 0.075f, b - 0.05f};
     parts.shiftModel = {l + 0.1f * w, l + 0.2f * w, b - 0.075f, b - 0.05f};
     parts.nameBox = {l, l + 0.2f * w, b - 0.025f, b};

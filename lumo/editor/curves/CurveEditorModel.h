@@ -25,6 +25,7 @@ struct TCurveEditorParts
     Orka::Pyre::TRect shiftBox;
     Orka::Pyre::TRect shiftCurve;
     Orka::Pyre::TRect shiftModel;
+    Orka::Pyre::TRect stretchModel;
     Orka::Pyre::TRect plot;
 };
 TCurveEditorParts LayoutCurveEditor(const Orka::Pyre::TRect& editor);
