@@ -4,6 +4,7 @@
 #include "lumo/document/Effect.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
+#include "lumo/document/ModelFraming.h"
 #include "lumo/document/ModelMotion.h"
 #include "lumo/document/SceneImport.h"
 #include "lumo/document/ShaderArtImport.h"
@@ -33,6 +34,7 @@ constexpr const char* kModelMeshModifierType = "Lumo::CMeshModifierModel";
 constexpr const char* kFileModifierType = "Lumo::CTextureModifierFile";
 constexpr const char* kMaterialEffectType = "Lumo::CEffectMaterial";
 constexpr const char* kModelImageModifierType = "Lumo::CTextureModifierModelImage";
+constexpr const char* kDrawGroupEffectType = "Lumo::CEffectDrawGroup";
 
 std::string WithoutExtension(const std::string& path)
 {
@@ -190,7 +192,17 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
     CGroup* group = document.CreateGroup(base);
     if (!group)
         return false;
+    // Ready to play: a model without a camera of its own gets one that frames
+    // it, a still model plays as long as "main", and a "main" without effects
+    // (a new demo) plays the group. The effect-file look (the sample's crate)
+    // is placed by its maker.
+    const bool readyToPlay = look == EModelLook::BuiltInMaterial;
+    CGroup* main = document.FindGroup("main");
+    if (readyToPlay && main && model->animation.channels.empty())
+        group->m_Length = main->m_Length;
     const double length = group->m_Length;
+    if (readyToPlay)
+        motion.Frame(FrameModel(*model));
 
     for (const std::string& warning : model->warnings)
         Orka::ReportLoadError(path, warning);
@@ -261,6 +273,14 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
         }
         if (CLumoMesh* mesh = document.CreateMesh(name); mesh && modifier)
             mesh->AddModifier(std::move(modifier));
+    }
+    if (readyToPlay && main && main->m_Effects.empty())
+    {
+        const std::string name =
+            FreeName(base + "_play", [&](const std::string& n) { return document.IsNameInUse(n); });
+        if (IEffect* play =
+                document.CreateEffect(kDrawGroupEffectType, name, "main", 0.0, main->m_Length, 0))
+            play->SetValue<std::string>("group_id", base);
     }
     return true;
 }

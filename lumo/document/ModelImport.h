@@ -12,8 +12,12 @@
 // beside the model, or a texture reading the image stored inside the model
 // ("T" + the model path without its extension + "_image" + its index).
 // Mesh and texture names already in use get "_2", "_3", ... Layer 0 holds
-// the file's first camera (its animation too) or is left for a camera the
-// author adds; draws of moving objects follow timed-key curves (ModelMotion.h). The demo names the
+// the file's first camera (its animation too) or, for a file without one, a
+// still camera "<group>_camera" that frames the model at rest
+// (ModelFraming.h); draws of moving objects follow timed-key curves
+// (ModelMotion.h). A model without animation lasts as long as "main"; a
+// "main" without effects gets a "Draw Group" effect "<group>_play" that
+// plays the group, so a new demo shows the model at once. The demo names the
 // model file only, so the demo file stays small and the meshes follow the file. What of a valid
 // file is left out (an image that is not there, points, skins, ...) is said
 // once per import on standard error as `path: warning`.

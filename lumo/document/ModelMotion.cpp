@@ -153,9 +153,15 @@ void CModelMotion::Place(CDocument& document, IEffect& draw, const TModelObject&
     }
 }
 
-void CModelMotion::AddCamera(CDocument& document, const std::string& base, double length)
+void CModelMotion::Frame(const TModelFraming& framing)
 {
     if (m_Camera.node < 0)
+        m_Framing = framing;
+}
+
+void CModelMotion::AddCamera(CDocument& document, const std::string& base, double length)
+{
+    if (m_Camera.node < 0 && !m_Framing)
         return;
     std::string name = base + "_camera";
     for (int n = 2; document.IsNameInUse(name); ++n)
@@ -163,6 +169,17 @@ void CModelMotion::AddCamera(CDocument& document, const std::string& base, doubl
     IEffect* camera = document.CreateEffect(kCameraEffectType, name, base, 0.0, length, 0);
     if (camera == nullptr)
         return;
+    if (m_Camera.node < 0)
+    {
+        camera->SetValue("IsLookAtCamera", true);
+        camera->SetValue("fov", m_Framing->fov);
+        camera->SetValue("Znear", m_Framing->znear);
+        camera->SetValue("Zfar", m_Framing->zfar);
+        camera->SetValue("Position", m_Framing->eye);
+        camera->SetValue("LookAt", m_Framing->at);
+        camera->SetValue("UpVector", m_Framing->up);
+        return;
+    }
     camera->SetValue("IsLookAtCamera", true);
     camera->SetValue("fov", float(m_Camera.yfov));
     if (m_Camera.aspectRatio > 0.0)

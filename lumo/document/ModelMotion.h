@@ -9,12 +9,15 @@
 // camera becomes a camera effect on track 0 whose eye, target and up follow
 // curves the same way. Where anything moves, every draw of the model places
 // its object itself (the rest pose for those that do not move), so that no
-// draw takes the world another effect left.
+// draw takes the world another effect left. A model without a camera can be
+// given one that frames it (ModelFraming.h), made the same way.
 
+#include "lumo/document/ModelFraming.h"
 #include "orka/models/ModelData.h"
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +39,16 @@ public:
     const std::vector<std::string>& Warnings() const { return m_Warnings; }
 
     // True when the model has an animation or a camera to import.
-    bool Moves() const { return !m_Placements.empty() || m_Camera.node >= 0; }
+    bool Moves() const { return !m_Placements.empty() || m_Camera.node >= 0 || m_Framing; }
+    // True when the file has a camera.
+    bool HasCamera() const { return m_Camera.node >= 0; }
+    // Gives a model without a camera a still one standing as framing says.
+    void Frame(const TModelFraming& framing);
 
     // Places the draw of object (see above); nothing when nothing moves.
     void Place(CDocument& document, IEffect& draw, const Orka::Models::TModelObject& object,
                const std::string& base);
-    // The camera effect, when the model has a camera.
+    // The camera effect, when the model has a camera or is framed.
     void AddCamera(CDocument& document, const std::string& base, double length);
 
 private:
@@ -59,6 +66,7 @@ private:
     Orka::Models::TModelCamera m_Camera;
     std::vector<Orka::Models::TSampledKey<Orka::Models::TCameraPose>> m_CameraKeys;
     std::vector<std::string> m_Warnings;
+    std::optional<TModelFraming> m_Framing;
 };
 
 } // namespace Lumo

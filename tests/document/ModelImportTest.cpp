@@ -8,6 +8,7 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Group.h"
 #include "lumo/document/LumoMesh.h"
+#include "lumo/effects/EffectDrawGroup.h"
 #include "lumo/effects/EffectDrawMesh.h"
 #include "lumo/effects/EffectMaterial.h"
 #include "lumo/effects/EffectShader.h"
@@ -91,6 +92,7 @@ protected:
     Orka::Patterns::CBuilder<IEffect, CEffectMaterial> m_Material;
     Orka::Patterns::CBuilder<ITextureModifier, CTextureModifierModelImage> m_ModelImage;
     Orka::Patterns::CBuilder<IEffect, CEffectDrawMesh> m_DrawMesh;
+    Orka::Patterns::CBuilder<IEffect, CEffectDrawGroup> m_DrawGroup;
     Orka::Patterns::CBuilder<ITextureModifier, CTextureModifierFile> m_File;
     Orka::Patterns::CBuilder<IMeshModifier, CMeshModifierModel> m_Model;
 };
@@ -100,13 +102,25 @@ protected:
 TEST_F(ModelImportTest, MakesAGroupWithMaterialAndDrawEffectsMeshesAndTextures)
 {
     CDocument document;
+    CGroup* main = document.FindGroup("main");
+    ASSERT_NE(main, nullptr);
+    main->m_Length = 12.0;
     PyreTest::CMessageCapture messages;
     ASSERT_TRUE(ImportModel(document, "models/trio.gltf"));
     EXPECT_TRUE(messages.Messages().empty());
 
     const CGroup* group = document.FindGroup("MODEL_models/trio");
     ASSERT_NE(group, nullptr);
+    // A still model lasts as long as "main", and the empty "main" plays it.
+    EXPECT_EQ(group->m_Length, 12.0);
+    ASSERT_EQ(main->m_Effects.size(), 1u);
+    const IEffect* play = main->m_Effects[0];
+    EXPECT_EQ(play->m_Name, "MODEL_models/trio_play");
+    EXPECT_EQ(play->GetTypeName(), "Lumo::CEffectDrawGroup");
+    EXPECT_EQ(play->GetValue<std::string>("group_id"), "MODEL_models/trio");
+    EXPECT_TRUE(play->m_Start == 0.0 && play->m_End == 12.0 && play->m_Layer == 0);
     EXPECT_EQ(Describe(*group), (std::vector<std::string>{
+                                    "MODEL_models/trio_camera Lumo::CEffectCamera 0",
                                     "MODEL_models/trio_material0 Lumo::CEffectMaterial 1",
                                     "MODEL_models/trio_a Lumo::CEffectDrawMesh 2",
                                     "MODEL_models/trio_b Lumo::CEffectDrawMesh 3",
@@ -116,9 +130,9 @@ TEST_F(ModelImportTest, MakesAGroupWithMaterialAndDrawEffectsMeshesAndTextures)
     for (const IEffect* effect : group->m_Effects)
         EXPECT_TRUE(effect->m_Start == 0.0 && effect->m_End == group->m_Length);
     const auto& effects = group->m_Effects;
-    EXPECT_EQ(effects[0]->GetValue<std::string>("texture"), "Tmodels/tex/one");
-    EXPECT_EQ(effects[3]->GetValue<std::string>("texture"), "Tmodels/two");
-    EXPECT_EQ(effects[4]->GetValue<std::string>("mesh_id"), "MODEL_models/trio_c");
+    EXPECT_EQ(effects[1]->GetValue<std::string>("texture"), "Tmodels/tex/one");
+    EXPECT_EQ(effects[4]->GetValue<std::string>("texture"), "Tmodels/two");
+    EXPECT_EQ(effects[5]->GetValue<std::string>("mesh_id"), "MODEL_models/trio_c");
 
     // Each mesh names the file and its object; the demo holds no geometry.
     ASSERT_EQ(document.GetMeshes().size(), 3u);
@@ -144,6 +158,12 @@ TEST_F(ModelImportTest, MakesAGroupWithMaterialAndDrawEffectsMeshesAndTextures)
     EXPECT_TRUE(ImportModel(document, "models/trio.gltf"));
     EXPECT_EQ(Bytes(document), before);
     EXPECT_TRUE(messages.Messages().empty());
+
+    // Once "main" has effects, the author places the next model there.
+    ASSERT_TRUE(ThreeObjects().WriteGltf("models/duo.gltf", "duo.bin"));
+    ASSERT_TRUE(ImportModel(document, "models/duo.gltf"));
+    ASSERT_NE(document.FindGroup("MODEL_models/duo"), nullptr);
+    EXPECT_EQ(main->m_Effects.size(), 1u);
 }
 
 TEST_F(ModelImportTest, NamesInUseGetANumberAndFileTexturesAreShared)
@@ -159,8 +179,8 @@ TEST_F(ModelImportTest, NamesInUseGetANumberAndFileTexturesAreShared)
     EXPECT_NE(document.FindMesh("MODEL_models/trio_b"), nullptr);
     const CGroup* group = document.FindGroup("MODEL_models/trio");
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->m_Effects[0]->GetValue<std::string>("texture"), "Tmodels/tex/one_2");
-    EXPECT_EQ(group->m_Effects[3]->GetValue<std::string>("texture"), "Tmodels/two");
+    EXPECT_EQ(group->m_Effects[1]->GetValue<std::string>("texture"), "Tmodels/tex/one_2");
+    EXPECT_EQ(group->m_Effects[4]->GetValue<std::string>("texture"), "Tmodels/two");
     EXPECT_EQ(document.GetTextures().size(), 3u);
 }
 
@@ -258,8 +278,8 @@ TEST_F(ModelImportTest, AnImageThatIsNotThereLeavesItsMaterialUntexturedWithOneW
                   "untextured)\n"}));
     const CGroup* group = document.FindGroup("MODEL_models/trio");
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->m_Effects[0]->GetValue<std::string>("texture"), "Tmodels/tex/one");
-    EXPECT_EQ(group->m_Effects[3]->GetValue<std::string>("texture"), "");
+    EXPECT_EQ(group->m_Effects[1]->GetValue<std::string>("texture"), "Tmodels/tex/one");
+    EXPECT_EQ(group->m_Effects[4]->GetValue<std::string>("texture"), "");
     EXPECT_EQ(document.FindRegisteredTexture("Tmodels/two"), nullptr);
 }
 
@@ -301,6 +321,8 @@ TEST_F(ModelImportTest, EveryDrawOfAManyPartModelRunsAfterItsOwnMaterial)
             material = effect;
             continue;
         }
+        if (effect->GetTypeName() == "Lumo::CEffectCamera")
+            continue;
         ++draws;
         const std::string mesh = effect->GetValue<std::string>("mesh_id");
         const int index = std::stoi(mesh.substr(mesh.rfind('n') + 1));
@@ -312,9 +334,9 @@ TEST_F(ModelImportTest, EveryDrawOfAManyPartModelRunsAfterItsOwnMaterial)
         EXPECT_EQ(color.z, expected == 2 ? 1.0f : 0.0f) << mesh;
     }
     EXPECT_EQ(draws, 20);
-    // Track 0 is left for a camera; the other seven are used.
+    // Track 0 holds the camera alone; the other seven are used.
     for (const IEffect* effect : group->m_Effects)
-        EXPECT_NE(effect->m_Layer, 0);
+        EXPECT_EQ(effect->m_Layer == 0, effect->GetTypeName() == "Lumo::CEffectCamera");
 }
 
 TEST_F(ModelImportTest, PartsOfANodeThatShareAMaterialAreOneDrawNamedForNodeAndMaterial)
@@ -340,6 +362,7 @@ TEST_F(ModelImportTest, PartsOfANodeThatShareAMaterialAreOneDrawNamedForNodeAndM
     // Eight effects, more than the seven tracks: runs of a track each, each
     // beginning with its material.
     EXPECT_EQ(Describe(*group), (std::vector<std::string>{
+                                    "MODEL_models/parts_camera Lumo::CEffectCamera 0",
                                     "MODEL_models/parts_red Lumo::CEffectMaterial 1",
                                     "MODEL_models/parts_body_red Lumo::CEffectDrawMesh 1",
                                     "MODEL_models/parts_blue Lumo::CEffectMaterial 2",

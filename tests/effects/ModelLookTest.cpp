@@ -69,6 +69,21 @@ CGltfBuilder Quad(const CGltfBuilder::TMaterial& material,
     return b;
 }
 
+// The camera an import made in its group, moved to look at the origin from
+// eye. A new document's "main" plays the group already.
+void PlaceImportedCamera(CDocument& doc, const std::string& file, Orka::Math::TVector3<float> eye)
+{
+    const CGroup* main = doc.FindGroup("main");
+    ASSERT_TRUE(main && main->m_Effects.size() == 1);
+    ASSERT_EQ(main->m_Effects[0]->GetValue<std::string>("group_id"), ModelImportBaseName(file));
+    const CGroup* group = doc.FindGroup(ModelImportBaseName(file));
+    ASSERT_TRUE(group && !group->m_Effects.empty());
+    IEffect* camera = group->m_Effects[0];
+    ASSERT_EQ(camera->m_Name, ModelImportBaseName(file) + "_camera");
+    camera->SetValue("Position", eye);
+    camera->SetValue("LookAt", Orka::Math::TVector3<float>{0.0f, 0.0f, 0.0f});
+}
+
 // The frame at time 0 of a demo that imports `file` and draws its group
 // under a camera 2.5 in front of the quad; the colours (0xRRGGBB) at the
 // middle of the quad's left and right halves.
@@ -82,12 +97,7 @@ void RenderImport(const std::string& file, std::uint32_t& left, std::uint32_t& r
     CDocument& doc = lumo.m_Document;
     std::string error;
     ASSERT_TRUE(ImportModel(doc, file, &error)) << error;
-    IEffect* camera = doc.CreateEffect("Lumo::CEffectCamera", "camera", "main", 0.0, 60.0, 0);
-    IEffect* play = doc.CreateEffect("Lumo::CEffectDrawGroup", "model", "main", 0.0, 60.0, 1);
-    ASSERT_TRUE(camera && play);
-    camera->SetValue("Position", Orka::Math::TVector3<float>{0.0f, 0.0f, -2.5f});
-    camera->SetValue("LookAt", Orka::Math::TVector3<float>{0.0f, 0.0f, 0.0f});
-    play->SetValue<std::string>("group_id", ModelImportBaseName(file));
+    PlaceImportedCamera(doc, file, {0.0f, 0.0f, -2.5f});
     ASSERT_EQ(Orka::Shell::ShellFrameRender(lumo, *gl.Device(), 0.0), 0);
     const Orka::Pyre::Device::TImage frame = gl.Device()->ReadPixels();
     // x = -0.5 and 0.5 at distance 2.5 with a 45 degree field of view.
@@ -275,12 +285,7 @@ TEST(ModelLook, IndexedModelsDrawThePixelsOfTheirExpandedTriangles)
     CDocument& doc = lumo.m_Document;
     std::string error;
     ASSERT_TRUE(ImportModel(doc, "dome.glb", &error)) << error;
-    IEffect* camera = doc.CreateEffect("Lumo::CEffectCamera", "camera", "main", 0.0, 60.0, 0);
-    IEffect* play = doc.CreateEffect("Lumo::CEffectDrawGroup", "model", "main", 0.0, 60.0, 1);
-    ASSERT_TRUE(camera && play);
-    camera->SetValue("Position", Orka::Math::TVector3<float>{0.4f, 0.7f, -2.6f});
-    camera->SetValue("LookAt", Orka::Math::TVector3<float>{0.0f, 0.0f, 0.0f});
-    play->SetValue<std::string>("group_id", ModelImportBaseName("dome.glb"));
+    PlaceImportedCamera(doc, "dome.glb", {0.4f, 0.7f, -2.6f});
     ASSERT_GE(doc.GetMeshes().size(), 2u);
     CLumoMesh* twisted = doc.GetMeshes().begin()->second;
     auto* twist = twisted->AddModifier(std::make_unique<CMeshModifierTwist>());

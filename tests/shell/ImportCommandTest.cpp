@@ -6,10 +6,14 @@
 #include "lumo/document/LumoMesh.h"
 #include "lumo/document/TimedCurve.h"
 #include "orka/models/GltfBuilder.h"
+#include "orka/output/FrameWriter.h"
 #include "program/Builders.h"
+#include "tests/support/OutputReadBack.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorkingDirectory.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -162,5 +166,88 @@ TEST(ImportCommand, ImportAtStartsTheNewModelsAnimationThere)
         ASSERT_EQ(curve->GetKeys().size(), 2u) << c.curve;
         EXPECT_EQ(curve->GetKeys().front().time, c.first) << c.curve;
         EXPECT_EQ(curve->GetKeys().back().time, c.first + 2.0) << c.curve;
+    }
+}
+
+// A model imported into a new demo plays at once: the import frames it with
+// a camera of its own and "main" plays its group. Each model is a square
+// of side 4 facing the front, far from the origin, in one colour (an image
+// inside a .glb, an OBJ's diffuse colour from its .mtl).
+TEST(ImportCommand, AModelImportedIntoANewDemoIsSeenFramedInItsColours)
+{
+    const struct
+    {
+        const char* file;
+        std::uint32_t colour; // 0xRRGGBB
+    } cases[] = {{"square.glb", 0x30C050}, {"square.obj", 0xE04818}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        PyreTest::CTempDir dir("pyre-import-seen");
+        const fs::path errors = dir / "errors.txt";
+        const float square[] = {8, 3, -3, 12, 3, -3, 12, 7, -3, 8, 7, -3};
+        if (fs::path(c.file).extension() == ".glb")
+        {
+            std::vector<std::uint8_t> rgba;
+            for (int i = 0; i < 4; ++i)
+                rgba.insert(rgba.end(), {std::uint8_t(c.colour >> 16), std::uint8_t(c.colour >> 8),
+                                         std::uint8_t(c.colour), 255});
+            Orka::Models::CGltfBuilder b;
+            Orka::Models::CGltfBuilder::TPrimitive p;
+            p.position = b.AddFloats(std::vector<float>(std::begin(square), std::end(square)), 3);
+            p.normal = b.AddFloats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, 3);
+            p.texcoord = b.AddFloats({0, 1, 1, 1, 1, 0, 0, 0}, 2);
+            p.indices = b.AddIndices({0, 1, 2, 0, 2, 3});
+            p.material =
+                b.AddMaterial({.imageBytes = Orka::Output::EncodePng(2, 2, 4, rgba.data())});
+            b.SetScene({b.AddNode({.name = "square", .mesh = b.AddMesh("square", {p})})});
+            ASSERT_TRUE(b.WriteGlb(dir / c.file));
+        }
+        else
+        {
+            std::ofstream obj(dir / c.file);
+            obj << "mtllib square.mtl\n";
+            for (int v = 0; v < 4; ++v)
+                obj << "v " << square[3 * v] << " " << square[3 * v + 1] << " " << square[3 * v + 2]
+                    << "\n";
+            obj << "usemtl paint\nf 1 2 3\nf 1 3 4\n";
+            std::ofstream(dir / "square.mtl")
+                << "newmtl paint\nKd " << ((c.colour >> 16) & 255) / 255.0 << " "
+                << ((c.colour >> 8) & 255) / 255.0 << " " << (c.colour & 255) / 255.0 << "\n";
+        }
+        ASSERT_EQ(RunPlayer({"-C", dir.Path().string(), "--import", c.file}, errors), 0)
+            << ReadBytes(errors);
+        EXPECT_EQ(ReadBytes(errors), "");
+        ASSERT_EQ(RunPlayer({"-C", dir.Path().string(), "--headless", "--fps", "30", "--frames",
+                             "2", "--png", (dir / "f").string()},
+                            errors),
+                  0)
+            << ReadBytes(errors);
+        PyreTest::TPngImage frame;
+        ASSERT_TRUE(PyreTest::ReadPng(dir / "f" / "frame-00001.png", frame, 3));
+        auto at = [&](int x, int y)
+        {
+            const std::uint8_t* px = &frame.pixels[std::size_t(y * frame.width + x) * 3];
+            return std::uint32_t(px[0]) << 16 | std::uint32_t(px[1]) << 8 | px[2];
+        };
+        // The middle shows the colour, lit from the camera a little above
+        // the square; the whole square is inside the frame, which it fills
+        // a good part of.
+        const std::uint32_t middle = at(frame.width / 2, frame.height / 2);
+        for (int shift : {16, 8, 0})
+        {
+            const int want = int(c.colour >> shift & 255), got = int(middle >> shift & 255);
+            EXPECT_LE(std::abs(got - want * 93 / 100), 12) << std::hex << middle;
+        }
+        int drawn = 0, edge = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                if (at(x, y) != at(0, 0))
+                {
+                    ++drawn;
+                    edge += x == 0 || y == 0 || x == frame.width - 1 || y == frame.height - 1;
+                }
+        EXPECT_EQ(edge, 0);
+        EXPECT_GT(drawn, frame.width * frame.height / 5);
     }
 }
