@@ -57,18 +57,19 @@ bool CGlVertexBuffer::Unlock()
     return true;
 }
 
-// [SECTION] index buffer
+// [SECTION] index buffers
 
-CGlIndexBuffer::CGlIndexBuffer(std::shared_ptr<TGlShared> shared, std::uint32_t count)
+template <typename TIndex, typename TInterface, GLenum Usage>
+TGlIndexBuffer<TIndex, TInterface, Usage>::TGlIndexBuffer(std::shared_ptr<TGlShared> shared,
+                                                          std::uint32_t count)
     : m_Shared(std::move(shared)), m_Data(count, 0)
 {
     glGenBuffers(1, &m_Name);
-    m_Shared->Device->BindElementBuffer(m_Name);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_Data.size() * 2), m_Data.data(),
-                 GL_DYNAMIC_DRAW);
+    Upload();
 }
 
-CGlIndexBuffer::~CGlIndexBuffer()
+template <typename TIndex, typename TInterface, GLenum Usage>
+TGlIndexBuffer<TIndex, TInterface, Usage>::~TGlIndexBuffer()
 {
     if (m_Shared->Device)
     {
@@ -77,7 +78,8 @@ CGlIndexBuffer::~CGlIndexBuffer()
     }
 }
 
-std::uint16_t* CGlIndexBuffer::Lock(std::uint32_t flags)
+template <typename TIndex, typename TInterface, GLenum Usage>
+TIndex* TGlIndexBuffer<TIndex, TInterface, Usage>::Lock(std::uint32_t flags)
 {
     if (m_Locked)
     {
@@ -88,7 +90,8 @@ std::uint16_t* CGlIndexBuffer::Lock(std::uint32_t flags)
     return m_Data.data();
 }
 
-bool CGlIndexBuffer::Unlock()
+template <typename TIndex, typename TInterface, GLenum Usage>
+bool TGlIndexBuffer<TIndex, TInterface, Usage>::Unlock()
 {
     if (!m_Locked)
     {
@@ -98,65 +101,21 @@ bool CGlIndexBuffer::Unlock()
     if (!m_ReadOnly)
     {
         m_MaxIndex = m_Data.empty() ? 0 : *std::max_element(m_Data.begin(), m_Data.end());
-    }
-    if (!m_ReadOnly && m_Shared->Device)
-    {
-        m_Shared->Device->BindElementBuffer(m_Name);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_Data.size() * 2), m_Data.data(),
-                     GL_DYNAMIC_DRAW);
+        if (m_Shared->Device)
+            Upload();
     }
     return true;
 }
 
-// [SECTION] 32-bit index buffer
-
-CGlIndexBuffer32::CGlIndexBuffer32(std::shared_ptr<TGlShared> shared, std::uint32_t count)
-    : m_Shared(std::move(shared)), m_Data(count, 0)
+template <typename TIndex, typename TInterface, GLenum Usage>
+void TGlIndexBuffer<TIndex, TInterface, Usage>::Upload()
 {
-    glGenBuffers(1, &m_Name);
     m_Shared->Device->BindElementBuffer(m_Name);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_Data.size() * 4), m_Data.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_Data.size() * sizeof(TIndex)), m_Data.data(),
+                 Usage);
 }
 
-CGlIndexBuffer32::~CGlIndexBuffer32()
-{
-    if (m_Shared->Device)
-    {
-        m_Shared->Device->OnBufferDeleted(m_Name);
-        glDeleteBuffers(1, &m_Name);
-    }
-}
-
-std::uint32_t* CGlIndexBuffer32::Lock(std::uint32_t flags)
-{
-    if (m_Locked)
-    {
-        return nullptr;
-    }
-    m_Locked = true;
-    m_ReadOnly = (flags & kLockReadOnly) != 0;
-    return m_Data.data();
-}
-
-bool CGlIndexBuffer32::Unlock()
-{
-    if (!m_Locked)
-    {
-        return false;
-    }
-    m_Locked = false;
-    if (!m_ReadOnly)
-    {
-        m_MaxIndex = m_Data.empty() ? 0 : *std::max_element(m_Data.begin(), m_Data.end());
-    }
-    if (!m_ReadOnly && m_Shared->Device)
-    {
-        m_Shared->Device->BindElementBuffer(m_Name);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_Data.size() * 4), m_Data.data(),
-                     GL_STATIC_DRAW);
-    }
-    return true;
-}
+template class TGlIndexBuffer<std::uint16_t, IIndexBuffer, GL_DYNAMIC_DRAW>;
+template class TGlIndexBuffer<std::uint32_t, IIndexBuffer32, GL_STATIC_DRAW>;
 
 } // namespace Orka::Pyre::Device

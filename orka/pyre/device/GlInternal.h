@@ -48,51 +48,39 @@ private:
     bool m_ReadOnly = false;
 };
 
-class CGlIndexBuffer final : public IIndexBuffer
+// An index buffer of 16- or 32-bit indices, kept in memory and uploaded
+// whole on every unlock that may have written.
+template <typename TIndex, typename TInterface, GLenum Usage>
+class TGlIndexBuffer final : public TInterface
 {
 public:
-    CGlIndexBuffer(std::shared_ptr<TGlShared> shared, std::uint32_t count);
-    ~CGlIndexBuffer() override;
+    TGlIndexBuffer(std::shared_ptr<TGlShared> shared, std::uint32_t count);
+    ~TGlIndexBuffer() override;
     std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_Data.size()); }
-    std::uint16_t* Lock(std::uint32_t flags) override;
+    TIndex* Lock(std::uint32_t flags) override;
     bool Unlock() override;
     GLuint Name() const { return m_Name; }
     bool IsLocked() const { return m_Locked; }
-    // The largest index of the whole buffer as uploaded, so that a draw needs
-    // no scan when every index fits.
-    std::uint16_t MaxIndex() const { return m_MaxIndex; }
-    const std::uint16_t* Data() const { return m_Data.data(); }
+    // The largest index of the whole buffer as uploaded: a draw checks it
+    // against the stream, and needs no scan when every index fits.
+    TIndex MaxIndex() const { return m_MaxIndex; }
+    const TIndex* Data() const { return m_Data.data(); }
 
 private:
+    void Upload();
+
     std::shared_ptr<TGlShared> m_Shared;
-    std::vector<std::uint16_t> m_Data;
+    std::vector<TIndex> m_Data;
     GLuint m_Name = 0;
-    std::uint16_t m_MaxIndex = 0;
+    TIndex m_MaxIndex = 0;
     bool m_Locked = false;
     bool m_ReadOnly = false;
 };
 
-class CGlIndexBuffer32 final : public IIndexBuffer32
-{
-public:
-    CGlIndexBuffer32(std::shared_ptr<TGlShared> shared, std::uint32_t count);
-    ~CGlIndexBuffer32() override;
-    std::uint32_t GetCount() const override { return static_cast<std::uint32_t>(m_Data.size()); }
-    std::uint32_t* Lock(std::uint32_t flags) override;
-    bool Unlock() override;
-    GLuint Name() const { return m_Name; }
-    bool IsLocked() const { return m_Locked; }
-    // The largest index as uploaded: a draw checks it against the stream.
-    std::uint32_t MaxIndex() const { return m_MaxIndex; }
-
-private:
-    std::shared_ptr<TGlShared> m_Shared;
-    std::vector<std::uint32_t> m_Data;
-    GLuint m_Name = 0;
-    std::uint32_t m_MaxIndex = 0;
-    bool m_Locked = false;
-    bool m_ReadOnly = false;
-};
+// 16-bit indices are rewritten by their users; 32-bit ones hold a model's
+// shared corners, written once.
+using CGlIndexBuffer = TGlIndexBuffer<std::uint16_t, IIndexBuffer, GL_DYNAMIC_DRAW>;
+using CGlIndexBuffer32 = TGlIndexBuffer<std::uint32_t, IIndexBuffer32, GL_STATIC_DRAW>;
 
 class CGlTexture final : public ITexture
 {
