@@ -42,7 +42,7 @@ void CEffectShader::Compile()
     Release();
     m_FileName = GetValue<std::string>("FXFile");
     if (Device::IDevice* device = GetDevice())
-        m_Effect = Orka::Pyre::LoadEffectResource(*device, m_FileName, m_Source);
+        m_Effect = Orka::Pyre::LoadEffectResource(*device, m_FileName, m_Source, &m_LoadProblem);
 }
 
 void CEffectShader::Release()

@@ -61,6 +61,11 @@ public:
 
     // Files: the compiled effect file, compiled again by ReloadFromDisk.
     std::vector<std::string> GetFiles() const override { return {m_FileName}; }
+    // Why the effect file did not load, until it does (the editor's title).
+    std::string GetLoadProblem() const override
+    {
+        return m_LoadProblem.substr(0, m_LoadProblem.find('\n'));
+    }
     bool ReloadFile(const std::string& path, std::string& error) override;
 
     // The compiled effect (null when there is none) and its file name.
@@ -73,6 +78,7 @@ private:
 
     Orka::Pyre::Device::ShaderEffectPtr m_Effect;
     std::string m_FileName;
+    std::string m_LoadProblem;                   // "file: reason" while the file does not load
     std::optional<Orka::TFileIdentity> m_Source; // of the file compiled
 };
 

@@ -21,6 +21,7 @@ bool CEffectShader::ReloadFromDisk(std::string& error)
     }
     Release();
     m_Effect = std::move(effect);
+    m_LoadProblem.clear();
     return true;
 }
 

@@ -56,9 +56,12 @@ bool ReadModelImageResource(const std::string& path, int index, std::vector<unsi
 }
 
 Device::ShaderEffectPtr LoadEffectResource(Device::IDevice& device, const std::string& path,
-                                           std::optional<Orka::TFileIdentity>& source)
+                                           std::optional<Orka::TFileIdentity>& source,
+                                           std::string* problem)
 {
     source.reset();
+    if (problem != nullptr)
+        problem->clear();
     std::string error;
     Orka::TFileIdentity identity;
     const Orka::FileBytes bytes = ReadResourceFile(path, Orka::EffectFileLimit, error, &identity);
@@ -71,6 +74,8 @@ Device::ShaderEffectPtr LoadEffectResource(Device::IDevice& device, const std::s
     if (!effect)
     {
         Orka::ReportLoadError(path, error);
+        if (problem != nullptr)
+            *problem = path + ": " + error;
         return nullptr;
     }
     source = identity;

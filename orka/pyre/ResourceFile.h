@@ -47,8 +47,10 @@ bool ReadModelImageResource(const std::string& path, int index, std::vector<unsi
 // Compiles the effect file at path from its bytes. A file that cannot be
 // read or compiled gives null and is reported once on standard error (the
 // compiler log goes to the debug output). source receives the identity of
-// the file compiled, or nothing.
+// the file compiled, or nothing. problem, when given, receives
+// "path: reason" on failure and is cleared on success.
 Device::ShaderEffectPtr LoadEffectResource(Device::IDevice& device, const std::string& path,
-                                           std::optional<Orka::TFileIdentity>& source);
+                                           std::optional<Orka::TFileIdentity>& source,
+                                           std::string* problem = nullptr);
 
 } // namespace Orka::Pyre

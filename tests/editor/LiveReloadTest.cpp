@@ -203,6 +203,32 @@ TEST_F(LiveReload, AShaderThatFailsItsFirstLoadIsNamedUntilItLoads)
     document.FindGroup("main")->RemoveEffect(shader.get());
 }
 
+TEST_F(LiveReload, AnEffectFileThatFailsItsFirstLoadIsNamedUntilItLoads)
+{
+    const std::filesystem::path sample =
+        PyreTest::CGlTestContext::SourceDir() + "/samples/demo/BasicShaders.fx";
+    const std::string fx = (dir / "shaders.fx").string();
+    std::ifstream in(sample, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t main = text.rfind("void main");
+    ASSERT_NE(main, std::string::npos);
+    WriteText(fx, std::string(text).insert(main, "this is not glsl;\n"));
+    PyreTest::CLoadErrorCapture errors;
+    Lumo::CEffectShader& effect = MakeShader(fx);
+    ASSERT_EQ(effect.GetCompiledEffect(), nullptr);
+
+    Lumo::CLiveReload reload(document);
+    reload.Update(0.0);
+    EXPECT_EQ(reload.GetProblem().rfind(fx + ": ", 0), 0u) << reload.GetProblem();
+    EXPECT_EQ(reload.GetProblem().find('\n'), std::string::npos);
+
+    WriteText(fx, text);
+    Touch(fx, 1);
+    reload.Update(0.5);
+    EXPECT_NE(effect.GetCompiledEffect(), nullptr);
+    EXPECT_TRUE(reload.GetProblem().empty()) << reload.GetProblem();
+}
+
 // An effect that reads one text file, and fails to reload one that says "bad".
 class CTextEffect : public Lumo::CEffect<CTextEffect>
 {
