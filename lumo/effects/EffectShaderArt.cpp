@@ -377,7 +377,7 @@ bool CEffectShaderArt::EnsureBuffers(std::uint32_t width, std::uint32_t height)
     for (auto& pair : m_Buffers)
         for (auto& texture : pair)
         {
-            texture = device->CreateTexture(width, height, Device::EFormat::A16B16G16R16F,
+            texture = device->CreateTexture(width, height, Device::EFormat::A32B32G32R32F,
                                             Device::ETextureUsage::RenderTarget);
             if (!texture)
                 return false;

@@ -134,6 +134,29 @@ TEST_F(ShaderArt, BufferCountsItsOwnFramesAndStartsAgainFromZero)
     EXPECT_EQ(Red(Frame(0.2).At(20, 30)), 1);
 }
 
+TEST_F(ShaderArt, BuffersKeepValuesBeyondWhatSixteenBitFloatsHold)
+{
+    // Shaders keep pixel indices and positions in buffers: 70001 is past the
+    // largest 16-bit float and 4097 between two of them. Buffer A starts at
+    // them and adds one a frame; the image shows how far each has come.
+    Write("wide.json", R"({"info": {}, "renderpass": [
+ {"type": "buffer", "name": "Buffer A", "code":
+  "void mainImage(out vec4 c, in vec2 p) { c = iFrame == 0 ? vec4(70001.0, 4097.0, 0.0, 1.0) : texture(iChannel0, p / iResolution.xy) + vec4(1.0, 1.0, 0.0, 0.0); }",
+  "inputs": [{"channel": 0, "type": "buffer", "id": "4dXGR8", "sampler": {"filter": "nearest"}}],
+  "outputs": [{"id": "4dXGR8", "channel": 0}]},
+ {"type": "image", "name": "Image", "code":
+  "void mainImage(out vec4 c, in vec2 p) { vec4 b = texture(iChannel0, p / iResolution.xy); c = vec4((b.r - 70000.0) / 255.0, (b.g - 4096.0) / 255.0, 0.0, 1.0); }",
+  "inputs": [{"channel": 0, "type": "buffer", "id": "4dXGR8", "sampler": {"filter": "nearest"}}]}]})");
+    Shader("wide.json");
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const Color pixel = Frame(frame * 0.1).At(5, 5);
+        ASSERT_TRUE(errors.Lines().empty()) << errors.Lines()[0];
+        EXPECT_EQ(Red(pixel), frame + 1) << frame;
+        EXPECT_EQ(Green(pixel), frame + 1) << frame;
+    }
+}
+
 TEST_F(ShaderArt, TheImageReadsThisFramesBufferAndTheBufferReadsTheOneBefore)
 {
     // Buffer A draws iFrame; Buffer B draws what A holds when B runs (this

@@ -515,7 +515,7 @@ TexturePtr CGlDevice::CreateTexture(std::uint32_t width, std::uint32_t height, E
     if (width == 0 || height == 0 || width > std::uint32_t(maxSize) ||
         height > std::uint32_t(maxSize) ||
         (format != EFormat::X8R8G8B8 && format != EFormat::A8R8G8B8 &&
-         format != EFormat::A16B16G16R16F))
+         format != EFormat::A16B16G16R16F && format != EFormat::A32B32G32R32F))
     {
         Orka::DebugOutput("Error, cannot create a texture of " + std::to_string(width) + "x" +
                           std::to_string(height) + "\n");

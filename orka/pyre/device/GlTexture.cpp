@@ -76,7 +76,9 @@ CGlTexture::CGlTexture(std::shared_ptr<TGlShared> shared, std::uint32_t width, s
     }
     glGenTextures(1, &m_Name);
     device.BindTextureUnit(0, m_Name);
-    const GLint internalFormat = format == EFormat::A16B16G16R16F ? GL_RGBA16F : GL_RGBA8;
+    const GLint internalFormat = format == EFormat::A16B16G16R16F   ? GL_RGBA16F
+                                 : format == EFormat::A32B32G32R32F ? GL_RGBA32F
+                                                                    : GL_RGBA8;
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, pixels);
     if (mipmaps && pixels)

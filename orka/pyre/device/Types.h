@@ -88,6 +88,9 @@ enum class EFormat : std::uint32_t
     // Four 16-bit floats a texel, for render targets that keep values outside
     // 0..1 (locking converts to 0xAARRGGBB clamped to 0..1).
     A16B16G16R16F = 113,
+    // Four 32-bit floats a texel: render targets whose values must stay exact
+    // beyond 16-bit floats' range and precision (indices, positions in pixels).
+    A32B32G32R32F = 116,
 };
 
 enum class ETextureUsage : std::uint32_t
