@@ -3,6 +3,7 @@
 #include "lumo/document/Document.h"
 #include "lumo/document/Effect.h"
 #include "lumo/document/TimedCurve.h"
+#include "lumo/document/TimedKeyShift.h"
 
 #include <algorithm>
 
@@ -96,10 +97,7 @@ bool CModelMotion::Plan(const TModel& model, std::string& error)
 std::string CModelMotion::CurveName(CDocument& document, const std::string& base, int node,
                                     const std::string& what)
 {
-    // Dots would read as a curve's component in bindings and sync tracks.
-    std::string name = base;
-    std::replace(name.begin(), name.end(), '.', '_');
-    name += "_";
+    std::string name = TimedCurvePrefix(base);
     if (node >= 0)
         name += CleanObjectName(m_Animation->nodes[std::size_t(node)].name,
                                 "node" + std::to_string(node)) +

@@ -19,11 +19,17 @@ std::string TimedCurveGroup(const CDocument& document, const std::string& curveN
     for (const auto& candidate : document.GetDemo().GetGroups())
     {
         const std::string& name = candidate->m_Name;
-        if (name.size() > group.size() && curveName.size() > name.size() &&
-            curveName.starts_with(name) && curveName[name.size()] == '_')
+        if (name.size() > group.size() && curveName.starts_with(TimedCurvePrefix(name)))
             group = name;
     }
     return group;
+}
+
+std::string TimedCurvePrefix(const std::string& group)
+{
+    std::string prefix = group;
+    std::replace(prefix.begin(), prefix.end(), '.', '_');
+    return prefix + '_';
 }
 
 std::vector<std::string> GroupTimedCurves(const CDocument& document, const std::string& group)
@@ -32,7 +38,7 @@ std::vector<std::string> GroupTimedCurves(const CDocument& document, const std::
     if (group.empty())
         return names;
     for (const auto& [name, curve] : document.GetTimedCurves())
-        if (name.starts_with(group) && TimedCurveGroup(document, name) == group)
+        if (name.starts_with(TimedCurvePrefix(group)) && TimedCurveGroup(document, name) == group)
             names.push_back(name);
     return names;
 }

@@ -12,9 +12,12 @@ namespace Lumo
 class CDocument;
 
 // The group a timed-key curve belongs to by its name: the longest group
-// name that, with "_", begins it (a model import names its curves
+// whose TimedCurvePrefix begins it (a model import names its curves
 // "<group>_<node>_..."); empty when none does.
 std::string TimedCurveGroup(const CDocument& document, const std::string& curveName);
+// What the names of a group's timed curves begin with: the group's name with
+// its dots made '_' (a dot would read as a component in bindings), then '_'.
+std::string TimedCurvePrefix(const std::string& group);
 // The timed-key curves that belong to the group so: every curve a model
 // import made for its nodes and camera.
 std::vector<std::string> GroupTimedCurves(const CDocument& document, const std::string& group);

@@ -76,7 +76,13 @@ struct CAudioDecoder::SState
     bool resamplerDrained = false;
     int consecutiveErrors = 0;
 
-    ~SState() { Ff().av_channel_layout_uninit(&swrLayout); }
+    // A layout never set holds nothing; freeing it must not need FFmpeg,
+    // which an open that failed to load it returns through.
+    ~SState()
+    {
+        if (swrLayout.nb_channels != 0)
+            Ff().av_channel_layout_uninit(&swrLayout);
+    }
 };
 
 CAudioDecoder::CAudioDecoder() = default;

@@ -709,7 +709,7 @@ bool CConverter::DecodeDraco(const tinygltf::Primitive& primitive, const std::st
         const auto it = primitive.attributes.find(key);
         if (it == primitive.attributes.end() || !ids.Has(key))
             continue;
-        if (!ids.Get(key).IsInt() || it->second < 0 ||
+        if (!ids.Get(key).IsInt() || ids.Get(key).GetNumberAsInt() < 0 || it->second < 0 ||
             std::size_t(it->second) >= m_Gltf.accessors.size())
             return fail(std::string("its ") + key + " attribute is malformed");
         const int type = m_Gltf.accessors[std::size_t(it->second)].type;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Orka::Pyre
 {
@@ -75,6 +76,8 @@ bool CMeshBuffer::SetColors(const std::uint32_t* colors, std::uint32_t count)
     Device::IDevice* device = pyre != nullptr ? pyre->GetDevice() : nullptr;
     if (colors == nullptr || count == 0 || device == nullptr)
         return count == 0;
+    if (count > std::numeric_limits<std::uint32_t>::max() / 4)
+        return false; // four bytes a colour would not fit a buffer's size
     Device::VertexBufferPtr buffer = device->CreateVertexBuffer(count * 4);
     void* data = buffer ? buffer->Lock() : nullptr;
     if (data == nullptr)

@@ -214,6 +214,7 @@ TEST_F(ModelMotionTest, AnAnimationTooLongToSampleChangesNothingAndSaysWhy)
 TEST_F(ModelMotionTest, AShiftedAnimationPlaysAtItsNewTimes)
 {
     ASSERT_TRUE(Animated().WriteGltf("anim_b.gltf", "anim_b.bin"));
+    ASSERT_TRUE(Animated().WriteGltf("walk.v2.gltf", "walk.v2.bin"));
     for (const float bpm : {0.0f, 120.0f})
     {
         SCOPED_TRACE(bpm);
@@ -226,6 +227,9 @@ TEST_F(ModelMotionTest, AShiftedAnimationPlaysAtItsNewTimes)
         EXPECT_EQ(TimedCurveGroup(document, "MODEL_anim_base_position"), "MODEL_anim");
         EXPECT_EQ(TimedCurveGroup(document, "MODEL_anim_b_base_position"), "MODEL_anim_b");
         EXPECT_EQ(TimedCurveGroup(document, "MODEL_animbase"), "");
+        // A dot in the group's name is '_' in its curves' names.
+        ASSERT_TRUE(ImportModel(document, "walk.v2.gltf"));
+        EXPECT_EQ(GroupTimedCurves(document, "MODEL_walk.v2").size(), 7u);
         const std::vector<std::string> names = GroupTimedCurves(document, "MODEL_anim");
         EXPECT_EQ(names.size(), 7u); // the camera's up does not move
         for (const std::string& name : names)

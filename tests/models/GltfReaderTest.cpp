@@ -602,6 +602,13 @@ TEST_F(GltfReader, DracoCompressedPrimitivesReadAsTheSameTriangles)
                      ["attributes"]["NORMAL"] = 9;
          },
          "is compressed, but its Draco data has no attribute 9"},
+        {"a negative attribute id",
+         [](CGltfBuilder& b)
+         {
+             b.Json()["meshes"][0]["primitives"][0]["extensions"]["KHR_draco_mesh_compression"]
+                     ["attributes"]["NORMAL"] = -1;
+         },
+         "is compressed, but its NORMAL attribute is malformed"},
     };
     for (const auto& c : cases)
     {
