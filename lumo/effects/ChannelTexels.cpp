@@ -1,7 +1,6 @@
 #include "lumo/effects/ChannelTexels.h"
 
-#include <cstring>
-#include <vector>
+#include <algorithm>
 
 namespace Lumo
 {
@@ -9,14 +8,10 @@ namespace Device = Orka::Pyre::Device;
 
 void FlipRows(std::uint8_t* rows, std::size_t pitch, std::uint32_t height)
 {
-    std::vector<std::uint8_t> row(pitch);
     for (std::uint32_t y = 0; y < height / 2; ++y)
     {
         std::uint8_t* a = rows + y * pitch;
-        std::uint8_t* b = rows + (height - 1 - y) * pitch;
-        std::memcpy(row.data(), a, pitch);
-        std::memcpy(a, b, pitch);
-        std::memcpy(b, row.data(), pitch);
+        std::swap_ranges(a, a + pitch, rows + (height - 1 - y) * pitch);
     }
 }
 

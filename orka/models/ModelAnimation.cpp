@@ -503,11 +503,6 @@ bool CAnimationSampler::IsAnimated(int node) const
     return m_Evaluator->Exists(node) && !m_Evaluator->ChainChannels(node).empty();
 }
 
-TMatrix4d CAnimationSampler::World(int node, double time) const
-{
-    return m_Evaluator->World(node, time, false);
-}
-
 bool CAnimationSampler::SamplePlacement(int node, TSampledPlacement& out, std::string& error)
 {
     out = {};

@@ -162,7 +162,6 @@ public:
 
     // True when a channel moves the node or one of its parents.
     bool IsAnimated(int node) const;
-    TMatrix4d World(int node, double time) const;
 
     // The placement keys of an object stored in node's rest world: keys at
     // every time a channel of the node or its parents has a key, and

@@ -164,8 +164,8 @@ private:
     // False when the window asks to end the run.
     bool ReadEvents();
     // The application may be asked to skip this frame: an interactive
-    // window on the wall clock, no frames written or counted, no event read
-    // since the last frame and no question shown.
+    // window on the wall clock, no frames written or counted and no event
+    // read since the last frame.
     bool MaySkipFrame() const;
     // The back buffer and the title follow the window.
     void FollowWindow();
