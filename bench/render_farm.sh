@@ -7,11 +7,17 @@
 #     off both. Goal: at most 10%.
 #  2. Chunking: the whole demo recorded at once against 4 ranged chunks
 #     recorded one after another plus the join. Goal: under 10% more.
-# Usage: bench/render_farm.sh [BUILD_DIR] [WxH]   (default build, 1024x768)
+#  3. The farm on this machine: the whole recording against 14 chunks and
+#     the music recorded at once, each on its own cores, plus the join, in
+#     three runs (equal frames, then split by the previous run's times).
+#     Goals: at least 1.8x faster; a chunk's peak memory at most 200 MiB.
+# Usage: bench/render_farm.sh [BUILD_DIR] [WxH] [SECTIONS]
+#   (default build, 1024x768, "123"; e.g. "3" runs the farm only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 size=${2:-1024x768}
+sections=${3:-123}
 cmake --build "$build" --target pyre >/dev/null
 export SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1
 out=$(mktemp -d)
@@ -31,6 +37,7 @@ seconds() {
 
 verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g ? "met" : "not met") }'; }
 
+if [[ $sections == *1* ]]; then
 echo "1. replay to frame F against rendering frames 0..F-1 ($size, $fps fps)"
 one=$(seconds --frames 1)
 printf "%-26s %6s %10s %10s %9s %8s\n" section F "replay s" "render s" fraction goal
@@ -57,11 +64,13 @@ done <<'SECTIONS'
 50 maze 45-55s
 SECTIONS
 echo "worst fraction: $worst (goal <= 0.10: $(verdict "$worst" 0.10))"
-
 echo
-echo "2. whole export against 4 chunks + join ($size, $fps fps)"
+fi
+
 whole=$(seconds --record "$out/whole.mp4")
-total=$(( $(awk -v r="$fps" 'BEGIN { printf "%d", 55 * r }') + 1 ))
+total=$("$player" -C samples/demo --headless --size "$size" --fps "$fps" --count-frames)
+if [[ $sections == *2* ]]; then
+echo "2. whole export against 4 chunks + join ($size, $fps fps)"
 chunk=$(( (total + 3) / 4 ))
 chunked=0
 chunks=()
@@ -78,54 +87,62 @@ overhead=$(awk -v w="$whole" -v c="$chunked" -v j="$join" 'BEGIN { printf "%.3f"
 printf "whole export %.2f s; 4 chunks %.2f s + join %.2f s; overhead %.1f%% (goal < 10%%: %s)\n" \
   "$whole" "$chunked" "$join" "$(awk -v o="$overhead" 'BEGIN { print 100 * o }')" \
   "$(awk -v o="$overhead" 'BEGIN { print (o < 0.10 ? "met" : "not met") }')"
-
 echo
+fi
+
+[[ $sections == *3* ]] || exit 0
 echo "3. the whole export against 14 chunks and the music at once on this machine + join ($size, $fps fps)"
-# Each chunk gets its share of the cores this script may use (taskset), so
-# that the player sizes its threads to it; the chunks that replay the most
-# frames before their range start first.
-IFS=, read -ra ranges <<<"$(taskset -cp $$ | sed 's/.*: *//')"
-cpus=()
-for range in "${ranges[@]}"; do
-  if [[ $range == *-* ]]; then
-    for ((c = ${range%-*}; c <= ${range#*-}; c++)); do cpus+=("$c"); done
-  else
-    cpus+=("$range")
-  fi
-done
+# As scripts/farm/parallel-render.sh runs them: the music on a core of its
+# own, each chunk on its share of the others (taskset), so that the player
+# sizes its threads to it, the most costly chunk first. Run 1 splits into
+# equal frames; runs 2 and 3 split by the chunks' times of the run before
+# (the script's cost file), into ranges of about equal cost.
+# shellcheck source=../scripts/farm/common.sh
+source scripts/farm/common.sh
+farm_cpus
+((${#cpus[@]} >= 2)) || { echo "section 3 needs 2 cores" >&2; exit 1; }
+music_cpu=${cpus[-1]}
+unset 'cpus[-1]'
 parts=14
 chunk=$(( (total + parts - 1) / parts ))
 k=$(( ${#cpus[@]} / parts )); ((k > 0)) || k=1
-start=$(date +%s.%N)
-pids=() chunks=()
-for ((i = parts - 1; i >= 0; i--)); do
-  first=$((i * chunk))
-  ((first < total)) || continue
-  lo=$(( (i * k) % ${#cpus[@]} ))
-  list=$(IFS=,; echo "${cpus[*]:lo:k}")
-  ((i == parts - 1)) && list=$(IFS=,; echo "${cpus[*]:lo}")
-  /usr/bin/time -f "%M" -o "$out/peak-$i" taskset -c "$list" "$player" -C samples/demo --headless \
-    --size "$size" --fps "$fps" --record "$out/p-$i.mp4" --range "$first:$((first + chunk))" \
-    2>"$out/plog-$i" &
+farm_run() { # COSTS_IN COSTS_OUT: prints the seconds of chunks + join
+  local start join_start end i=0 first stop lo list range ranges pids=() chunks=()
+  rm -f "$out"/p-*.mp4 "$out"/peak-* "$out"/took-*
+  mapfile -t ranges < <(farm_split "$total" "$chunk" "$1")
+  start=$(date +%s.%N)
+  for range in "${ranges[@]}"; do
+    first=${range% *} stop=${range#* }
+    lo=$(( (i * k) % ${#cpus[@]} ))
+    list=$(IFS=,; echo "${cpus[*]:lo:k}")
+    ((i == ${#ranges[@]} - 1)) && list=$(IFS=,; echo "${cpus[*]:lo}")
+    /usr/bin/time -f "$first $stop %e %M" -o "$out/took-$i" taskset -c "$list" "$player" \
+      -C samples/demo --headless --size "$size" --fps "$fps" --record "$out/p-$first.mp4" \
+      --range "$first:$stop" 2>"$out/plog-$i" &
+    pids+=($!) chunks+=("$out/p-$first.mp4")
+    i=$((i + 1))
+  done
+  /usr/bin/time -f "%e %M" -o "$out/music-took" taskset -c "$music_cpu" "$player" -C samples/demo \
+    --headless --size "$size" --fps "$fps" --record-music "$out/music.mp4" 2>"$out/mlog" &
   pids+=($!)
+  for pid in "${pids[@]}"; do wait "$pid"; done
+  join_start=$(date +%s.%N)
+  "$player" -C samples/demo --join "$out/joined14.mp4" "$out/music.mp4" "${chunks[@]}" 2>"$out/log"
+  end=$(date +%s.%N)
+  awk -v a="$join_start" -v b="$end" 'BEGIN { printf "%.2f\n", b - a }' >"$out/join-took"
+  { echo "frames $total"; cut -d' ' -f1-3 "$out"/took-* | sort -n; } >"$2"
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
+}
+: >"$out/costs-0"
+for run in 1 2 3; do
+  farm=$(farm_run "$out/costs-$((run - 1))" "$out/costs-$run")
+  spread=$(awk 'NR > 1 { if (min == "" || $3 < min) min = $3; if ($3 > max) max = $3 }
+    END { printf "%.2f-%.2f s", min, max }' "$out/costs-$run")
+  peak=$(cut -d' ' -f4 "$out"/took-* | sort -n | tail -1)
+  printf "run %d: 14 chunks at once + join %.2f s: %.2fx (goal >= 1.8x: %s); chunks %s, music %.2f s, join %.2f s; largest chunk peak %d MiB (goal <= 200: %s); load %s\n" \
+    "$run" "$farm" "$(awk -v w="$whole" -v f="$farm" 'BEGIN { print w / f }')" \
+    "$(awk -v w="$whole" -v f="$farm" 'BEGIN { print (w / f >= 1.8 ? "met" : "not met") }')" \
+    "$spread" "$(cut -d' ' -f1 "$out/music-took")" "$(cat "$out/join-took")" "$((peak / 1024))" \
+    "$( ((peak <= 200 * 1024)) && echo met || echo not met)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 done
-# The run's music, encoded once beside the chunks (as the farm scripts do),
-# on the cores of the last chunk, which has the most.
-list=$(IFS=,; echo "${cpus[*]:$((((parts - 1) * k) % ${#cpus[@]}))}")
-/usr/bin/time -f "%M" -o "$out/peak-music" taskset -c "$list" "$player" -C samples/demo \
-  --headless --size "$size" --fps "$fps" --record-music "$out/music.mp4" 2>"$out/mlog" &
-pids+=($!)
-for pid in "${pids[@]}"; do wait "$pid"; done
-for ((i = 0; i < parts; i++)); do [[ -f $out/p-$i.mp4 ]] && chunks+=("$out/p-$i.mp4"); done
-join_start=$(date +%s.%N)
-"$player" -C samples/demo --join "$out/joined14.mp4" "$out/music.mp4" "${chunks[@]}" 2>"$out/log"
-join_end=$(date +%s.%N)
-end=$(date +%s.%N)
-farm=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-peak=$(cat "$out"/peak-[0-9]* | sort -n | tail -1)
-printf 'the join alone: %.2f s; load average: %s\n' \
-  "$(awk -v a="$join_start" -v b="$join_end" 'BEGIN { print b - a }')" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf "whole export %.2f s; 14 chunks at once + join %.2f s: %.2fx (goal >= 1.8x: %s); largest chunk peak %d MiB (goal <= 200)\n" \
-  "$whole" "$farm" "$(awk -v w="$whole" -v f="$farm" 'BEGIN { print w / f }')" \
-  "$(awk -v w="$whole" -v f="$farm" 'BEGIN { print (w / f >= 1.8 ? "met" : "not met") }')" \
-  "$((peak / 1024))"
+echo "whole export $whole s"

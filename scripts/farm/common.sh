@@ -62,3 +62,71 @@ farm_count() {
 
 # The name of the chunk that starts at frame $1.
 farm_chunk_name() { printf '%s/chunk-%09d.mp4' "$chunks" "$1"; }
+
+# The cores this process may use, one number each, into the array `cpus`
+# (empty where taskset is missing).
+farm_cpus() {
+  cpus=()
+  command -v taskset >/dev/null || return 0
+  local ranges range c
+  IFS=, read -ra ranges <<<"$(taskset -cp $$ | sed 's/.*: *//')"
+  for range in "${ranges[@]}"; do
+    if [[ $range == *-* ]]; then
+      for ((c = ${range%-*}; c <= ${range#*-}; c++)); do cpus+=("$c"); done
+    else
+      cpus+=("$range")
+    fi
+  done
+}
+
+# Splits frames 0..TOTAL-1 into ranges of CHUNK frames (the last one
+# shorter) and prints "FIRST END" lines, the last (which replays the most)
+# first. Given the cost file of an earlier run of the same frames (COSTS:
+# "frames TOTAL", then "FIRST END SECONDS" a chunk), as many ranges hold
+# about equal cost instead, the most costly first: a frame costs its chunk's
+# seconds shared out evenly, a frame no chunk covered the mean. A cost file
+# that does not fit is not used.
+farm_split() { # TOTAL CHUNK [COSTS]
+  local costs=${3:-/dev/null}
+  [[ -f $costs && -r $costs ]] || costs=/dev/null
+  awk -v total="$1" -v size="$2" '
+    NR == 1 { ok = ($1 == "frames" && $2 == total && NF == 2); next }
+    ok && NF == 3 && $1 ~ /^[0-9]+$/ && $2 ~ /^[0-9]+$/ && $3 ~ /^[0-9]+([.][0-9]+)?$/ &&
+      $1 + 0 < $2 + 0 && $2 + 0 <= total && $3 + 0 > 0 {
+      n++; a[n] = $1 + 0; b[n] = $2 + 0; t[n] = $3 + 0; next
+    }
+    { ok = 0 }
+    END {
+      parts = int((total + size - 1) / size)
+      if (!ok || n == 0) {
+        for (first = int((total - 1) / size) * size; first >= 0; first -= size)
+          printf "%d %d\n", first, (first + size < total ? first + size : total)
+        exit
+      }
+      for (f = 0; f < total; f++) c[f] = -1
+      for (i = 1; i <= n; i++)
+        for (f = a[i]; f < b[i]; f++) c[f] = t[i] / (b[i] - a[i])
+      known = 0; sum = 0
+      for (f = 0; f < total; f++) if (c[f] >= 0) { known++; sum += c[f] }
+      for (f = 0; f < total; f++) if (c[f] < 0) { c[f] = sum / known; sum += c[f] }
+      # Cut where the running cost passes each k/PARTS of the whole, every
+      # range keeping at least one frame.
+      first = 0; acc = 0; k = 1; m = 0
+      for (f = 0; f < total && k < parts; f++) {
+        acc += c[f]
+        if (acc >= sum * k / parts - c[f] / 2 && total - (f + 1) >= parts - k) {
+          m++; s[m] = first; e[m] = f + 1; w[m] = cost(first, f + 1); first = f + 1; k++
+        }
+      }
+      m++; s[m] = first; e[m] = total; w[m] = cost(first, total)
+      # Most costly first (a few dozen ranges: a simple selection).
+      for (i = 1; i <= m; i++) {
+        best = 0
+        for (j = 1; j <= m; j++) if (!done[j] && (best == 0 || w[j] > w[best])) best = j
+        done[best] = 1
+        printf "%d %d\n", s[best], e[best]
+      }
+    }
+    function cost(x, y,   f, v) { v = 0; for (f = x; f < y; f++) v += c[f]; return v }
+  ' "$costs"
+}

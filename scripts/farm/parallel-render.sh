@@ -29,59 +29,73 @@ mkdir -p -- "$chunks"
 # shellcheck disable=SC2054 # a comma inside parallel's own argument
 parallel_options=(--retries "$((retries + 1))" --halt soon,fail=1 --colsep ' ')
 [[ -n $jobs ]] && parallel_options+=(--jobs "$jobs")
-# On this machine alone, each job slot gets its own share of the cores the
-# script may use (the player sizes its threads from what it is given), so
-# the chunks do not fight over every core.
-cpus=()
-if [[ -z $hosts ]] && command -v taskset >/dev/null; then
-  IFS=, read -ra ranges <<<"$(taskset -cp $$ | sed 's/.*: *//')"
-  for range in "${ranges[@]}"; do
-    if [[ $range == *-* ]]; then
-      for ((c = ${range%-*}; c <= ${range#*-}; c++)); do cpus+=("$c"); done
-    else
-      cpus+=("$range")
-    fi
-  done
+# The ranges: equal frames, or, when an earlier run of these frames left its
+# chunks' times in $chunks/costs, about equal time; the most costly first.
+costs="$chunks/costs"
+mapfile -t ranges < <(farm_split "$total" "$chunk" "$costs")
+((${#ranges[@]} > 0)) || { echo "$0: cannot split $total frames" >&2; exit 1; }
+# On this machine alone, the run's music gets a core of its own and each job
+# slot its own share of the others (the player sizes its threads from what it
+# is given), so that nothing fights over a core.
+cpus=() music_pin=()
+[[ -z $hosts ]] && farm_cpus
+pool=("${cpus[@]}")
+if ((${#pool[@]} >= 2)); then
+  music_pin=(taskset -c "${pool[-1]}")
+  unset 'pool[-1]'
 fi
-slots=${jobs:-${#cpus[@]}}
+slots=${jobs:-${#pool[@]}}
+((slots > ${#ranges[@]})) && slots=${#ranges[@]}
 share=""
-if ((${#cpus[@]} > 0 && slots > 0 && slots <= ${#cpus[@]})); then
+if ((${#pool[@]} > 0 && slots > 0 && slots <= ${#pool[@]})); then
   # Slot s (from 1) takes cores [(s-1)*k, s*k), the last one the rest too.
-  k=$((${#cpus[@]} / slots))
+  k=$((${#pool[@]} / slots))
   for ((s = 0; s < slots; s++)); do
-    end=$(((s + 1) * k)); ((s == slots - 1)) && end=${#cpus[@]}
-    list=$(IFS=,; echo "${cpus[*]:s*k:end-s*k}")
+    end=$(((s + 1) * k)); ((s == slots - 1)) && end=${#pool[@]}
+    list=$(IFS=,; echo "${pool[*]:s*k:end-s*k}")
     share+="$list "
   done
   parallel_options+=(--jobs "$slots")
 fi
 [[ -n $hosts ]] && parallel_options+=(--sshloginfile "$(realpath -e -- "$hosts")")
 files=()
-for ((first = 0; first < total; first += chunk)); do
-  files+=("$(farm_chunk_name "$first")")
+for range in "${ranges[@]}"; do
+  files+=("$(farm_chunk_name "${range% *}")")
 done
 # The paths reach the chunk command through the environment (passed on to
 # SSH hosts with --env), not through parallel's command line, where a name
 # holding {1} would be replaced and a shell would read the rest: the command
 # below is constant text and -q quotes each word for the (remote) shell.
+# A chunk that succeeds adds "FIRST END SECONDS" to $chunks/costs.run (on
+# the shared folder; where it cannot, the next run just splits evenly).
 export FARM_PYRE=$pyre FARM_DEMO=$demo FARM_CHUNKS=$chunks FARM_SIZE=$size FARM_FPS=$fps \
   FARM_CRF=$crf FARM_SHARE=$share
 # shellcheck disable=SC2016 # expanded by the chunk's own shell
-command='pin=(); if [[ -n $FARM_SHARE ]]; then read -ra s <<<"$FARM_SHARE"; pin=(taskset -c "${s[$4 - 1]}"); fi; exec "${pin[@]}" "$FARM_PYRE" -C "$FARM_DEMO" --headless --size "$FARM_SIZE" --fps "$FARM_FPS" --crf "$FARM_CRF" --record "$FARM_CHUNKS/chunk-$1.mp4" --range "$2:$3"'
+command='pin=(); if [[ -n $FARM_SHARE ]]; then read -ra s <<<"$FARM_SHARE"; pin=(taskset -c "${s[$4 - 1]}"); fi
+start=${EPOCHREALTIME//[^0-9]/}
+"${pin[@]}" "$FARM_PYRE" -C "$FARM_DEMO" --headless --size "$FARM_SIZE" --fps "$FARM_FPS" --crf "$FARM_CRF" --record "$FARM_CHUNKS/chunk-$1.mp4" --range "$2:$3" || exit
+took=$((${EPOCHREALTIME//[^0-9]/} - start))
+printf "%d %d %d.%06d\n" "$2" "$3" "$((took / 1000000))" "$((took % 1000000))" >>"$FARM_CHUNKS/costs.run" 2>/dev/null || :'
 for var in FARM_PYRE FARM_DEMO FARM_CHUNKS FARM_SIZE FARM_FPS FARM_CRF FARM_SHARE; do
   parallel_options+=(--env "$var")
 done
-# Input lines: padded first (the chunk's name), first, end; the last chunk
-# first, as the one that replays the most frames before its range.
+# Chunks of an earlier split would only confuse a look into the folder.
+rm -f -- "$costs.run" "$chunks"/chunk-[0-9]*.mp4
 # The run's music is encoded once, here, beside the chunks (it replays the
 # run without drawing and takes about one core), so that the join only
 # copies packets.
 music="$chunks/music.mp4"
-"$pyre" -C "$demo" "${render_options[@]}" --record-music "$music" &
+"${music_pin[@]}" "$pyre" -C "$demo" "${render_options[@]}" --record-music "$music" &
 music_job=$!
-for ((first = (total - 1) / chunk * chunk; first >= 0; first -= chunk)); do
-  printf '%09d %d %d\n' "$first" "$first" "$((first + chunk))"
+# Input lines: padded first (the chunk's name), first, end.
+for range in "${ranges[@]}"; do
+  printf '%09d %d %d\n' "${range% *}" "${range% *}" "${range#* }"
 done | parallel -q "${parallel_options[@]}" bash -c "$command" farm-chunk '{1}' '{2}' '{3}' '{%}' ||
   { code=$?; kill "$music_job" 2>/dev/null; wait "$music_job" 2>/dev/null; exit "$code"; }
 wait "$music_job"
+# Every chunk's time, for the next run's split.
+if [[ -f $costs.run ]] && { echo "frames $total"; sort -n -- "$costs.run"; } >"$costs.tmp"; then
+  mv -f -- "$costs.tmp" "$costs"
+fi
+rm -f -- "$costs.run" "$costs.tmp"
 exec "$pyre" -C "$demo" --join "$out" "$music" "${files[@]}"
