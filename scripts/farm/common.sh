@@ -108,7 +108,8 @@ farm_split() { # TOTAL CHUNK [COSTS]
         for (f = a[i]; f < b[i]; f++) c[f] = t[i] / (b[i] - a[i])
       known = 0; sum = 0
       for (f = 0; f < total; f++) if (c[f] >= 0) { known++; sum += c[f] }
-      for (f = 0; f < total; f++) if (c[f] < 0) { c[f] = sum / known; sum += c[f] }
+      mean = sum / known
+      for (f = 0; f < total; f++) if (c[f] < 0) { c[f] = mean; sum += mean }
       # Cut where the running cost passes each k/PARTS of the whole, every
       # range keeping at least one frame.
       first = 0; acc = 0; k = 1; m = 0
@@ -119,10 +120,11 @@ farm_split() { # TOTAL CHUNK [COSTS]
         }
       }
       m++; s[m] = first; e[m] = total; w[m] = cost(first, total)
-      # Most costly first (a few dozen ranges: a simple selection).
+      # Most costly first, of equal ones the later (it replays more); a few
+      # dozen ranges: a simple selection.
       for (i = 1; i <= m; i++) {
         best = 0
-        for (j = 1; j <= m; j++) if (!done[j] && (best == 0 || w[j] > w[best])) best = j
+        for (j = 1; j <= m; j++) if (!done[j] && (best == 0 || w[j] >= w[best])) best = j
         done[best] = 1
         printf "%d %d\n", s[best], e[best]
       }
