@@ -24,8 +24,10 @@ namespace
 {
 
 constexpr int kEffects = 2000;
+using Vector = Orka::Math::TVector3<float>;
 
-// An effect with 20 parameters, four of each kind.
+// An effect with 20 parameters, four of each kind, declared as the real
+// effects declare theirs: names and defaults are literals.
 class CBenchEffect : public Lumo::CEffect<CBenchEffect>
 {
 public:
@@ -33,15 +35,26 @@ public:
 
     CBenchEffect()
     {
-        for (int i = 0; i < 4; ++i)
-        {
-            const std::string n = std::to_string(i);
-            Add("float" + n, 0.5f * float(i));
-            Add("int" + n, i);
-            Add("bool" + n, i % 2 == 0);
-            Add<std::string>("text" + n, "texture" + n + ".png");
-            Add("vector" + n, Orka::Math::TVector3<float>{1, 2, float(i)});
-        }
+        Add("float0", 0.0f);
+        Add("float1", 0.5f);
+        Add("float2", 1.0f);
+        Add("float3", 1.5f);
+        Add("int0", 0);
+        Add("int1", 1);
+        Add("int2", 2);
+        Add("int3", 3);
+        Add("bool0", true);
+        Add("bool1", false);
+        Add("bool2", true);
+        Add("bool3", false);
+        Add<std::string>("text0", "texture0.png");
+        Add<std::string>("text1", "texture1.png");
+        Add<std::string>("text2", "texture2.png");
+        Add<std::string>("text3", "texture3.png");
+        Add("vector0", Vector{1, 2, 0});
+        Add("vector1", Vector{1, 2, 1});
+        Add("vector2", Vector{1, 2, 2});
+        Add("vector3", Vector{1, 2, 3});
     }
     // Quiet hooks: the debug output is not what is measured.
     void OnRestoreDevice() override {}

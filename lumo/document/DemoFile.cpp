@@ -34,6 +34,7 @@
 #include "orka/system/AtomicFile.h"
 #include "orka/system/FileAccess.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <vector>
 
@@ -292,6 +293,13 @@ private:
         if (!ReadCount(count, kMinEffect, "effects"))
             return Damaged();
         TraceArrayOfPointers(kEffectDisplayName, count);
+        // The count was checked against the bytes left: room for it is
+        // bounded by the file's size. The list of every effect grows at
+        // least twofold, so that many small groups do not copy it each.
+        auto& owned = m_Content.ownedEffects;
+        if (owned.capacity() - owned.size() < count)
+            owned.reserve(std::max<std::size_t>(owned.size() + count, 2 * owned.capacity()));
+        group.m_Effects.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i)
         {
             std::string_view type;

@@ -2,6 +2,7 @@
 
 #include "lumo/modifiers/TextureModifier.h"
 
+#include <charconv>
 #include <string>
 
 namespace Lumo
@@ -22,8 +23,19 @@ std::size_t& TexturesMade()
 }
 } // namespace
 
+namespace
+{
+// "tex" and the number, without the temporaries of concatenation.
+std::string TextureName(std::size_t number)
+{
+    char text[3 + 20] = {'t', 'e', 'x'};
+    const auto end = std::to_chars(text + 3, text + sizeof(text), number).ptr;
+    return std::string(text, end);
+}
+} // namespace
+
 CTexture::CTexture()
-    : m_Name("tex" + std::to_string(TexturesMade()++)),
+    : m_Name(TextureName(TexturesMade()++)),
       m_ListEntry(TextureList().insert(TextureList().end(), this))
 {
 }

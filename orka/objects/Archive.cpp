@@ -198,7 +198,9 @@ bool WriteText(CArchiveWriter& out, std::string_view text)
     return length == 0 || out.WriteBytes(text.data(), length);
 }
 
-bool ReadTextView(CArchiveReader& in, std::string_view& text, std::string& scratch)
+namespace Detail
+{
+bool ReadTextViewGeneral(CArchiveReader& in, std::string_view& text, std::string& scratch)
 {
     std::uint32_t length = 0;
     if (!in.ReadCount(length, 1, "text bytes"))
@@ -208,20 +210,20 @@ bool ReadTextView(CArchiveReader& in, std::string_view& text, std::string& scrat
         return false;
     // The stored text ends at its first zero byte; the bytes after it were
     // consumed all the same so that the next value stays aligned.
-    const std::size_t zero = value.find('\0');
-    text = zero == std::string_view::npos ? value : value.substr(0, zero);
+    text = value.substr(0, CArchiveReader::TextLength(value.data(), value.size()));
     return true;
 }
 
-bool ReadText(CArchiveReader& in, std::string& text)
+bool ReadTextGeneral(CArchiveReader& in, std::string& text)
 {
     std::string_view view;
     std::string scratch;
-    if (!ReadTextView(in, view, scratch))
+    if (!ReadTextViewGeneral(in, view, scratch))
         return false;
     text.assign(view);
     return true;
 }
+} // namespace Detail
 
 bool WriteVector3(CArchiveWriter& out, const Math::TVector3<float>& v)
 {

@@ -117,6 +117,40 @@ public:
         view = scratch;
         return true;
     }
+    // A text (32-bit length, then its bytes) read as a view of the memory
+    // block, when the reader reads memory and the whole text is there: the
+    // common case, without a call. False, with nothing read, otherwise: the
+    // caller then reads it the general way (ReadTextView), which also gives
+    // the failures their messages. The view ends at the first zero byte.
+    bool ReadTextInPlace(std::string_view& text)
+    {
+        if (!m_Memory || m_Failed || m_Remaining < 4)
+            return false;
+        std::uint32_t n = 0;
+        std::memcpy(&n, m_Memory, 4);
+        if (n > m_Remaining - 4)
+            return false;
+        const char* bytes = reinterpret_cast<const char*>(m_Memory) + 4;
+        m_Memory += 4 + std::size_t(n);
+        m_Remaining -= 4 + std::uint64_t(n);
+        text = {bytes, TextLength(bytes, n)};
+        return true;
+    }
+    // The bytes before the first zero of a stored text of n bytes.
+    static std::size_t TextLength(const char* bytes, std::size_t n)
+    {
+        // Most texts are names: a loop beats the call for a few bytes.
+        if (n <= 24)
+        {
+            for (std::size_t i = 0; i < n; ++i)
+                if (bytes[i] == '\0')
+                    return i;
+            return n;
+        }
+        const void* zero = std::memchr(bytes, 0, n);
+        return zero ? std::size_t(static_cast<const char*>(zero) - bytes) : n;
+    }
+
     // Reads a 32-bit count of elements that each take at least
     // `minElementBytes` bytes, and refuses a count that cannot fit in what is
     // left. `what` names the elements in the error message.
@@ -255,9 +289,27 @@ inline bool ReadFlag(CArchiveReader& in, bool& v)
 // zero byte is written whole but reads back cut at that byte (all n bytes are
 // still consumed). On failure the text is left as it was.
 bool WriteText(CArchiveWriter& out, std::string_view text);
-bool ReadText(CArchiveReader& in, std::string& text);
+namespace Detail
+{
+// The general readers of a text, for streams, files and failures.
+bool ReadTextViewGeneral(CArchiveReader& in, std::string_view& text, std::string& scratch);
+bool ReadTextGeneral(CArchiveReader& in, std::string& text);
+} // namespace Detail
+inline bool ReadText(CArchiveReader& in, std::string& text)
+{
+    std::string_view view;
+    if (in.ReadTextInPlace(view))
+    {
+        text.assign(view);
+        return true;
+    }
+    return Detail::ReadTextGeneral(in, text);
+}
 // The same as a view (see CArchiveReader::ReadView): no copy from memory.
-bool ReadTextView(CArchiveReader& in, std::string_view& text, std::string& scratch);
+inline bool ReadTextView(CArchiveReader& in, std::string_view& text, std::string& scratch)
+{
+    return in.ReadTextInPlace(text) || Detail::ReadTextViewGeneral(in, text, scratch);
+}
 
 // Three floats x, y, z. On failure the vector is left as it was.
 bool WriteVector3(CArchiveWriter& out, const Math::TVector3<float>& v);

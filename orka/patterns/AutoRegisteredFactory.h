@@ -8,6 +8,7 @@
 #include "orka/system/DebugOutput.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace Orka::Patterns
@@ -17,7 +18,8 @@ namespace Orka::Patterns
 template <typename T> class IAutoRegisteredFactory
 {
 public:
-    std::string m_TypeName;
+    // A view of the registered name, which lives as long as the program.
+    std::string_view m_TypeName;
 };
 
 // The family tag of the serializer for name->object maps whose objects are
@@ -35,7 +37,7 @@ public:
     template <typename... Args>
     explicit CAutoRegisteredFactory(Args&&... args) : T(std::forward<Args>(args)...)
     {
-        this->m_TypeName = std::string(RegisteredNameOf<C>());
+        this->m_TypeName = RegisteredNameOf<C>();
         DebugOutput(this->m_TypeName);
         DebugOutput("Instanced \n");
     }

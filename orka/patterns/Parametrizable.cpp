@@ -40,7 +40,7 @@ template std::string EvaluateReference<std::string>(const std::string&, const st
 template Math::TVector3<float> EvaluateReference<Math::TVector3<float>>(const std::string&,
                                                                         const std::string&);
 
-IVariableDescription* CParametrizable::FindVariable(const std::string& name)
+IVariableDescription* CParametrizable::FindVariable(std::string_view name)
 {
     IVariableDescription* found = Kind<float>().Find(name);
     if (!found)

@@ -70,6 +70,25 @@ inline bool WriteValue(Objects::CArchiveWriter& out, const Math::TVector3<float>
 {
     return Objects::WriteVector3(out, v);
 }
+// Whether a variable's name is `name`. Names of one kind mostly have the
+// same length and differ in their last characters (v1, v2, ...): those are
+// compared first, without a call.
+inline bool SameName(const std::string& a, std::string_view b)
+{
+    const std::size_t n = b.size();
+    if (a.size() != n)
+        return false;
+    if (n == 0)
+        return true;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (x[n - 1] != y[n - 1])
+        return false;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
 inline bool ReadValue(Objects::CArchiveReader& in, float& v)
 {
     return Objects::ReadFloat(in, v);
@@ -102,25 +121,25 @@ public:
     CParametrizableAgregation& operator=(const CParametrizableAgregation&) = delete;
 
     // Declarations. Duplicate names are accepted; the first one wins on lookup.
-    void Add(const std::string& name, const T& value)
+    void Add(std::string_view name, const T& value)
     {
         Reserve();
         m_Variables.emplace_back(name, value);
     }
-    void AddBound(const std::string& name, const std::string& object, const std::string& variable)
+    void AddBound(std::string_view name, std::string_view object, std::string_view variable)
     {
         Reserve();
         m_Variables.emplace_back(name, T{}, object, variable);
     }
     // The source is not owned by the variable (see CParametrizable::AddOwnedSource).
-    void AddSource(const std::string& name, IRunable<T>* source)
+    void AddSource(std::string_view name, IRunable<T>* source)
     {
         Reserve();
-        m_Variables.emplace_back(name, T{}, std::string(), std::string(), source);
+        m_Variables.emplace_back(name, T{}, std::string_view(), std::string_view(), source);
     }
 
     // False if no variable has that name.
-    bool SetValue(const std::string& name, const T& value)
+    bool SetValue(std::string_view name, const T& value)
     {
         CVariableDescription<T>* v = Find(name);
         if (!v)
@@ -128,7 +147,7 @@ public:
         v->m_Value = value;
         return true;
     }
-    bool SetBinding(const std::string& name, const std::string& object, const std::string& variable)
+    bool SetBinding(std::string_view name, std::string_view object, std::string_view variable)
     {
         CVariableDescription<T>* v = Find(name);
         if (!v)
@@ -139,7 +158,7 @@ public:
     }
 
     // The evaluated value; the kind's zero, silently, for an unknown name.
-    T GetValue(const std::string& name) const
+    T GetValue(std::string_view name) const
     {
         const CVariableDescription<T>* v = Find(name);
         return v ? v->GetValue() : T{};
@@ -148,14 +167,14 @@ public:
     std::vector<CVariableDescription<T>>& GetVariables() { return m_Variables; }
     const std::vector<CVariableDescription<T>>& GetVariables() const { return m_Variables; }
 
-    CVariableDescription<T>* Find(const std::string& name)
+    CVariableDescription<T>* Find(std::string_view name)
     {
         for (CVariableDescription<T>& v : m_Variables)
-            if (v.m_Name == name)
+            if (Detail::SameName(v.m_Name, name))
                 return &v;
         return nullptr;
     }
-    const CVariableDescription<T>* Find(const std::string& name) const
+    const CVariableDescription<T>* Find(std::string_view name) const
     {
         return const_cast<CParametrizableAgregation*>(this)->Find(name);
     }
@@ -203,7 +222,7 @@ public:
         {
             const std::size_t scanned = std::min(m_Variables.size(), kScanned);
             for (std::size_t k = 0; k < scanned; ++k)
-                if (m_Variables[k].m_Name == name)
+                if (Detail::SameName(m_Variables[k].m_Name, name))
                     return &m_Variables[k];
             if (m_Variables.size() <= kScanned)
                 return nullptr;
@@ -248,7 +267,7 @@ public:
                     T value{};
                     if (!Detail::ReadValue(in, value))
                         return false;
-                    m_Variables.emplace_back(std::string(name), std::move(value));
+                    m_Variables.emplace_back(name, std::move(value));
                     added(name);
                 }
             }
@@ -259,8 +278,7 @@ public:
             }
             else
             {
-                m_Variables.emplace_back(std::string(name), T{}, std::string(object),
-                                         std::string(variable));
+                m_Variables.emplace_back(name, T{}, object, variable);
                 added(name);
             }
         }
@@ -294,17 +312,17 @@ public:
     template <ValueKind T> CParametrizableAgregation<T>& Kind() { return *this; }
     template <ValueKind T> const CParametrizableAgregation<T>& Kind() const { return *this; }
 
-    template <ValueKind T> void Add(const std::string& name, const T& value)
+    template <ValueKind T> void Add(std::string_view name, const T& value)
     {
         Kind<T>().Add(name, value);
     }
-    void Add(const std::string& name, const char* value) { Add<std::string>(name, value); }
+    void Add(std::string_view name, const char* value) { Add<std::string>(name, value); }
     template <ValueKind T>
-    void AddBound(const std::string& name, const std::string& object, const std::string& variable)
+    void AddBound(std::string_view name, std::string_view object, std::string_view variable)
     {
         Kind<T>().AddBound(name, object, variable);
     }
-    template <ValueKind T> void AddSource(const std::string& name, IRunable<T>* source)
+    template <ValueKind T> void AddSource(std::string_view name, IRunable<T>* source)
     {
         Kind<T>().AddSource(name, source);
     }
@@ -312,7 +330,7 @@ public:
     // frees when it is destroyed. Owners use this for the sources they make:
     //   AddOwnedSource<float>("x", std::make_unique<CRunable<float, CCurve>>(this, &CCurve::X));
     template <ValueKind T>
-    IRunable<T>* AddOwnedSource(const std::string& name, std::unique_ptr<IRunable<T>> source)
+    IRunable<T>* AddOwnedSource(std::string_view name, std::unique_ptr<IRunable<T>> source)
     {
         IRunable<T>* raw = source.get();
         m_OwnedSources.push_back(std::shared_ptr<void>(std::move(source)));
@@ -320,20 +338,20 @@ public:
         return raw;
     }
 
-    template <ValueKind T> bool SetValue(const std::string& name, const T& value)
+    template <ValueKind T> bool SetValue(std::string_view name, const T& value)
     {
         return Kind<T>().SetValue(name, value);
     }
-    bool SetValue(const std::string& name, const char* value)
+    bool SetValue(std::string_view name, const char* value)
     {
         return SetValue<std::string>(name, value);
     }
     template <ValueKind T>
-    bool SetBinding(const std::string& name, const std::string& object, const std::string& variable)
+    bool SetBinding(std::string_view name, std::string_view object, std::string_view variable)
     {
         return Kind<T>().SetBinding(name, object, variable);
     }
-    template <ValueKind T> T GetValue(const std::string& name) const
+    template <ValueKind T> T GetValue(std::string_view name) const
     {
         return Kind<T>().GetValue(name);
     }
@@ -348,7 +366,7 @@ public:
 
     // The first variable with that name, kinds searched in their order; null
     // if there is none. For editing a variable as text.
-    IVariableDescription* FindVariable(const std::string& name);
+    IVariableDescription* FindVariable(std::string_view name);
     // Every variable, kind by kind in their order, each in declaration order.
     std::vector<IVariableDescription*> GetAllVariables();
 

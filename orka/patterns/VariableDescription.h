@@ -9,6 +9,7 @@
 #include "orka/patterns/Runable.h"
 
 #include <string>
+#include <string_view>
 
 namespace Orka::Patterns
 {
@@ -38,10 +39,15 @@ template <ValueKind T> class CVariableDescription : public IVariableDescription
 {
 public:
     CVariableDescription() = default;
-    CVariableDescription(std::string name, T value, std::string object = {},
-                         std::string variable = {}, IRunable<T>* source = nullptr)
-        : m_Name(std::move(name)), m_Object(std::move(object)), m_Variable(std::move(variable)),
-          m_Value(std::move(value)), m_Source(source)
+    // Names are copied once, straight from the caller's characters (most
+    // are literals or views of the bytes being read).
+    CVariableDescription(std::string_view name, T value) : m_Name(name), m_Value(std::move(value))
+    {
+    }
+    CVariableDescription(std::string_view name, T value, std::string_view object,
+                         std::string_view variable, IRunable<T>* source = nullptr)
+        : m_Name(name), m_Object(object), m_Variable(variable), m_Value(std::move(value)),
+          m_Source(source)
     {
     }
 
