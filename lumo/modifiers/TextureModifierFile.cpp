@@ -27,7 +27,7 @@ Orka::Pyre::CTexture* CTextureModifierFile::ApplyTexture(Orka::Pyre::CTexture*)
         m_Texture = nullptr;
         Orka::Pyre::CPyre* pyre = Orka::Pyre::GetPyre();
         m_Texture = pyre != nullptr ? pyre->LoadTexture(name) : Orka::Pyre::LoadTextureByName(name);
-        if (m_Texture != nullptr && m_Texture->GetDeviceTexture() == nullptr)
+        if (m_Texture != nullptr && !m_Texture->IsRestored())
             m_Texture->OnRestoreDevice();
         m_Reload = false;
         m_LoadedName = name;

@@ -2,13 +2,16 @@
 
 #include "orka/audio/AudioOutput.h"
 #include "orka/media/AudioDecoder.h"
+#include "orka/media/MediaInput.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Orka::Audio
@@ -264,9 +267,35 @@ CMusicStream::~CMusicStream()
     Close();
 }
 
+namespace
+{
+bool g_SilentByName = false;
+} // namespace
+
+bool CMusicStream::SetSilentByName(bool byName)
+{
+    return std::exchange(g_SilentByName, byName);
+}
+
 bool CMusicStream::Open(const std::string& path, std::string& error)
 {
     Close();
+    if (g_SilentByName && !HasOutputDevice())
+    {
+        std::optional<std::string> reason = Orka::Media::CheckMediaFile(path);
+        if (!reason)
+            reason = Orka::Media::TextFileReason(path);
+        if (reason)
+        {
+            error = std::move(*reason);
+            return false;
+        }
+        m_FileName = path;
+        m_Clock = std::make_unique<CClock>(0.0);
+        if (m_Rate != 1.0)
+            SetRate(m_Rate);
+        return true;
+    }
     auto decoder = std::make_unique<CAudioDecoder>();
     if (!decoder->Open(path, error))
         return false;

@@ -9,7 +9,9 @@
 // positioning. Decoding runs ahead on the stream's own thread into a ring
 // buffer; the audio callback only copies from it. Without an audio device
 // (headless, or none could be opened) the stream runs silent on a clock of
-// its own and decodes nothing, keeping its position.
+// its own and decodes nothing, keeping its position; in a run where nothing
+// hears or records the music it does not even open the file with the decoder
+// (SetSilentByName).
 //
 // Every start of playback from a position (Play, or SetPosition while
 // playing) is told to the music start listener (MusicStart.h).
@@ -64,6 +66,15 @@ public:
 
     // Length from the file, 0 when unknown or closed.
     double DurationSeconds() const { return m_Duration; }
+
+    // Whether a stream that opens without an audio device takes its file by
+    // name: Open checks only that the file is there, is not empty and is not
+    // text (a playlist), and no decoder reads it (its length is then
+    // unknown). For runs in which nothing hears or records the music (a
+    // headless run that records nothing), so that the media libraries are
+    // not loaded for a stream nobody hears. Off by default; returns the
+    // previous setting.
+    static bool SetSilentByName(bool byName);
 
     // Playback speed: the music advances `rate` seconds per second (0.25 to
     // 4; the pitch changes with it). Kept across Open; 1 by default.

@@ -25,9 +25,10 @@ void QuietFfmpegLog()
     std::call_once(once, [] { Ff().av_log_set_level(AV_LOG_FATAL); });
 }
 
-// Why a file that no reader took is not media, when its first bytes are
-// text (a playlist, notes, a file saved under the wrong name): FFmpeg's
-// own reason ("invalid argument", "invalid data") says nothing of that.
+} // namespace
+
+// Said when no reader took the file: FFmpeg's own reason ("invalid
+// argument", "invalid data") says nothing of text.
 std::optional<std::string> TextFileReason(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -49,8 +50,6 @@ std::optional<std::string> TextFileReason(const std::string& path)
         reason += " (a playlist: name one of the files it lists)";
     return reason;
 }
-
-} // namespace
 
 std::string ErrorText(int code)
 {
@@ -78,22 +77,26 @@ std::string CheckVideoSize(int width, int height)
     return {};
 }
 
+std::optional<std::string> CheckMediaFile(const std::string& path)
+{
+    if (auto reason = CheckRegularFile(path))
+        return reason;
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) == 0 && !ec)
+        return "empty file";
+    return std::nullopt;
+}
+
 InputPtr OpenLocalInput(const std::string& path, EMediaKind kind, std::string& error)
 {
-    if (!LoadFfmpeg(error))
-        return nullptr;
-    QuietFfmpegLog();
-    if (auto reason = CheckRegularFile(path))
+    if (auto reason = CheckMediaFile(path))
     {
         error = *reason;
         return nullptr;
     }
-    std::error_code ec;
-    if (std::filesystem::file_size(path, ec) == 0 && !ec)
-    {
-        error = "empty file";
+    if (!LoadFfmpeg(error))
         return nullptr;
-    }
+    QuietFfmpegLog();
     const std::string url = "file:" + path;
 
     // Which container it is, from its first bytes (and its name), before any

@@ -14,6 +14,7 @@
 #include "orka/media/FfmpegOwners.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct AVCodec;
@@ -42,6 +43,16 @@ enum class EMediaKind
     Audio,
     Video,
 };
+
+// Why path cannot be media, from the file alone and without FFmpeg: "file
+// doesn't exist", "not a file", the system's reason, or "empty file" (what
+// OpenLocalInput says of such a path first); nothing when it may be media.
+std::optional<std::string> CheckMediaFile(const std::string& path);
+
+// Why a file is not media when its first bytes are text (a playlist, notes,
+// a file saved under the wrong name): "a text file, not audio or video",
+// naming a playlist as such; nothing for an empty or binary file.
+std::optional<std::string> TextFileReason(const std::string& path);
 
 // Opens path and reads its stream information. On failure returns null and
 // sets error to a short reason ("file doesn't exist", "not a file", "invalid

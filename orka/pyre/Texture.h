@@ -37,6 +37,9 @@ public:
 
     // The device texture to draw with; a video texture brings it up to date first.
     virtual const Device::TexturePtr& GetDeviceTexture() const { return m_DeviceTexture; }
+    // Whether a restore left a device texture to draw with, or one made when
+    // first used (a video texture's).
+    virtual bool IsRestored() const { return m_DeviceTexture != nullptr; }
     void SetDeviceTexture(Device::TexturePtr texture)
     {
         m_DeviceTexture = std::move(texture);

@@ -20,7 +20,7 @@ class CTexture;
 // video-texture builder (extensions .mpeg .mpg .asf .avi .wmf .mkv .mp4
 // .webm .mov, exact case; only the last extension counts) or the plain-texture builder, entered
 // in the map with its file name set. Nothing is loaded yet: a caller that needs
-// the image now calls OnRestoreDevice() when GetDeviceTexture() is null.
+// the image now calls OnRestoreDevice() when IsRestored() is false.
 CTexture* LoadTextureByName(const std::string& name);
 
 // True when the name's last extension selects a video texture.

@@ -1,6 +1,7 @@
 #include "orka/shell/Shell.h"
 
 #include "orka/audio/MusicStart.h"
+#include "orka/audio/MusicStream.h"
 #include "orka/gui/DrawnQuestions.h"
 #include "orka/gui/SdlInput.h"
 #include "orka/media/AudioDecoder.h"
@@ -97,19 +98,24 @@ std::uint64_t ExpectedFrames(double fps, std::uint64_t limit, double playLength)
     return frames;
 }
 
-// Installs a music start listener for one scope.
+// Installs a music start listener, and whether silent music is taken by
+// name (CMusicStream::SetSilentByName), for one scope.
 class CMusicStartGuard
 {
 public:
-    explicit CMusicStartGuard(Orka::Audio::MusicStartListener listener)
-        : m_Previous(Orka::Audio::SetMusicStartListener(std::move(listener)))
+    CMusicStartGuard(Orka::Audio::MusicStartListener listener, bool silentByName)
+        : m_Previous(Orka::Audio::SetMusicStartListener(std::move(listener))),
+          m_PreviousByName(Orka::Audio::CMusicStream::SetSilentByName(silentByName))
     {
     }
     ~CMusicStartGuard() { Restore(); }
     void Restore()
     {
         if (m_Active)
+        {
             Orka::Audio::SetMusicStartListener(std::move(m_Previous));
+            Orka::Audio::CMusicStream::SetSilentByName(m_PreviousByName);
+        }
         m_Active = false;
     }
     CMusicStartGuard(const CMusicStartGuard&) = delete;
@@ -117,6 +123,7 @@ public:
 
 private:
     Orka::Audio::MusicStartListener m_Previous;
+    bool m_PreviousByName;
     bool m_Active = true;
 };
 
@@ -313,12 +320,14 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
     const SRunOptions& options = m_App.m_RunOptions;
     const double fps = options.fps;
     // The music the demo starts goes into the recording from the frame it
-    // starts in.
+    // starts in. A headless run that records nothing hears no music: its
+    // streams keep their positions without opening the files to decode.
     m_Music.emplace(m_Recorder
                         ? Orka::Audio::MusicStartListener(
                               [recorder = m_Recorder, this](const std::string& file, double at)
                               { recorder->AddMusic(file, at, m_Frames); })
-                        : Orka::Audio::MusicStartListener());
+                        : Orka::Audio::MusicStartListener(),
+                    m_Recorder == nullptr && m_Window->IsHeadless());
 
     if (fps > 0.0)
         m_Clock = std::make_unique<CFixedStepClock>(fps);

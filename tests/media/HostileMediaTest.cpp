@@ -142,11 +142,27 @@ class HostileMedia : public ::testing::Test
 protected:
     void SetUp() override { PyreTest::CopySampleDemo(m_Demo); }
 
-    // Two frames of the demo, which open its music and its video clip.
+    // Two frames of the demo.
     PyreTest::TPlayerRun Play(std::vector<std::string> more = {}, const char* size = "160x120")
     {
-        std::vector<std::string> arguments{
-            "-C", m_Demo.string(), "--headless", "--fps", "30", "--frames", "2", "--size", size};
+        more.insert(more.begin(), {"--frames", "2"});
+        return Run(std::move(more), size);
+    }
+
+    // Two frames that open the file: the music is opened to be recorded (a
+    // headless run that records nothing does not decode it), the clip when
+    // it is first drawn, at 17.5 s.
+    PyreTest::TPlayerRun PlayUsing(const std::string& file)
+    {
+        if (file == "clip.mkv")
+            return Run({"--range", "525:527"});
+        return Play({"--record", (m_Dir / "out.mp4").string(), "--allow-missing-music"});
+    }
+
+    PyreTest::TPlayerRun Run(std::vector<std::string> more, const char* size = "160x120")
+    {
+        std::vector<std::string> arguments{"-C", m_Demo.string(), "--headless", "--fps",
+                                           "30", "--size",        size};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return PyreTest::RunPlayer(arguments, m_Limits);
     }
@@ -206,7 +222,8 @@ TEST_F(HostileMedia, PlaylistsAreRefusedUnopened)
         WriteBytes(m_Demo / "mp3.mp3", music);
         WriteBytes(m_Demo / "clip.mkv", clip);
         WriteBytes(m_Demo / c.file, c.content);
-        ExpectRefusedOnce(Play(), std::string(c.file) + ": unsupported container: " + c.container);
+        ExpectRefusedOnce(PlayUsing(c.file),
+                          std::string(c.file) + ": unsupported container: " + c.container);
     }
 }
 
@@ -233,7 +250,7 @@ TEST_F(HostileMedia, TextGivenAsMediaIsSaidToBeTextUnderItsOwnName)
         WriteBytes(m_Demo / "mp3.mp3", music);
         WriteBytes(m_Demo / "clip.mkv", clip);
         WriteBytes(m_Demo / c.file, c.content);
-        ExpectRefusedOnce(Play(), std::string(c.file) + ": " + c.reason);
+        ExpectRefusedOnce(PlayUsing(c.file), std::string(c.file) + ": " + c.reason);
     }
 }
 
@@ -272,7 +289,7 @@ TEST_F(HostileMedia, VideoBombsAreRefusedBeforeTheyCostMemory)
         WriteBytes(m_Demo / "mp3.mp3", music);
         WriteBytes(m_Demo / "clip.mkv", clip);
         fs::copy_file(bomb, m_Demo / c.file, fs::copy_options::overwrite_existing);
-        ExpectRefusedOnce(Play(), std::string(c.file) + ": " + c.says);
+        ExpectRefusedOnce(PlayUsing(c.file), std::string(c.file) + ": " + c.says);
     }
 
     // 1920 x 1080 is played, within the same memory.
@@ -283,7 +300,7 @@ TEST_F(HostileMedia, VideoBombsAreRefusedBeforeTheyCostMemory)
         [](int k, std::uint8_t* rgb) { std::fill_n(rgb, 1920 * 1080 * 3, std::uint8_t(40 * k)); },
         error))
         << error;
-    const PyreTest::TPlayerRun run = Play();
+    const PyreTest::TPlayerRun run = PlayUsing("clip.mkv");
     EXPECT_TRUE(run.exited && run.exitCode == 0) << run.errors;
     EXPECT_EQ(Count(run.errors, "clip.mkv"), 0u) << run.errors;
     if (!PyreTest::kAddressSanitizer)
@@ -295,7 +312,7 @@ TEST_F(HostileMedia, VideoBombsAreRefusedBeforeTheyCostMemory)
 TEST_F(HostileMedia, AVideoThatOpensButHasNoPictureIsReportedOnce)
 {
     WriteBytes(m_Demo / "clip.mkv", ReadBytes(m_Demo / "clip.mkv").substr(0, 1000));
-    ExpectRefusedOnce(Play(), "clip.mkv: no picture could be decoded");
+    ExpectRefusedOnce(PlayUsing("clip.mkv"), "clip.mkv: no picture could be decoded");
 }
 
 // [SECTION] the recorder's output

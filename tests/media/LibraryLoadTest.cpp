@@ -4,8 +4,10 @@
 #include "orka/audio/TempoDetector.h"
 #include "orka/media/AudioDecoder.h"
 #include "orka/media/MediaWriter.h"
+#include "tests/support/PlayerProcess.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <link.h>
@@ -69,4 +71,39 @@ TEST(LibraryLoad, FfmpegAndAubioLoadWhenFirstUsed)
     // A second of a square tone has no beat to find; aubio is loaded to look.
     (void)Orka::Audio::DetectTempo(file, error);
     EXPECT_TRUE(IsLoaded("libaubio.so"));
+}
+
+// The player loads FFmpeg for what a run uses of it: a headless run that
+// records nothing never hears its music, and the sample draws its clip
+// first at 17.5 s; a recording, or a run that reaches the clip, loads it.
+TEST(LibraryLoad, ThePlayerLoadsFfmpegWhenARunUsesMedia)
+{
+    const PyreTest::CTempDir dir("pyre-load-run");
+    PyreTest::CopySampleDemo(dir.Path());
+    const std::string demo = dir.Path().string();
+    const std::string out = (dir / "out.mp4").string();
+    struct SCase
+    {
+        std::vector<std::string> arguments;
+        bool loads;
+    };
+    const SCase cases[] = {
+        {{"--frames", "2"}, false},
+        {{"--frames", "2", "--png", (dir / "frames").string()}, false},
+        {{"--range", "525:527"}, true},
+        {{"--frames", "2", "--record", out}, true},
+    };
+    // The loader lists on standard error every library it maps.
+    ::setenv("LD_DEBUG", "files", 1);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        std::vector<std::string> arguments{"-C", demo,     "--headless", "--fps",
+                                           "30", "--size", "160x120"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const PyreTest::TPlayerRun run = PyreTest::RunPlayer(arguments);
+        EXPECT_TRUE(run.exited && run.exitCode == 0) << run.errors;
+        EXPECT_EQ(run.errors.find("libavformat.so") != std::string::npos, c.loads);
+    }
+    ::unsetenv("LD_DEBUG");
 }
