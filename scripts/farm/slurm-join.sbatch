@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Joins every chunk into the output once the whole array has succeeded
-# (submitted with --dependency=afterok on the array). Arguments: CHUNK TOTAL
-# PYRE DEMO CHUNKS_DIR OUT. Every expected chunk is named, so a missing or
-# short one refuses the join with the player's message and a non-zero code;
-# so is the music the array recorded beside them.
+# (submitted with --dependency=afterok on the array). Arguments: TOTAL PYRE
+# DEMO CHUNKS_DIR OUT. Every chunk of CHUNKS_DIR/ranges is named, so a
+# missing or short one refuses the join with the player's message and a
+# non-zero code; so is the music the array recorded beside them. The chunks'
+# times go into CHUNKS_DIR/costs for the next run's split.
 set -euo pipefail
-chunk=$1 total=$2 pyre=$3 demo=$4 chunks=$5 out=$6
+total=$1 pyre=$2 demo=$3 chunks=$4 out=$5
 files=()
-for ((first = 0; first < total; first += chunk)); do
+while read -r first _; do
   files+=("$(printf '%s/chunk-%09d.mp4' "$chunks" "$first")")
-done
+done <"$chunks/ranges"
+if [[ -f $chunks/costs.run ]] &&
+  { echo "frames $total"; sort -n -- "$chunks/costs.run"; } >"$chunks/costs.tmp"; then
+  mv -f -- "$chunks/costs.tmp" "$chunks/costs"
+fi
 # The run's music, recorded by the array's last task: copied, not encoded.
 exec "$pyre" -C "$demo" --join "$out" "$chunks/music.mp4" "${files[@]}"

@@ -24,17 +24,24 @@ farm_parse "$@"
 # Slurm reads % in a log file's name as a pattern.
 [[ $chunks != *%* ]] || { echo "$0: Slurm's log files cannot be named under a path with %" >&2; exit 2; }
 total=$(farm_count)
-tasks=$(((total + chunk - 1) / chunk))
 mkdir -p -- "$chunks"
+# Task N takes line N+1 of $chunks/ranges ("FIRST END"): equal frames, or,
+# when an earlier run of these frames left its chunks' times in
+# $chunks/costs, about equal time, the most costly first.
+farm_split "$total" "$chunk" "$chunks/costs" >"$chunks/ranges.tmp" &&
+  mv -f -- "$chunks/ranges.tmp" "$chunks/ranges"
+tasks=$(wc -l <"$chunks/ranges")
+((tasks > 0)) || { echo "$0: cannot split $total frames" >&2; exit 1; }
+rm -f -- "$chunks/costs.run" "$chunks"/chunk-[0-9]*.mp4
 # Task TASKS (one past the chunks) encodes the run's music beside them, so
 # that the join only copies packets.
 array=$(sbatch --parsable "${sbatch_options[@]}" --job-name=pyre-chunk \
   --array="0-$tasks" --output="$chunks/chunk-%a.log" \
-  "$here/slurm-chunk.sbatch" "$chunk" "$retries" "$pyre" "$demo" "$chunks" "$tasks" \
+  "$here/slurm-chunk.sbatch" "$retries" "$pyre" "$demo" "$chunks" "$tasks" \
   "${render_options[@]}")
 array=${array%%;*}
 join=$(sbatch --parsable "${sbatch_options[@]}" --job-name=pyre-join \
   --dependency="afterok:$array" --kill-on-invalid-dep=yes --output="$chunks/join.log" \
-  "$here/slurm-join.sbatch" "$chunk" "$total" "$pyre" "$demo" "$chunks" "$out")
+  "$here/slurm-join.sbatch" "$total" "$pyre" "$demo" "$chunks" "$out")
 join=${join%%;*}
 echo "$total frames in $tasks chunks: array job $array, join job $join; output $out"

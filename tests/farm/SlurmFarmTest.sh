@@ -170,7 +170,15 @@ while :; do
 done
 [[ ! -e $tmp/pwned ]] || fail "a folder's name ran as a command"
 [[ -e $FLAKY_MARK ]] || fail "the failing chunk never ran"
-grep -q requeued "$tmp/out/demo.mp4.chunks/chunk-1.log" || fail "the failed chunk was not requeued"
+# The task that failed is the one whose line of the split holds its range.
+task=$(grep -n "^$chunk $((2 * chunk))\$" "$tmp/out/demo.mp4.chunks/ranges" | cut -d: -f1)
+[[ -n $task ]] || fail "no task rendered frames $FLAKY_RANGE"
+grep -q requeued "$tmp/out/demo.mp4.chunks/chunk-$((task - 1)).log" ||
+  fail "the failed chunk was not requeued"
+# The chunks' times, for the next run's split: a header and one line a chunk.
+costs="$tmp/out/demo.mp4.chunks/costs"
+[[ $(head -1 "$costs" 2>/dev/null) == "frames $total" && $(wc -l <"$costs") == 5 ]] ||
+  fail "the join left no times of the 4 chunks"
 made=("$tmp/out/demo.mp4.chunks"/chunk-*.mp4)
 ((${#made[@]} == 4)) || fail "${#made[@]} chunks, not 4"
 
