@@ -389,6 +389,31 @@ TEST_F(Panels, DragsStopAtTheGroupsEnd)
     EXPECT_NEAR(other->m_End, 8.0, 1e-3);
 }
 
+TEST_F(Panels, AClickInAGroupTooShortForABoxMakesNoneAndSaysWhy)
+{
+    // Shorter than the shortest box: refused, the reason in the title.
+    for (const double length : {0.0, 0.005})
+    {
+        Main().m_Length = length;
+        EXPECT_EQ(CreateAt(0.5f, 1), nullptr) << length;
+        EXPECT_TRUE(Panel().GetChildren().empty()) << length;
+        EXPECT_NE(lumo.GetWindowTitle().find("no box made: the group is " + FormatTimeText(length) +
+                                             " s long"),
+                  std::string::npos)
+            << lumo.GetWindowTitle();
+    }
+    // Long enough, though the click's box would be narrower than the
+    // shortest: it starts at 0 and keeps the shortest length.
+    for (const auto& [length, track] : {std::pair{kShortestEffect, 1}, {0.02, 2}})
+    {
+        Main().m_Length = length;
+        IEffect* effect = CreateAt(0.5f, track);
+        ASSERT_NE(effect, nullptr) << length;
+        EXPECT_EQ(effect->m_Start, 0.0);
+        EXPECT_NEAR(effect->m_End, kShortestEffect, 1e-12) << length;
+    }
+}
+
 TEST_F(Panels, OverlappingBoxesOfATrackStayVisibleAndCanEachBePicked)
 {
     // B lies wholly inside A on track 2; C touches A's end on track 2.

@@ -53,8 +53,6 @@ public:
     virtual bool SaveDemo() = 0;
     // Shows the message in the title notice and in a message box.
     virtual void ShowMessage(std::string_view caption, std::string_view text) = 0;
-    // Shows the text in the title notice only (empty: clears it).
-    virtual void ShowNotice(std::string_view text) = 0;
 };
 
 } // namespace Lumo

@@ -8,6 +8,7 @@
 #include "orka/gui/ModifierKeys.h"
 
 #include <string>
+#include <string_view>
 
 namespace Orka::Gui::Controls
 {
@@ -48,6 +49,8 @@ public:
                                   const std::string& group, double start, double end,
                                   int track) = 0;
     virtual CDocument& GetDocument() const = 0;
+    // Shows the text in the title notice only (empty: clears it).
+    virtual void ShowNotice(std::string_view text) = 0;
 };
 
 // The editing commands a panel starts.

@@ -130,6 +130,8 @@ TEffectTimes KeepNewBoxInGroup(TEffectTimes times, double groupLength)
 {
     times.end = std::min(times.end, groupLength);
     times.start = std::max(0.0, std::min(times.start, times.end - kShortestEffect));
+    // A start held at 0 moves the end on instead.
+    times.end = std::min(std::max(times.end, times.start + kShortestEffect), groupLength);
     return times;
 }
 

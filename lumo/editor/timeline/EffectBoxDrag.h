@@ -65,7 +65,8 @@ TEffectTimes KeepDraggedTimesPossible(TEffectTimes times, EBoxDragMode mode, dou
 std::string ProblemWithTimes(TEffectTimes times, TEffectTimes current, double groupLength);
 // A box made by a click within a group of groupLength seconds: its end no
 // later than the group's end, and its start moved back only as far as it
-// must to keep kShortestEffect.
+// must to keep kShortestEffect (at 0, its end moves on). A group shorter
+// than kShortestEffect has no room for one: the caller refuses the click.
 TEffectTimes KeepNewBoxInGroup(TEffectTimes times, double groupLength);
 // Why a typed length is impossible for a group now `current` seconds long
 // whose last box ends at lastEnd, on one line; empty when it is possible. A

@@ -161,6 +161,14 @@ void CGroupEditorPanel::OnLButtonDown(float x, float y)
     const Orka::Gui::Controls::CList::SItem& type = types->GetSelectedItem();
     if (types->GetSelection() < 0 || type.text.empty())
         return;
+    // A group too short for the shortest box has no room for a new one.
+    if (!(GetLength() >= kShortestEffect))
+    {
+        window->ShowNotice("no box made: the group is " + FormatTimeText(GetLength()) +
+                           " s long, shorter than the shortest box (" +
+                           FormatTimeText(kShortestEffect) + " s)");
+        return;
+    }
 
     window->GetEffectName()->SetText(NextEffectName(window->GetDocument()));
     const std::string name = window->GetEffectName()->GetText();
