@@ -468,9 +468,12 @@ TEST_F(EditHistory, ShiftingAModelsKeysIsOneStepAndSaysWhatMoved)
             out.push_back(key.time);
         return out;
     };
+    // The report follows the window's title, which keeps its unsaved mark.
+    std::string base = lumo.GetWindowTitle();
+    base.erase(0, base.rfind('*', 0) == 0 ? 1 : 0);
     const auto& model = parts.shiftModel;
     ClickIn(model.left, model.right, model.top, model.bottom);
-    EXPECT_EQ(lumo.GetWindowTitle(), "Shifted MODEL_m's 2 timed curves by 2.5 s");
+    EXPECT_EQ(lumo.GetWindowTitle(), "*" + base + " - Shifted MODEL_m's 2 timed curves by 2.5 s");
     EXPECT_EQ(times("MODEL_m_a_position"), (std::vector<double>{2.5, 4.5}));
     EXPECT_EQ(times("MODEL_m_b_rotation"), (std::vector<double>{2.5, 4.5}));
     EXPECT_EQ(times("Other"), (std::vector<double>{0.0, 2.0}));
@@ -482,7 +485,8 @@ TEST_F(EditHistory, ShiftingAModelsKeysIsOneStepAndSaysWhatMoved)
     Retype(box.left, box.right, box.top, box.bottom, "2.5", "2");
     const auto& stretch = parts.stretchModel;
     ClickIn(stretch.left, stretch.right, stretch.top, stretch.bottom);
-    EXPECT_EQ(lumo.GetWindowTitle(), "Stretched MODEL_m's 2 timed curves by 2 from 2.5 s");
+    EXPECT_EQ(lumo.GetWindowTitle(),
+              "*" + base + " - Stretched MODEL_m's 2 timed curves by 2 from 2.5 s");
     EXPECT_EQ(times("MODEL_m_a_position"), (std::vector<double>{7.5, 11.5}));
     EXPECT_EQ(times("MODEL_m_b_rotation"), (std::vector<double>{2.5, 6.5}));
     EXPECT_EQ(Edit().GetHistory().GetSteps().GetUndoCount(), steps + 3);

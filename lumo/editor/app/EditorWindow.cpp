@@ -107,7 +107,7 @@ void CEditorWindow::BuildLayout()
     m_CurveEditor =
         Add(new CCurveEditor({0.3f, 1.0f, 0.725f, 1.0f}, m_Document, m_PanelContext.keys));
     m_CurveEditor->SetVisible(false);
-    m_CurveEditor->m_OnReport = [this](const std::string& text) { m_App.SetWindowTitle(text); };
+    m_CurveEditor->m_OnReport = [this](const std::string& text) { SetNotice(text); };
 
     // Textures page
     m_ImageBrowser = Add(new CImageBrowser({0.0f, 0.28f, 0.05f, 0.25f}, &m_ThumbnailBuilder));
