@@ -33,6 +33,7 @@ public:
     // Where button i lies.
     TRect ButtonRect(std::size_t i) const;
     const std::string& GetCaption() const { return m_Caption; }
+    const std::string& GetQuestionText() const { return m_Text; }
     const std::vector<std::string>& GetButtons() const { return m_Buttons; }
 
     // The line a text breaks into within width pixels, given how wide a

@@ -485,7 +485,9 @@ void CLumo::DrawQuestion()
     using namespace Orka::Pyre::Device;
     auto* dialog = dynamic_cast<Orka::Gui::CQuestionDialog*>(Orka::Gui::GetModalControl());
     // The title says a question waits (for whoever looks at the title only).
-    if (std::string asking = dialog != nullptr ? "asking: " + dialog->GetCaption() : "";
+    if (std::string asking = dialog != nullptr
+                                 ? QuestionNotice(dialog->GetCaption(), dialog->GetQuestionText())
+                                 : "";
         asking != m_Notices.Get(ENotice::Question))
         ShowNotice(ENotice::Question, std::move(asking));
     IDevice* device = GetDevice();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace Lumo
 {
@@ -22,6 +23,11 @@ enum class ENotice
     Hover,    // the effect box under the pointer
     Key,      // what a transport key did, for a moment
 };
+
+// The question notice for a question of that caption and text: "asking: "
+// and the caption or, without one, the text's first line (shortened);
+// "asking" alone for a question of neither.
+std::string QuestionNotice(std::string_view caption, std::string_view text);
 
 class CTitleNotices
 {
