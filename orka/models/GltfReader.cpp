@@ -1070,38 +1070,39 @@ void CConverter::MakeDraws()
     for (const TModelObject& object : m_Model.objects)
         names.Take(object.name);
     const std::vector<TModelObject>& objects = m_Model.objects;
-    std::vector<char> drawn(objects.size(), 0);
+    // One draw per placement and material, in the order of their first
+    // objects; a placement of several materials names its draws by them.
+    std::map<std::pair<std::size_t, int>, std::size_t> drawOf;
+    std::vector<std::size_t> firstObject;
+    std::vector<std::size_t> materialsOfPlacement(m_PlacementBase.size(), 0);
+    const std::size_t before = m_Model.draws.size();
     for (std::size_t i = 0; i < objects.size(); ++i)
     {
-        if (drawn[i])
-            continue;
-        TModelDraw draw;
-        bool severalMaterials = false;
-        for (std::size_t j = i; j < objects.size(); ++j)
+        const std::size_t placement = m_ObjectPlacement[i];
+        const auto [at, isNew] = drawOf.try_emplace({placement, objects[i].material.index},
+                                                    m_Model.draws.size() - before);
+        if (isNew)
         {
-            if (m_ObjectPlacement[j] != m_ObjectPlacement[i])
-                continue;
-            if (objects[j].material.index == objects[i].material.index)
-            {
-                draw.objects.push_back(j);
-                drawn[j] = 1;
-            }
-            else
-                severalMaterials = true;
+            m_Model.draws.emplace_back();
+            firstObject.push_back(i);
+            ++materialsOfPlacement[placement];
         }
-        for (std::size_t j = 0; j < i && !severalMaterials; ++j)
-            severalMaterials = m_ObjectPlacement[j] == m_ObjectPlacement[i];
-        const TModelMaterial& material = objects[i].material;
-        const std::string& base = m_PlacementBase[m_ObjectPlacement[i]];
+        m_Model.draws[before + at->second].objects.push_back(i);
+    }
+    for (std::size_t d = 0; d < firstObject.size(); ++d)
+    {
+        TModelDraw& draw = m_Model.draws[before + d];
+        const TModelObject& object = objects[firstObject[d]];
+        const std::size_t placement = m_ObjectPlacement[firstObject[d]];
+        const TModelMaterial& material = object.material;
+        const std::string& base = m_PlacementBase[placement];
         const std::string wanted =
-            !severalMaterials        ? base
+            materialsOfPlacement[placement] < 2 ? base
             : !material.name.empty() ? base + "_" + CleanObjectName(material.name, "material")
             : material.index >= 0    ? base + "_material" + std::to_string(material.index)
                                      : base + "_default material";
         // A draw of one object that already has the name keeps it.
-        draw.name =
-            draw.objects.size() == 1 && objects[i].name == wanted ? wanted : names.Take(wanted);
-        m_Model.draws.push_back(std::move(draw));
+        draw.name = draw.objects.size() == 1 && object.name == wanted ? wanted : names.Take(wanted);
     }
 }
 

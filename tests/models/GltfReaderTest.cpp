@@ -163,6 +163,41 @@ TEST_F(GltfReader, NodesPlaceMeshesAndNamesComeFromTheFileMadeUnique)
         EXPECT_TRUE(object.texture.empty()) << object.name;
 }
 
+TEST_F(GltfReader, EachPlacementDrawsItsPartsOnceAMaterialNamedByItWhenItHasSeveral)
+{
+    // Node "a": parts of materials red, blue, red, none; node "b": one part
+    // of blue; node "c": two parts of blue.
+    CGltfBuilder b;
+    const int red = b.AddMaterial({.name = "red"});
+    const int blue = b.AddMaterial({.name = "blue"});
+    CGltfBuilder::TPrimitive part;
+    part.position = b.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+    const auto with = [&](int material)
+    {
+        CGltfBuilder::TPrimitive p = part;
+        p.material = material;
+        return p;
+    };
+    const int mixed = b.AddMesh("", {with(red), with(blue), with(red), with(-1)});
+    const int single = b.AddMesh("", {with(blue)});
+    const int pair = b.AddMesh("", {with(blue), with(blue)});
+    b.SetScene({b.AddNode({.name = "a", .mesh = mixed}), b.AddNode({.name = "b", .mesh = single}),
+                b.AddNode({.name = "c", .mesh = pair})});
+    ASSERT_TRUE(b.WriteGltf("draws.gltf", "draws.bin"));
+    TModel model;
+    std::string error;
+    ASSERT_TRUE(Orka::Models::ReadModelFile("draws.gltf", model, error)) << error;
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> draws;
+    for (const auto& draw : model.draws)
+        draws.emplace_back(draw.name, draw.objects);
+    using Draws = decltype(draws);
+    EXPECT_EQ(draws, (Draws{{"a_red", {0, 2}},
+                            {"a_blue", {1}},
+                            {"a_default material", {3}},
+                            {"b", {4}},
+                            {"c", {5, 6}}}));
+}
+
 TEST_F(GltfReader, DamagedAndHostileFilesAreRefusedWithOneReason)
 {
     using Mutate = std::function<void(CGltfBuilder&)>;
