@@ -118,6 +118,19 @@ std::string ShortRun(const std::string& run)
     return run.empty() ? "none" : run.substr(0, 12);
 }
 
+// Whether two files were made at one frame rate for a demo of one length.
+bool SameTiming(const TChunkInfo& a, const TChunkInfo& b)
+{
+    return a.Fps == b.Fps && a.DemoFrames == b.DemoFrames;
+}
+
+// A music start as the join compares them.
+using TMusicKey = std::tuple<std::uint64_t, double, std::string>;
+TMusicKey KeyOf(const TMusicStart& start)
+{
+    return {start.Frame, start.StreamSeconds, start.File};
+}
+
 // The chunks, sorted, must hold frames 0 to the run's last, each complete.
 bool CheckCover(const std::vector<TChunk>& chunks, std::string& error)
 {
@@ -129,7 +142,7 @@ bool CheckCover(const std::vector<TChunk>& chunks, std::string& error)
                                            "demo, its files or the settings differ)",
                                            chunk.Path, first.Path, ShortRun(chunk.Info.Run),
                                            ShortRun(first.Info.Run)));
-        if (chunk.Info.Fps != first.Info.Fps || chunk.Info.DemoFrames != first.Info.DemoFrames)
+        if (!SameTiming(chunk.Info, first.Info))
             return Fail(error, fmt::format("{}: from another run than {} (frame rate or length "
                                            "differs)",
                                            chunk.Path, first.Path));
@@ -169,13 +182,11 @@ constexpr std::size_t kMaxJoinMusicStarts = 100000;
 
 bool MusicOf(const std::vector<TChunk>& chunks, std::vector<TMusicStart>& all, std::string& error)
 {
-    const auto key = [](const TMusicStart& s)
-    { return std::tie(s.Frame, s.StreamSeconds, s.File); };
-    std::set<std::tuple<std::uint64_t, double, std::string>> seen;
+    std::set<TMusicKey> seen;
     all.clear();
     for (const TChunk& chunk : chunks)
         for (const TMusicStart& start : chunk.Info.Music)
-            if (seen.emplace(key(start)).second)
+            if (seen.emplace(KeyOf(start)).second)
             {
                 if (all.size() == kMaxJoinMusicStarts)
                     return Fail(error, fmt::format("{}: the chunks start music more than {} "
@@ -193,14 +204,15 @@ bool MusicOf(const std::vector<TChunk>& chunks, std::vector<TMusicStart>& all, s
 bool CheckMusic(const TChunk& music, const TChunk& first, const std::vector<TMusicStart>& starts,
                 std::string& error)
 {
-    if (music.Info.Run != first.Info.Run || music.Info.Fps != first.Info.Fps ||
-        music.Info.DemoFrames != first.Info.DemoFrames)
+    if (music.Info.Run != first.Info.Run || !SameTiming(music.Info, first.Info))
         return Fail(error, fmt::format("{}: the music of another run than {} (run {} against {})",
                                        music.Path, first.Path, ShortRun(music.Info.Run),
                                        ShortRun(first.Info.Run)));
+    std::set<TMusicKey> held;
+    for (const TMusicStart& start : music.Info.Music)
+        held.insert(KeyOf(start));
     for (const TMusicStart& start : starts)
-        if (std::find(music.Info.Music.begin(), music.Info.Music.end(), start) ==
-            music.Info.Music.end())
+        if (!held.contains(KeyOf(start)))
             return Fail(error, fmt::format("{}: lacks the music start at frame {} ({}) that the "
                                            "chunks saw",
                                            music.Path, start.Frame, start.File));
