@@ -62,6 +62,8 @@ struct CVideoRecorder::TState
     // Starts the music due by frame index (in the order told); false with
     // the reason when a file cannot be read and that is not allowed.
     bool StartDueMusic(std::uint64_t index, std::string& error);
+    // Starts one; false with the reason as StartDueMusic.
+    bool StartMusic(const TMusicStart& start, std::string& error);
 };
 
 SwsContext* CVideoRecorder::TState::Scaler(bool bgra)
@@ -98,13 +100,19 @@ bool CVideoRecorder::TState::StartDueMusic(std::uint64_t index, std::string& err
         starts.assign(Pending.begin(), due);
         Pending.erase(Pending.begin(), due);
     }
-    if (Music)
-        for (const TMusicStart& start : starts)
-            if (std::string reason; !MissingMusic.Start(*Music, start, reason))
-            {
-                error = reason;
-                return false;
-            }
+    for (const TMusicStart& start : starts)
+        if (!StartMusic(start, error))
+            return false;
+    return true;
+}
+
+bool CVideoRecorder::TState::StartMusic(const TMusicStart& start, std::string& error)
+{
+    if (std::string reason; Music && !MissingMusic.Start(*Music, start, reason))
+    {
+        error = reason;
+        return false;
+    }
     return true;
 }
 
@@ -310,12 +318,30 @@ bool CVideoRecorder::Finish(bool complete, std::string& error)
         return true; // the output removes the temporary file
     if (m->Options.MusicOnly)
     {
-        // Frame by frame, as the join would mix and encode it.
+        // Frame by frame, as the join would mix and encode it. The run told
+        // every start: in frame order (each frame's in the order told), they
+        // are walked once.
+        std::vector<TMusicStart> starts;
+        {
+            std::lock_guard lock(m->MusicMutex);
+            starts.swap(m->Pending);
+        }
+        std::stable_sort(starts.begin(), starts.end(),
+                         [](const TMusicStart& a, const TMusicStart& b)
+                         { return a.Frame < b.Frame; });
+        std::size_t next = 0;
         std::string reason;
+        const auto startDue = [&](std::uint64_t frame)
+        {
+            for (; next < starts.size() && starts[next].Frame <= frame; ++next)
+                if (!m->StartMusic(starts[next], reason))
+                    return false;
+            return true;
+        };
         for (std::uint64_t frame = 0; frame < m->DemoFrames; ++frame)
-            if (!m->StartDueMusic(frame, reason) || !m->Music->EncodeUpTo(frame + 1, reason))
+            if (!startDue(frame) || !m->Music->EncodeUpTo(frame + 1, reason))
                 return m->Fail(error, reason);
-        if (!m->StartDueMusic(m->DemoFrames, reason))
+        if (!startDue(m->DemoFrames))
             return m->Fail(error, reason);
     }
     if (m->Music && !m->Music->Flush(error))
