@@ -99,6 +99,11 @@ void CAudioDecoder::Close()
     m_Position = 0;
 }
 
+bool CAudioDecoder::LoadLibraries(std::string& error)
+{
+    return LoadFfmpeg(error);
+}
+
 bool CAudioDecoder::Open(const std::string& path, std::string& error)
 {
     Close();

@@ -44,6 +44,9 @@ public:
     // reason ("file doesn't exist", "no audio stream", "invalid data ...",
     // a sample rate below MinSampleRate).
     bool Open(const std::string& path, std::string& error);
+    // Loads the decoding libraries now rather than at the first Open (for a
+    // caller whose first Open must not wait). False with the reason.
+    static bool LoadLibraries(std::string& error);
     void Close();
     bool IsOpen() const;
     const std::string& Path() const { return m_Path; }

@@ -319,6 +319,7 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
 {
     const SRunOptions& options = m_App.m_RunOptions;
     const double fps = options.fps;
+    const bool silentByName = m_Recorder == nullptr && m_Window->IsHeadless();
     // The music the demo starts goes into the recording from the frame it
     // starts in. A headless run that records nothing hears no music: its
     // streams keep their positions without opening the files to decode.
@@ -327,7 +328,7 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
                               [recorder = m_Recorder, this](const std::string& file, double at)
                               { recorder->AddMusic(file, at, m_Frames); })
                         : Orka::Audio::MusicStartListener(),
-                    m_Recorder == nullptr && m_Window->IsHeadless());
+                    silentByName);
 
     if (fps > 0.0)
         m_Clock = std::make_unique<CFixedStepClock>(fps);
@@ -346,6 +347,14 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
         m_Questions = std::make_unique<Orka::Gui::CDrawnQuestions>(m_App.m_ModifierKeys);
     ShellDeviceCreated(m_App);
     ShellDeviceReset(m_App);
+    // Heard music starts with the first frame (the demo is loaded now), from
+    // which a real-time clock runs: what decoding needs is loaded before that
+    // frame, not in it.
+    if (!silentByName && fps <= 0.0 && !m_App.GetMusicFiles().empty())
+    {
+        std::string unloaded; // said when the music is opened
+        Orka::Audio::CMusicStream::LoadDecoder(unloaded);
+    }
     // From the first frame on, the editor draws message boxes over its
     // window, as it draws its questions. What start-up reports (a missing
     // "demo.dem", for one) goes to standard error instead, so that a player
