@@ -29,9 +29,9 @@ std::size_t FreeWorkerCount()
 } // namespace
 
 CFramePipeline::CFramePipeline(Orka::Pyre::Device::IDevice& device,
-                               std::vector<std::unique_ptr<IFrameSink>> sinks)
-    : m_Device(device), m_Sinks(std::move(sinks)), m_ReadBack(device.CreateReadBackQueue()),
-      m_Held(FramesHeld())
+                               std::vector<std::unique_ptr<IFrameSink>> sinks, bool screenUnseen)
+    : m_Device(device), m_Sinks(std::move(sinks)),
+      m_ReadBack(device.CreateReadBackQueue(screenUnseen)), m_Held(FramesHeld())
 {
     bool anyFree = false;
     for (const auto& sink : m_Sinks)

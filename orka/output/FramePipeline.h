@@ -24,8 +24,11 @@ namespace Orka::Output
 class CFramePipeline
 {
 public:
+    // screenUnseen: nobody looks at the back buffer (a headless run); the
+    // device may then draw the frames into targets of its own, which the
+    // driver reads without holding the next frame back.
     CFramePipeline(Orka::Pyre::Device::IDevice& device,
-                   std::vector<std::unique_ptr<IFrameSink>> sinks);
+                   std::vector<std::unique_ptr<IFrameSink>> sinks, bool screenUnseen = false);
     // Finishes as complete if Finish was not called.
     ~CFramePipeline();
     CFramePipeline(const CFramePipeline&) = delete;

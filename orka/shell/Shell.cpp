@@ -366,7 +366,7 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
 
     m_WritesFrames = !sinks.empty();
     if (m_WritesFrames)
-        m_Pipeline.emplace(*m_Device, std::move(sinks));
+        m_Pipeline.emplace(*m_Device, std::move(sinks), m_Window->IsHeadless());
     m_StopSignal.emplace();
     m_Progress.emplace(m_Window->IsHeadless());
     m_RangeFirst = options.rangeEnd != 0 ? options.rangeFirst : 0;

@@ -91,7 +91,14 @@ public:
     virtual TImage ReadPixels() = 0;
     // A queue that reads render targets back without waiting for the frame
     // (see ReadBack.h); null when the backend has none (use ReadPixels).
-    virtual std::unique_ptr<IReadBackQueue> CreateReadBackQueue() { return nullptr; }
+    // screenUnseen: nobody looks at the back buffer (a headless run), so
+    // while the queue lives the device may draw the screen into targets of
+    // its own instead, each frame's kept until it is read; ReadPixels and
+    // copies of the screen see the current one.
+    virtual std::unique_ptr<IReadBackQueue> CreateReadBackQueue(bool /*screenUnseen*/ = false)
+    {
+        return nullptr;
+    }
 
     // [SECTION] frames in flight
     // Ends a frame for the driver: puts a fence behind it and waits until at

@@ -92,6 +92,7 @@ bool CGlDevice::Init(std::string& error)
     GLint fb = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
     m_DefaultFramebuffer = static_cast<GLuint>(fb);
+    m_ScreenFramebuffer = m_DefaultFramebuffer;
     m_Gl.NoteFramebuffer(m_DefaultFramebuffer);
     m_BackWidth = std::max<std::uint32_t>(1, m_Options.BackBufferWidth);
     m_BackHeight = std::max<std::uint32_t>(1, m_Options.BackBufferHeight);
@@ -152,6 +153,7 @@ CGlDevice::~CGlDevice()
     m_RenderTarget.reset();
     m_Stream.reset();
     m_Indices.reset();
+    DeleteScreenTargets();
     m_Gl.BindFramebuffer(m_DefaultFramebuffer);
     glDeleteTextures(1, &m_WhiteTexture);
     glDeleteBuffers(1, &m_StreamBuffer);
@@ -235,7 +237,7 @@ void CGlDevice::SubmitPendingClear()
     m_PendingClear = {};
     // Clears wait only while the target stays the same: it is still bound.
     BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                                   : m_DefaultFramebuffer);
+                                   : m_ScreenFramebuffer);
     if (clear.Mask & GL_COLOR_BUFFER_BIT)
     {
         const Color color = clear.Argb;
@@ -250,7 +252,7 @@ void CGlDevice::SubmitPendingClear()
     ApplyClipOrigin();
     const TPixelRect& rect = clear.Rect;
     const std::int64_t h = TargetHeight();
-    const std::int64_t y = IsBackBuffer() ? h - rect.bottom : rect.top;
+    const std::int64_t y = IsBottomUp() ? h - rect.bottom : rect.top;
     m_Gl.EnableScissorTest(true);
     glScissor(GLint(rect.left), GLint(y), GLsizei(rect.right - rect.left),
               GLsizei(rect.bottom - rect.top));
@@ -383,7 +385,7 @@ bool CGlDevice::SetRenderTarget(const TexturePtr& target)
     }
     else
     {
-        BindFramebuffer(m_DefaultFramebuffer);
+        BindFramebuffer(m_ScreenFramebuffer);
     }
     m_RenderTarget = target;
     m_Viewport = {0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
@@ -416,14 +418,14 @@ bool CGlDevice::CopyTargetRect(const TPixelRect& source, const TexturePtr& textu
     // first: a copy from the back buffer is turned upside down.
     const GLint from =
         GLint(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                             : m_DefaultFramebuffer);
+                             : m_ScreenFramebuffer);
     const GLint h = GLint(TargetHeight());
     const GLint sx0 = GLint(source.left), sx1 = GLint(source.right);
-    const GLint sy0 = IsBackBuffer() ? h - GLint(source.bottom) : GLint(source.top);
-    const GLint sy1 = IsBackBuffer() ? h - GLint(source.top) : GLint(source.bottom);
+    const GLint sy0 = IsBottomUp() ? h - GLint(source.bottom) : GLint(source.top);
+    const GLint sy1 = IsBottomUp() ? h - GLint(source.top) : GLint(source.bottom);
     const GLint dx0 = GLint(x), dx1 = GLint(x + std::uint32_t(width));
     GLint dy0 = GLint(y), dy1 = GLint(y + std::uint32_t(height));
-    if (IsBackBuffer())
+    if (IsBottomUp())
         std::swap(dy0, dy1);
     m_Gl.EnableScissorTest(false);
     m_StatesDirty = true;
@@ -453,6 +455,7 @@ void CGlDevice::ResetBackBuffer(std::uint32_t width, std::uint32_t height)
     SubmitPendingClear();
     m_BackWidth = std::max<std::uint32_t>(1, width);
     m_BackHeight = std::max<std::uint32_t>(1, height);
+    ResizeOffscreenScreen();
     if (!m_RenderTarget)
     {
         m_Viewport = {0, 0, m_BackWidth, m_BackHeight, 0.0f, 1.0f};
@@ -583,9 +586,9 @@ bool CGlDevice::PrepareScreenDraw(EFragOrigin origin, float map[3])
     // render target's row 0 first (the backend keeps row 0 at the top).
     const float top = float(m_Viewport.Y);
     const float height = float(m_Viewport.Height);
-    const float glBottom = IsBackBuffer() ? float(TargetHeight()) - top - height : top;
+    const float glBottom = IsBottomUp() ? float(TargetHeight()) - top - height : top;
     map[0] = float(m_Viewport.X);
-    const bool upward = IsBackBuffer() == (origin == EFragOrigin::BottomLeftShown);
+    const bool upward = IsBottomUp() == (origin == EFragOrigin::BottomLeftShown);
     map[1] = upward ? -glBottom : glBottom + height;
     map[2] = upward ? 1.0f : -1.0f;
     return true;

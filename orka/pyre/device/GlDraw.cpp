@@ -172,7 +172,7 @@ bool CGlDevice::PrepareDraw(std::uint32_t stride, bool instanced)
     {
         ApplyRenderStates();
     }
-    const float ySign = (!m_HasClipControl && !IsBackBuffer()) ? -1.0f : 1.0f;
+    const float ySign = (!m_HasClipControl && !IsBottomUp()) ? -1.0f : 1.0f;
     if (m_EffectProgram)
     {
         UseProgram(m_EffectProgram);

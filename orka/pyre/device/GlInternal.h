@@ -156,7 +156,7 @@ public:
     TSurfaceDesc GetBackBufferDesc() const override;
     void ResetBackBuffer(std::uint32_t width, std::uint32_t height) override;
     TImage ReadPixels() override;
-    std::unique_ptr<IReadBackQueue> CreateReadBackQueue() override;
+    std::unique_ptr<IReadBackQueue> CreateReadBackQueue(bool screenUnseen) override;
     void FinishFrame(std::uint32_t maxFramesInFlight) override;
     void SetBackBufferDrawsSkipped(bool skipped) override
     {
@@ -216,7 +216,7 @@ public:
     void OnBufferDeleted(GLuint name) { m_Gl.OnBufferDeleted(name); }
     void OnTextureDeleted(GLuint name, GLuint framebuffer)
     {
-        m_Gl.OnTextureDeleted(name, framebuffer, m_DefaultFramebuffer);
+        m_Gl.OnTextureDeleted(name, framebuffer, m_ScreenFramebuffer);
     }
     void OnProgramDeleted(GLuint name)
     {
@@ -251,6 +251,23 @@ public:
     // anything draws into, reads or leaves the current target.
     void SubmitPendingClear();
 
+    // [SECTION] the screen off the back buffer (GlOffscreenScreen.cpp)
+    // While on, what would be drawn into the back buffer is drawn into
+    // targets of the device's own with the back buffer's formats, one per
+    // frame until it is read: the driver draws a frame while the next one is
+    // being made, and reading a finished frame waits for nothing. For runs
+    // where nobody sees the back buffer. False (and off) when the back
+    // buffer's formats cannot be matched exactly.
+    bool BeginOffscreenScreen();
+    // Back to the back buffer; targets not read are dropped.
+    void EndOffscreenScreen();
+    // Keeps the current screen target as it is for ReadScreen and goes on in
+    // a free one. Returns the kept target (0 when the screen is the back
+    // buffer or a texture is the render target).
+    GLuint DetachScreen();
+    // Reads a target DetachScreen kept (BGRA, top row first) and frees it.
+    bool ReadScreen(GLuint framebuffer, TImage& image);
+
 private:
     // Whether the vertex layout and stride make a draw (what PrepareDraw checks first).
     bool CanDraw(std::uint32_t stride) const;
@@ -273,6 +290,14 @@ private:
     // The 32-bit index buffer's indices all name vertices of stream 0.
     bool IndicesFit(const CGlIndexBuffer32& indices) const;
     bool IsBackBuffer() const { return m_RenderTarget == nullptr; }
+    // GL holds the current target's rows bottom first: the back buffer
+    // itself. Texture targets and the screen drawn off the back buffer keep
+    // row 0 at the top, as the driver keeps the back buffer in memory, so
+    // that they are rasterised exactly as it is.
+    bool IsBottomUp() const
+    {
+        return m_RenderTarget == nullptr && m_ScreenFramebuffer == m_DefaultFramebuffer;
+    }
     // A draw that would be made but leaves the back buffer's pixels alone.
     bool SkipsDraw() const { return m_SkipBackBufferDraws && IsBackBuffer(); }
     std::uint32_t TargetHeight() const;
@@ -282,6 +307,26 @@ private:
     TGlDeviceOptions m_Options;
     bool m_HasClipControl = false;
     GLuint m_DefaultFramebuffer = 0;
+    // What the device draws as the screen: the default framebuffer, or one
+    // of m_ScreenTargets.
+    GLuint m_ScreenFramebuffer = 0;
+    struct TScreenTarget
+    {
+        GLuint Framebuffer = 0;
+        GLuint Color = 0;
+        std::uint32_t Width = 0;
+        std::uint32_t Height = 0;
+        bool Kept = false; // detached, not read yet
+    };
+    std::vector<TScreenTarget> m_ScreenTargets;
+    GLuint m_ScreenDepth = 0; // shared: one context draws its frames in order
+    GLenum m_ScreenColorFormat = 0;
+    GLenum m_ScreenDepthFormat = 0; // 0: the back buffer has no depth
+    GLenum m_ScreenDepthAttachment = 0;
+    bool AddScreenTarget();
+    void SizeScreenTarget(TScreenTarget& target);
+    void ResizeOffscreenScreen();
+    void DeleteScreenTargets();
     std::uint32_t m_BackWidth = 0;
     std::uint32_t m_BackHeight = 0;
 

@@ -1,6 +1,10 @@
 // Read-back through pixel-pack buffers: glReadPixels into a buffer object is
 // queued like a draw, and a fence behind it says when the pixels are there.
-// Buffers are reused once their pixels were taken.
+// Buffers are reused once their pixels were taken. When nobody sees the
+// screen, its frames are drawn into targets of the device's own instead and
+// read from there once they are done (GlOffscreenScreen.cpp): a driver that
+// fills a buffer object only once the frame is drawn would otherwise hold the
+// next frame back.
 
 #include "orka/pyre/device/GlInternal.h"
 
@@ -16,7 +20,11 @@ namespace
 class CGlReadBackQueue final : public IReadBackQueue
 {
 public:
-    explicit CGlReadBackQueue(std::shared_ptr<TGlShared> shared) : m_Shared(std::move(shared)) {}
+    CGlReadBackQueue(std::shared_ptr<TGlShared> shared, bool screenUnseen)
+        : m_Shared(std::move(shared))
+    {
+        m_Offscreen = screenUnseen && m_Shared->Device->BeginOffscreenScreen();
+    }
 
     ~CGlReadBackQueue() override
     {
@@ -26,9 +34,13 @@ public:
         }
         for (const TCopy& copy : m_Pending)
         {
+            if (copy.Screen)
+                continue;
             glDeleteSync(copy.Fence);
             glDeleteBuffers(1, &copy.Buffer);
         }
+        if (m_Offscreen)
+            m_Shared->Device->EndOffscreenScreen();
         for (const TBuffer& buffer : m_Free)
         {
             glDeleteBuffers(1, &buffer.Name);
@@ -43,6 +55,12 @@ public:
             return;
         }
         TCopy copy;
+        copy.Screen = m_Offscreen ? device->DetachScreen() : 0;
+        if (copy.Screen)
+        {
+            m_Pending.push_back(copy);
+            return;
+        }
         const TSurfaceDesc desc = device->BindTargetForReading(copy.BottomFirst);
         copy.Width = desc.Width;
         copy.Height = desc.Height;
@@ -87,6 +105,8 @@ public:
         }
         const TCopy copy = m_Pending.front();
         m_Pending.pop_front();
+        if (copy.Screen)
+            return m_Shared->Device->ReadScreen(copy.Screen, image);
         GlWaitSync(copy.Fence);
         glDeleteSync(copy.Fence);
 
@@ -117,6 +137,7 @@ private:
     };
     struct TCopy
     {
+        GLuint Screen = 0; // a screen target kept for reading, or 0
         GLuint Buffer = 0;
         GLsizeiptr Bytes = 0;
         GLsync Fence = nullptr;
@@ -128,13 +149,14 @@ private:
     std::shared_ptr<TGlShared> m_Shared;
     std::deque<TCopy> m_Pending;
     std::vector<TBuffer> m_Free;
+    bool m_Offscreen = false;
 };
 
 } // namespace
 
-std::unique_ptr<IReadBackQueue> CGlDevice::CreateReadBackQueue()
+std::unique_ptr<IReadBackQueue> CGlDevice::CreateReadBackQueue(bool screenUnseen)
 {
-    return std::make_unique<CGlReadBackQueue>(m_Shared);
+    return std::make_unique<CGlReadBackQueue>(m_Shared, screenUnseen);
 }
 
 Color TImage::At(std::uint32_t x, std::uint32_t y) const
@@ -152,8 +174,8 @@ TSurfaceDesc CGlDevice::BindTargetForReading(bool& bottomFirst)
 {
     SubmitPendingClear();
     BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                                   : m_DefaultFramebuffer);
-    bottomFirst = IsBackBuffer();
+                                   : m_ScreenFramebuffer);
+    bottomFirst = IsBottomUp();
     return GetRenderTargetDesc();
 }
 
@@ -201,10 +223,10 @@ TImage CGlDevice::ReadPixels()
     image.Rgba.resize(std::size_t(image.Width) * image.Height * 4);
     SubmitPendingClear();
     BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                                   : m_DefaultFramebuffer);
+                                   : m_ScreenFramebuffer);
     glReadPixels(0, 0, GLsizei(image.Width), GLsizei(image.Height), GL_RGBA, GL_UNSIGNED_BYTE,
                  image.Rgba.data());
-    if (IsBackBuffer())
+    if (IsBottomUp())
     {
         // GL returns the bottom row first.
         const std::size_t row = std::size_t(image.Width) * 4;

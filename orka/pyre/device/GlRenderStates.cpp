@@ -54,21 +54,21 @@ GLenum GlBlend(std::uint32_t blend)
 
 void CGlDevice::ApplyClipOrigin()
 {
-    m_Gl.SetClipOrigin(!IsBackBuffer(), m_HasClipControl);
+    m_Gl.SetClipOrigin(!IsBottomUp(), m_HasClipControl);
 }
 
 void CGlDevice::ApplyViewportAndScissor()
 {
     const std::int64_t h = TargetHeight();
     const TViewport& vp = m_Viewport;
-    const std::int64_t vy = IsBackBuffer() ? h - std::int64_t(vp.Y) - vp.Height : vp.Y;
+    const std::int64_t vy = IsBottomUp() ? h - std::int64_t(vp.Y) - vp.Height : vp.Y;
     glViewport(GLint(vp.X), GLint(vy), GLsizei(vp.Width), GLsizei(vp.Height));
     glDepthRange(vp.MinZ, vp.MaxZ);
     const std::int64_t w =
         std::max<std::int64_t>(0, std::int64_t(m_Scissor.right) - m_Scissor.left);
     const std::int64_t sh =
         std::max<std::int64_t>(0, std::int64_t(m_Scissor.bottom) - m_Scissor.top);
-    const std::int64_t sy = IsBackBuffer() ? h - m_Scissor.top - sh : m_Scissor.top;
+    const std::int64_t sy = IsBottomUp() ? h - m_Scissor.top - sh : m_Scissor.top;
     glScissor(GLint(m_Scissor.left), GLint(sy), GLsizei(w), GLsizei(sh));
     m_ViewportDirty = false;
 }
@@ -105,7 +105,7 @@ void CGlDevice::ApplyRenderStates()
     {
         // The facing as seen on screen; a render target stored upside down sees
         // the mirror image unless glClipControl's upper-left origin accounts for it.
-        const bool mirrored = !IsBackBuffer() && !m_HasClipControl;
+        const bool mirrored = !IsBottomUp() && !m_HasClipControl;
         const bool cullCcw = (cull == ECull::CCW) != mirrored;
         m_Gl.SetFrontFace(cullCcw ? GL_CW : GL_CCW);
         m_Gl.SetCullFace(GL_BACK);
