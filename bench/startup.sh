@@ -6,7 +6,11 @@
 # turns, so that a busy machine slows them alike; each line is the median.
 # Goal: the sample's first frame within 2x the bare program.
 # When strace is installed it also prints how often each file of the demo is
-# opened (each should be opened once).
+# opened: at most once each. The first frame does not draw the clip, which is
+# then not opened; the music, which this headless run neither hears nor
+# records, is only looked at (is it there, is it text).
+# In a windowed real-time run the music is heard, and the media libraries are
+# loaded before the first frame (about 24 ms more than this run).
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
