@@ -217,4 +217,46 @@ TEST_F(MusicStreamTest, AFileThatCannotBeDecodedLeavesTheStreamClosed)
     EXPECT_TRUE(m_Starts.empty());
 }
 
+// Taken by name (nothing hears or records the music), a silent stream refuses
+// what its name and first bytes tell, and plays, without its length, what
+// only a decoder could refuse.
+TEST_F(MusicStreamTest, TakenByNameASilentStreamChecksOnlyTheFile)
+{
+    SetOutputMode(EOutputMode::Silent);
+    InitialiseOutput();
+    const bool before = CMusicStream::SetSilentByName(true);
+    std::ofstream(m_Dir / "empty.mp3").close();
+    std::ofstream(m_Dir / "list.m3u") << "#EXTM3U\nsong.mp3\n";
+    std::ofstream(m_Dir / "noise.mp3", std::ios::binary) << std::string("\x01\x02\x03\x04", 4);
+    struct SCase
+    {
+        std::string file;
+        const char* error; // "" when it opens
+    };
+    const SCase cases[] = {
+        {m_File, ""},
+        {(m_Dir / "noise.mp3").string(), ""},
+        {(m_Dir / "missing.ogg").string(), "file doesn't exist"},
+        {m_Dir.Path().string(), "not a file"},
+        {(m_Dir / "empty.mp3").string(), "empty file"},
+        {(m_Dir / "list.m3u").string(),
+         "a text file, not audio or video (a playlist: name one of the files it lists)"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        CMusicStream stream;
+        std::string error;
+        EXPECT_EQ(stream.Open(c.file, error), *c.error == '\0');
+        EXPECT_EQ(error, c.error);
+        if (!stream.IsOpen())
+            continue;
+        EXPECT_EQ(stream.DurationSeconds(), 0.0);
+        stream.Play();
+        EXPECT_TRUE(stream.SetPositionSeconds(10.0)); // past the end: the length is unknown
+        EXPECT_GE(stream.GetPositionSeconds(), 10.0);
+    }
+    CMusicStream::SetSilentByName(before);
+}
+
 } // namespace

@@ -331,14 +331,20 @@ TEST_F(VideoTextureTest, FilesThatCannotBePlayedAreReportedOnce)
     const std::vector<std::int16_t> silence(2000, 0);
     ASSERT_TRUE(
         Orka::Media::WriteAudioFile((m_Dir / "sound.mkv").string(), silence.data(), 1000, error));
-    const std::string names[] = {
-        write("empty.avi", ""),
-        write("text.mpg", std::string(3000, 'x')),
-        write("header.mkv", bytes.substr(0, 64)),
-        (m_Dir / "sound.mkv").string(),
-        "http://127.0.0.1:9/clip.mp4",
+    // What the name tells is said when the texture is restored, what the
+    // content tells when it is first used.
+    const struct
+    {
+        std::string name;
+        bool byName;
+    } cases[] = {
+        {write("empty.avi", ""), true},
+        {write("text.mpg", std::string(3000, 'x')), false},
+        {write("header.mkv", bytes.substr(0, 64)), false},
+        {(m_Dir / "sound.mkv").string(), false},
+        {"http://127.0.0.1:9/clip.mp4", true},
     };
-    for (const std::string& name : names)
+    for (const auto& [name, byName] : cases)
     {
         SCOPED_TRACE(name);
         PyreTest::CLoadErrorCapture errors;
@@ -346,7 +352,10 @@ TEST_F(VideoTextureTest, FilesThatCannotBePlayedAreReportedOnce)
         ASSERT_NE(dynamic_cast<CVideoTexture*>(texture.get()), nullptr);
         texture->OnRestoreDevice();
         texture->OnRestoreDevice();
+        EXPECT_EQ(errors.Lines().size(), byName ? 1u : 0u);
+        EXPECT_EQ(texture->IsRestored(), !byName);
         EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
+        EXPECT_FALSE(texture->IsRestored());
         EXPECT_EQ(texture->GetUExtent(), 1.0f);
         EXPECT_EQ(texture->GetVExtent(), 1.0f);
         ASSERT_EQ(errors.Lines().size(), 1u);
