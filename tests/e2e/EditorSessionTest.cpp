@@ -80,6 +80,18 @@ std::string XDo(const std::string& arguments)
     return output;
 }
 
+// Polls a condition every 100 ms for up to `seconds`; whether it came true.
+template <typename Condition> bool WaitFor(Condition condition, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i)
+    {
+        if (condition())
+            return true;
+        Sleep(100);
+    }
+    return condition();
+}
+
 // A child process started directly; killed if still running at the end.
 class CProcess
 {
@@ -169,6 +181,11 @@ private:
 // This process's environment with the X11 video driver (never a silent
 // fallback to the offscreen one), without XAUTHORITY, and music through
 // SDL's dummy audio driver.
+//
+// The test gives the editor's window the focus itself (there is no window
+// manager). SDL drops a press it handles within 10 ms of handling the
+// focus, as the click that focused the window; a loaded machine reads both
+// in one batch, and the first click was lost. Clicks count here.
 std::vector<std::string> ChildEnvironment()
 {
     std::vector<std::string> env;
@@ -181,6 +198,7 @@ std::vector<std::string> ChildEnvironment()
     }
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("SDL_VIDEODRIVER=x11");
+    env.push_back("SDL_MOUSE_FOCUS_CLICKTHROUGH=1");
     return env;
 }
 
@@ -363,7 +381,7 @@ public:
     std::string Title() const { return XDo("getwindowname " + m_Window); }
     // Waits until the title holds the text (or, with holds false, no longer
     // does); false when that did not come within the time.
-    bool WaitForTitle(const std::string& text, bool holds = true, int seconds = 20)
+    bool WaitForTitle(const std::string& text, bool holds = true, int seconds = 60)
     {
         for (int i = 0; i < seconds * 10; ++i)
         {
@@ -453,18 +471,26 @@ TEST(EditorSession, ADemoMadeByMouseAndKeyboardIsSavedLoadedAndPlayed)
         editor.Click(XOfTime(1.0), TrackY(1));
         // Over the box's edges the cursor is a horizontal resize arrow, over
         // its body a four-way arrow, elsewhere the arrow: three cursors.
+        // Each is read once the title shows that the editor heard the move
+        // (over the box, its hover text; elsewhere, none): the cursor is
+        // chosen with the move. Between two places of the box the pointer
+        // goes elsewhere first, so that the title changes each time.
         const float boxLeft = XOfTime(1.0);
         const float boxRight = boxLeft + 0.1f;
-        const auto cursorAt = [&](float x, float y)
+        const std::string hover = "(Lumo::CEffectClearScreen)";
+        const auto cursorAt = [&](float x, float y, bool overTheBox)
         {
+            editor.Move(overTheBox ? XOfTime(30.0) : boxLeft + 0.05f,
+                        overTheBox ? TrackY(5) : TrackY(1));
+            EXPECT_TRUE(editor.WaitForTitle(hover, !overTheBox)) << editor.Title();
             editor.Move(x, y);
-            Sleep(150);
+            EXPECT_TRUE(editor.WaitForTitle(hover, overTheBox)) << editor.Title();
             return PyreTest::CursorSerialAtPointer();
         };
-        const unsigned long leftEdge = cursorAt(boxLeft + 0.002f, TrackY(1));
-        const unsigned long body = cursorAt(boxLeft + 0.05f, TrackY(1));
-        const unsigned long rightEdge = cursorAt(boxRight - 0.003f, TrackY(1));
-        const unsigned long elsewhere = cursorAt(XOfTime(30.0), TrackY(5));
+        const unsigned long leftEdge = cursorAt(boxLeft + 0.002f, TrackY(1), true);
+        const unsigned long body = cursorAt(boxLeft + 0.05f, TrackY(1), true);
+        const unsigned long rightEdge = cursorAt(boxRight - 0.003f, TrackY(1), true);
+        const unsigned long elsewhere = cursorAt(XOfTime(30.0), TrackY(5), false);
         EXPECT_NE(leftEdge, 0u);
         EXPECT_EQ(leftEdge, rightEdge);
         EXPECT_NE(leftEdge, body);
@@ -501,7 +527,7 @@ TEST(EditorSession, ADemoMadeByMouseAndKeyboardIsSavedLoadedAndPlayed)
         Sleep(300);
         editor.Click(0.05f, 0.0125f);    // "File"
         editor.Click(0.06f, 0.2266667f); // "Exit"
-        EXPECT_EQ(editor.WaitForExit(10), 0);
+        EXPECT_EQ(editor.WaitForExit(60), 0);
     }
 
     // The document read back is what was built.
@@ -596,11 +622,27 @@ TEST(EditorSession, AfterFullScreenAndBackTheControlsFitTheWindow)
     CEditorSession editor;
     ASSERT_TRUE(editor.Start(dir.Path(), error, {"--png", frames.string()}))
         << error << display.Describe();
+    // Whether one of the last frames written has these sides (the newest
+    // may still be being written).
+    const auto lately = [&](int width, int height)
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(frames, ec))
+            return false;
+        const auto written = Frames(frames);
+        PyreTest::TPngImage image;
+        for (std::size_t i = written.size(); i > 0 && i + 3 > written.size(); --i)
+            if (PyreTest::ReadPng(written[i - 1], image, 3) && image.width == width &&
+                image.height == height)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return lately(kWidth, kHeight); }, 60)) << editor.Log();
     editor.Key("alt+Return"); // full screen: the whole 1024x768 screen
-    Sleep(1500);
+    ASSERT_TRUE(WaitFor([&] { return lately(1024, 768); }, 60)) << editor.Log();
     editor.Key("alt+Return"); // and back into the 640x480 window
-    Sleep(1500);
-    ASSERT_EQ(editor.Stop(20), 143) << editor.Log();
+    ASSERT_TRUE(WaitFor([&] { return lately(kWidth, kHeight); }, 60)) << editor.Log();
+    ASSERT_EQ(editor.Stop(60), 143) << editor.Log();
 
     const auto written = Frames(frames);
     ASSERT_GE(written.size(), 3u);
@@ -702,18 +744,6 @@ TEST(Player, KeepsItsDisplayFromTheCheckToTheWindow)
     EXPECT_EQ(TimesLeftWithoutClients(audit), 0) << audit;
 }
 
-// Polls a condition every 100 ms for up to `seconds`; whether it came true.
-template <typename Condition> bool WaitFor(Condition condition, int seconds)
-{
-    for (int i = 0; i < seconds * 10; ++i)
-    {
-        if (condition())
-            return true;
-        Sleep(100);
-    }
-    return condition();
-}
-
 // Whether the file is there and loads completely (messages and debug lines
 // of the attempts are kept out of the test's output).
 bool LoadsCompletely(const std::filesystem::path& path)
@@ -776,10 +806,10 @@ TEST(EditorSession, ABeatGridSnapsABoxAndTimedKeysAreSavedAndFoundAgain)
 
         editor.Click(0.05f, 0.0125f);    // "File"
         editor.Click(0.06f, 0.1366667f); // "Save Demo" to "demo.dem"
-        ASSERT_TRUE(WaitFor([&] { return LoadsCompletely(saved); }, 20)) << editor.Log();
+        ASSERT_TRUE(WaitFor([&] { return LoadsCompletely(saved); }, 60)) << editor.Log();
         editor.Click(0.05f, 0.0125f);    // "File"
         editor.Click(0.06f, 0.2266667f); // "Exit"
-        EXPECT_EQ(editor.WaitForExit(10), 0);
+        EXPECT_EQ(editor.WaitForExit(60), 0);
     }
     {
         PyreTest::CDebugCapture quiet;
@@ -816,11 +846,11 @@ TEST(EditorSession, ABeatGridSnapsABoxAndTimedKeysAreSavedAndFoundAgain)
         editor.Type("again.dem");
         editor.Click(0.06f, 0.1366667f); // "Save Demo"
         const std::filesystem::path again = dir / "again.dem";
-        ASSERT_TRUE(WaitFor([&] { return LoadsCompletely(again); }, 20)) << editor.Log();
+        ASSERT_TRUE(WaitFor([&] { return LoadsCompletely(again); }, 60)) << editor.Log();
         EXPECT_TRUE(ReadBytes(again) == ReadBytes(saved));
         editor.Click(0.05f, 0.0125f);    // "File"
         editor.Click(0.06f, 0.2266667f); // "Exit"
-        EXPECT_EQ(editor.WaitForExit(10), 0);
+        EXPECT_EQ(editor.WaitForExit(60), 0);
     }
 }
 
@@ -832,7 +862,7 @@ std::string SaveAndRead(CEditorSession& editor, const std::filesystem::path& fil
 {
     std::filesystem::remove(file);
     editor.Key("ctrl+s");
-    for (int i = 0; i < 150 && !std::filesystem::exists(file); ++i)
+    for (int i = 0; i < 600 && !std::filesystem::exists(file); ++i)
         Sleep(100);
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -960,7 +990,7 @@ TEST(EditorSession, UndoRedoCopyAndPasteWithRealInputGiveTheExpectedFiles)
     // Saved: Exit (the File panel is still open) asks nothing and ends.
     SaveAndRead(editor, saved);
     editor.Click(0.06f, 0.2266667f); // "Exit"
-    EXPECT_EQ(editor.WaitForExit(20), 0) << editor.Log();
+    EXPECT_EQ(editor.WaitForExit(60), 0) << editor.Log();
 }
 
 namespace
@@ -1014,7 +1044,7 @@ TEST(EditorSession, AnAutosaveOutlivesAKillAndIsRestoredAsAnUnsavedChange)
         original = SaveAndRead(editor, demo);
         ASSERT_FALSE(original.empty()) << editor.Log();
         CreateGroup(editor);
-        ASSERT_TRUE(WaitFor([&] { return IsMarked(editor); }, 10)) << editor.Title();
+        ASSERT_TRUE(WaitFor([&] { return IsMarked(editor); }, 60)) << editor.Title();
         // An autosave with the group (the newest, once written whole).
         ASSERT_TRUE(WaitFor(
             [&]
@@ -1031,7 +1061,7 @@ TEST(EditorSession, AnAutosaveOutlivesAKillAndIsRestoredAsAnUnsavedChange)
                 return document.LoadDemo(copies.back()) == Lumo::ELoadResult::Complete &&
                        document.FindGroup("MyGroup") != nullptr;
             },
-            20))
+            60))
             << editor.Log();
         editor.Kill();
         EXPECT_TRUE(std::filesystem::exists(autosaves / "demo.session"))
@@ -1044,26 +1074,26 @@ TEST(EditorSession, AnAutosaveOutlivesAKillAndIsRestoredAsAnUnsavedChange)
     ASSERT_TRUE(editor.WaitForTitle("asking: Restore autosave")) << editor.Title() << editor.Log();
     editor.Key("Return");
     ASSERT_TRUE(editor.WaitForTitle("asking:", false)) << editor.Title();
-    EXPECT_TRUE(WaitFor([&] { return IsMarked(editor); }, 10))
+    EXPECT_TRUE(WaitFor([&] { return IsMarked(editor); }, 60))
         << "restored as an unsaved change: " << editor.Title();
     // Undo gives the demo file back; redo the autosave again.
     editor.Key("ctrl+z");
-    EXPECT_TRUE(WaitFor([&] { return !IsMarked(editor); }, 10)) << editor.Title();
+    EXPECT_TRUE(WaitFor([&] { return !IsMarked(editor); }, 60)) << editor.Title();
     editor.Key("ctrl+y");
-    EXPECT_TRUE(WaitFor([&] { return IsMarked(editor); }, 10)) << editor.Title();
+    EXPECT_TRUE(WaitFor([&] { return IsMarked(editor); }, 60)) << editor.Title();
     EXPECT_EQ(SaveAndRead(editor, demo), autosaved) << editor.Log();
 
     // Saving over the file keeps the one replaced among the earlier versions.
     editor.Key("ctrl+z");
     editor.Key("ctrl+s");
-    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(demo) == original; }, 20)) << editor.Log();
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(demo) == original; }, 60)) << editor.Log();
     std::vector<std::string> versions;
     for (const auto& entry : std::filesystem::directory_iterator(dir / ".pyre" / "versions"))
         versions.push_back(ReadFileBytes(entry.path()));
     EXPECT_EQ(versions, std::vector<std::string>{autosaved}) << "the file the save replaced";
     editor.Click(0.05f, 0.0125f);    // "File"
     editor.Click(0.06f, 0.2266667f); // "Exit": saved, nothing asked
-    EXPECT_EQ(editor.WaitForExit(20), 0) << editor.Log();
+    EXPECT_EQ(editor.WaitForExit(60), 0) << editor.Log();
     EXPECT_FALSE(std::filesystem::exists(autosaves / "demo.session")) << "a clean end removes it";
 }
 
@@ -1079,7 +1109,7 @@ TEST(EditorSession, TheUnsavedChangesQuestionIsAnsweredInTheWindow)
     CEditorSession editor;
     ASSERT_TRUE(editor.Start(dir.Path(), error)) << error << display.Describe();
     CreateGroup(editor);
-    ASSERT_TRUE(WaitFor([&] { return IsMarked(editor); }, 10)) << editor.Title();
+    ASSERT_TRUE(WaitFor([&] { return IsMarked(editor); }, 60)) << editor.Title();
 
     // Escape cancels: the editor stays.
     editor.Click(0.05f, 0.0125f);    // "File"
@@ -1094,7 +1124,7 @@ TEST(EditorSession, TheUnsavedChangesQuestionIsAnsweredInTheWindow)
     ASSERT_TRUE(editor.WaitForTitle("asking: Unsaved changes")) << editor.Title();
     const auto [x, y] = AnswerButton({"Save", "Discard", "Cancel"}, 0);
     editor.Click(x, y);
-    EXPECT_EQ(editor.WaitForExit(20), 0) << editor.Log();
+    EXPECT_EQ(editor.WaitForExit(60), 0) << editor.Log();
     Lumo::CDocument saved;
     ASSERT_EQ(saved.LoadDemo(demo), Lumo::ELoadResult::Complete);
     EXPECT_NE(saved.FindGroup("MyGroup"), nullptr);
