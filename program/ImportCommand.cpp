@@ -53,7 +53,7 @@ int ImportIntoDemo(const std::vector<std::string>& files, double animationStart)
         // stay where they are.
         const std::string group = Lumo::ModelImportBaseName(file);
         const bool fresh = Lumo::IsModelFile(file) && document.FindGroup(group) == nullptr;
-        if (!Lumo::ImportFile(document, file, &error))
+        if (!Lumo::ImportFile(document, file, &error, animationStart))
             return fail(error.empty() ? withMessages(file + ": cannot be imported") : error);
         if (fresh && animationStart != 0.0 &&
             !Lumo::ShiftTimedCurves(document, Lumo::GroupTimedCurves(document, group),

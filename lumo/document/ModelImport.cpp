@@ -159,6 +159,16 @@ void AddLook(CDocument& document, const std::string& model, const std::string& n
     material->SetValue("alphacutoff", m.alphaCutoff);
 }
 
+// When the last key of the animation comes, in the file's seconds.
+double AnimationEnd(const Orka::Models::TModelAnimation& animation)
+{
+    double end = 0.0;
+    for (const Orka::Models::TAnimationChannel& channel : animation.channels)
+        if (!channel.times.empty())
+            end = std::max(end, channel.times.back());
+    return end;
+}
+
 } // namespace
 
 bool IsModelFile(std::string_view path)
@@ -171,7 +181,8 @@ std::string ModelImportBaseName(const std::string& path)
     return "MODEL_" + WithoutExtension(path);
 }
 
-bool ImportModel(CDocument& document, const std::string& path, std::string* error, EModelLook look)
+bool ImportModel(CDocument& document, const std::string& path, std::string* error, EModelLook look,
+                 double animationStart)
 {
     // The whole model is read and checked before the document changes.
     std::string reason;
@@ -193,13 +204,16 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
     if (!group)
         return false;
     // Ready to play: a model without a camera of its own gets one that frames
-    // it, a still model plays as long as "main", and a "main" without effects
-    // (a new demo) plays the group. The effect-file look (the sample's crate)
-    // is placed by its maker.
+    // it, a model plays as long as "main" (an animated one at least until
+    // its animation ends, so that none of it is cut off), and a "main"
+    // without effects (a new demo) plays the group. The effect-file look
+    // (the sample's crate) is placed by its maker.
     const bool readyToPlay = look == EModelLook::BuiltInMaterial;
     CGroup* main = document.FindGroup("main");
     if (readyToPlay && main && model->animation.channels.empty())
         group->m_Length = main->m_Length;
+    else if (readyToPlay && main)
+        group->m_Length = std::max(main->m_Length, animationStart + AnimationEnd(model->animation));
     const double length = group->m_Length;
     if (readyToPlay)
         motion.Frame(FrameModel(*model));
@@ -285,14 +299,16 @@ bool ImportModel(CDocument& document, const std::string& path, std::string* erro
     return true;
 }
 
-bool ImportFile(CDocument& document, const std::string& path, std::string* error)
+bool ImportFile(CDocument& document, const std::string& path, std::string* error,
+                double animationStart)
 {
     if (const std::optional<std::string> base = TrackFileBase(path))
         return ImportTracks(document, *base, error);
     if (IsShaderArtFile(path))
         return ImportShaderArt(document, path, error);
-    return IsModelFile(path) ? ImportModel(document, path, error)
-                             : ImportScene(document, path, error);
+    return IsModelFile(path)
+               ? ImportModel(document, path, error, EModelLook::BuiltInMaterial, animationStart)
+               : ImportScene(document, path, error);
 }
 
 } // namespace Lumo

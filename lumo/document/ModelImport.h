@@ -44,17 +44,21 @@ std::string ModelImportBaseName(const std::string& path);
 // look: EffectFileShader makes shader effects of the effect file
 // "BasicShaders.fx" in place of material effects (the bundled sample's crate
 // was made so and keeps its look).
+// animationStart: the demo time in seconds the caller moves the animation's
+// keys to after the import; a group of an animated model is made long
+// enough to hold the animation from there.
 enum class EModelLook
 {
     BuiltInMaterial,
     EffectFileShader,
 };
 bool ImportModel(CDocument& document, const std::string& path, std::string* error = nullptr,
-                 EModelLook look = EModelLook::BuiltInMaterial);
+                 EModelLook look = EModelLook::BuiltInMaterial, double animationStart = 0.0);
 
 // The File panel's import: "BASE_*.track" the track files of BASE
 // (TrackFile.h), a shader-art source (.glsl, .json) or a model file by its
-// extension, else a scene file.
-bool ImportFile(CDocument& document, const std::string& path, std::string* error = nullptr);
+// extension, else a scene file. animationStart as for ImportModel.
+bool ImportFile(CDocument& document, const std::string& path, std::string* error = nullptr,
+                double animationStart = 0.0);
 
 } // namespace Lumo

@@ -173,6 +173,29 @@ TEST_F(ModelMotionTest, DrawsAndTheCameraFollowTheFileInSecondsOrBeats)
     }
 }
 
+// An animated model plays as long as "main", or until its animation (2 s
+// here) ends where that is later; its effects span the whole group.
+TEST_F(ModelMotionTest, AnAnimatedModelsGroupHoldsItsAnimationAndMain)
+{
+    const struct
+    {
+        double main, animationStart, group;
+    } cases[] = {{12.0, 0.0, 12.0}, {1.0, 0.0, 2.0}, {1.0, 3.0, 5.0}, {4.0, 1.5, 4.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.main << " " << c.animationStart);
+        CDocument document;
+        document.FindGroup("main")->m_Length = c.main;
+        ASSERT_TRUE(ImportModel(document, "anim.gltf", nullptr, EModelLook::BuiltInMaterial,
+                                c.animationStart));
+        const CGroup* group = document.FindGroup("MODEL_anim");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->m_Length, c.group);
+        for (const IEffect* effect : group->m_Effects)
+            EXPECT_TRUE(effect->m_Start == 0.0 && effect->m_End == c.group) << effect->m_Name;
+    }
+}
+
 TEST_F(ModelMotionTest, AnAnimatedDemoSavesAndLoadsBackTheSame)
 {
     {
