@@ -67,14 +67,16 @@ done
 # holding {1} would be replaced and a shell would read the rest: the command
 # below is constant text and -q quotes each word for the (remote) shell.
 # A chunk that succeeds adds "FIRST END SECONDS" to $chunks/costs.run (on
-# the shared folder; where it cannot, the next run just splits evenly).
+# the shared folder; where it cannot, the next run just splits evenly): its
+# time times the cores of its slot, so that a slot with more cores than the
+# others does not make its frames look cheap.
 export FARM_PYRE=$pyre FARM_DEMO=$demo FARM_CHUNKS=$chunks FARM_SIZE=$size FARM_FPS=$fps \
   FARM_CRF=$crf FARM_SHARE=$share
 # shellcheck disable=SC2016 # expanded by the chunk's own shell
-command='pin=(); if [[ -n $FARM_SHARE ]]; then read -ra s <<<"$FARM_SHARE"; pin=(taskset -c "${s[$4 - 1]}"); fi
+command='pin=() cores=1; if [[ -n $FARM_SHARE ]]; then read -ra s <<<"$FARM_SHARE"; pin=(taskset -c "${s[$4 - 1]}"); IFS=, read -ra c <<<"${s[$4 - 1]}"; cores=${#c[@]}; fi
 start=${EPOCHREALTIME//[^0-9]/}
 "${pin[@]}" "$FARM_PYRE" -C "$FARM_DEMO" --headless --size "$FARM_SIZE" --fps "$FARM_FPS" --crf "$FARM_CRF" --record "$FARM_CHUNKS/chunk-$1.mp4" --range "$2:$3" || exit
-took=$((${EPOCHREALTIME//[^0-9]/} - start))
+took=$(((${EPOCHREALTIME//[^0-9]/} - start) * cores))
 printf "%d %d %d.%06d\n" "$2" "$3" "$((took / 1000000))" "$((took % 1000000))" >>"$FARM_CHUNKS/costs.run" 2>/dev/null || :'
 for var in FARM_PYRE FARM_DEMO FARM_CHUNKS FARM_SIZE FARM_FPS FARM_CRF FARM_SHARE; do
   parallel_options+=(--env "$var")
