@@ -9,7 +9,8 @@
 #     recorded one after another plus the join. Goal: under 10% more.
 #  3. The farm on this machine: the whole recording against 14 chunks and
 #     the music recorded at once, each on its own cores, plus the join, in
-#     three runs (equal frames, then split by the previous run's times).
+#     three runs (equal frames, then split by the previous run's times),
+#     and, for a first run, twice as many chunks queued on the same slots.
 #     Goals: at least 1.8x faster; a chunk's peak memory at most 200 MiB.
 # Usage: bench/render_farm.sh [BUILD_DIR] [WxH] [SECTIONS]
 #   (default build, 1024x768, "123"; e.g. "3" runs the farm only)
@@ -106,43 +107,59 @@ unset 'cpus[-1]'
 parts=14
 chunk=$(( (total + parts - 1) / parts ))
 k=$(( ${#cpus[@]} / parts )); ((k > 0)) || k=1
-farm_run() { # COSTS_IN COSTS_OUT: prints the seconds of chunks + join
-  local start join_start end i=0 first stop lo list range ranges pids=() chunks=()
-  rm -f "$out"/p-*.mp4 "$out"/peak-* "$out"/took-*
-  mapfile -t ranges < <(farm_split "$total" "$chunk" "$1")
+# (The slots' cores: k each; with fewer cores than 14 chunks, they queue.)
+farm_run() { # FRAMES_PER_CHUNK COSTS_IN COSTS_OUT: prints the seconds of chunks + join
+  local start join_start end i=0 first stop list range ranges done_pid slot
+  local slots=$(( ${#cpus[@]} / k )) busy=() chunks=()
+  rm -f "$out"/p-*.mp4 "$out"/took-*
+  mapfile -t ranges < <(farm_split "$total" "$1" "$2")
   start=$(date +%s.%N)
+  /usr/bin/time -f "%e %M" -o "$out/music-took" taskset -c "$music_cpu" "$player" -C samples/demo \
+    --headless --size "$size" --fps "$fps" --record-music "$out/music.mp4" 2>"$out/mlog" &
+  # A queue of job slots, k cores each, as GNU parallel runs them.
   for range in "${ranges[@]}"; do
     first=${range% *} stop=${range#* }
-    lo=$(( (i * k) % ${#cpus[@]} ))
-    list=$(IFS=,; echo "${cpus[*]:lo:k}")
-    ((i == ${#ranges[@]} - 1)) && list=$(IFS=,; echo "${cpus[*]:lo}")
+    while :; do
+      for ((slot = 0; slot < slots; slot++)); do [[ -z ${busy[slot]:-} ]] && break; done
+      ((slot < slots)) && break
+      wait -n -p done_pid
+      for ((slot = 0; slot < slots; slot++)); do
+        [[ ${busy[slot]:-} == "$done_pid" ]] && busy[slot]=""
+      done
+    done
+    list=$(IFS=,; echo "${cpus[*]:slot*k:k}")
     /usr/bin/time -f "$first $stop %e %M" -o "$out/took-$i" taskset -c "$list" "$player" \
       -C samples/demo --headless --size "$size" --fps "$fps" --record "$out/p-$first.mp4" \
       --range "$first:$stop" 2>"$out/plog-$i" &
-    pids+=($!) chunks+=("$out/p-$first.mp4")
+    busy[slot]=$! chunks+=("$out/p-$first.mp4")
     i=$((i + 1))
   done
-  /usr/bin/time -f "%e %M" -o "$out/music-took" taskset -c "$music_cpu" "$player" -C samples/demo \
-    --headless --size "$size" --fps "$fps" --record-music "$out/music.mp4" 2>"$out/mlog" &
-  pids+=($!)
-  for pid in "${pids[@]}"; do wait "$pid"; done
+  wait
   join_start=$(date +%s.%N)
   "$player" -C samples/demo --join "$out/joined14.mp4" "$out/music.mp4" "${chunks[@]}" 2>"$out/log"
   end=$(date +%s.%N)
   awk -v a="$join_start" -v b="$end" 'BEGIN { printf "%.2f\n", b - a }' >"$out/join-took"
-  { echo "frames $total"; cut -d' ' -f1-3 "$out"/took-* | sort -n; } >"$2"
+  { echo "frames $total"; cut -d' ' -f1-3 "$out"/took-* | sort -n; } >"$3"
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
 : >"$out/costs-0"
-for run in 1 2 3; do
-  farm=$(farm_run "$out/costs-$((run - 1))" "$out/costs-$run")
+report() { # LABEL SECONDS COSTS
+  local spread peak
   spread=$(awk 'NR > 1 { if (min == "" || $3 < min) min = $3; if ($3 > max) max = $3 }
-    END { printf "%.2f-%.2f s", min, max }' "$out/costs-$run")
+    END { printf "%.2f-%.2f s", min, max }' "$3")
   peak=$(cut -d' ' -f4 "$out"/took-* | sort -n | tail -1)
-  printf "run %d: 14 chunks at once + join %.2f s: %.2fx (goal >= 1.8x: %s); chunks %s, music %.2f s, join %.2f s; largest chunk peak %d MiB (goal <= 200: %s); load %s\n" \
-    "$run" "$farm" "$(awk -v w="$whole" -v f="$farm" 'BEGIN { print w / f }')" \
-    "$(awk -v w="$whole" -v f="$farm" 'BEGIN { print (w / f >= 1.8 ? "met" : "not met") }')" \
+  printf "%s + join %.2f s: %.2fx (goal >= 1.8x: %s); chunks %s, music %.2f s, join %.2f s; largest chunk peak %d MiB (goal <= 200: %s); load %s\n" \
+    "$1" "$2" "$(awk -v w="$whole" -v f="$2" 'BEGIN { print w / f }')" \
+    "$(awk -v w="$whole" -v f="$2" 'BEGIN { print (w / f >= 1.8 ? "met" : "not met") }')" \
     "$spread" "$(cut -d' ' -f1 "$out/music-took")" "$(cat "$out/join-took")" "$((peak / 1024))" \
     "$( ((peak <= 200 * 1024)) && echo met || echo not met)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+}
+for run in 1 2 3; do
+  farm=$(farm_run "$chunk" "$out/costs-$((run - 1))" "$out/costs-$run")
+  how="equal frames"; ((run > 1)) && how="split by run $((run - 1))'s times"
+  report "run $run: 14 chunks at once ($how)" "$farm" "$out/costs-$run"
 done
+# Without a cost file, more chunks than slots on a queue, the last first.
+farm=$(farm_run "$(( (chunk + 1) / 2 ))" /dev/null "$out/costs-q")
+report "first run alternative: $(( $(wc -l <"$out/costs-q") - 1 )) chunks on 14 slots" "$farm" "$out/costs-q"
 echo "whole export $whole s"
