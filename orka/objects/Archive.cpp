@@ -210,7 +210,7 @@ bool ReadTextViewGeneral(CArchiveReader& in, std::string_view& text, std::string
         return false;
     // The stored text ends at its first zero byte; the bytes after it were
     // consumed all the same so that the next value stays aligned.
-    text = value.substr(0, CArchiveReader::TextLength(value.data(), value.size()));
+    text = value.substr(0, CMemoryCursor::TextLength(value.data(), value.size()));
     return true;
 }
 

@@ -36,6 +36,73 @@ static_assert(std::endian::native == std::endian::little,
 namespace Orka::Objects
 {
 
+// A cursor over the unread bytes of a reader that reads memory, for a
+// parser that walks its records itself, with the reader's state in
+// registers: every read checks what is left and, when the bytes are not
+// there, fails without moving (nothing sticks; the caller hands the record
+// to the reader's own reads, which say why it fails). A text's view ends at
+// its first zero byte, as ReadTextView's does.
+class CMemoryCursor
+{
+public:
+    CMemoryCursor() = default;
+    CMemoryCursor(const unsigned char* at, std::uint64_t left) : m_At(at), m_Left(left) {}
+
+    template <typename T> [[gnu::always_inline]] bool Read(T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (m_Left < sizeof(T))
+            return false;
+        std::memcpy(&value, m_At, sizeof(T));
+        m_At += sizeof(T);
+        m_Left -= sizeof(T);
+        return true;
+    }
+    [[gnu::always_inline]] bool ReadText(std::string_view& text)
+    {
+        std::uint32_t n = 0;
+        if (m_Left < 4)
+            return false;
+        std::memcpy(&n, m_At, 4);
+        if (n > m_Left - 4)
+            return false;
+        const char* bytes = reinterpret_cast<const char*>(m_At) + 4;
+        m_At += 4 + std::size_t(n);
+        m_Left -= 4 + std::uint64_t(n);
+        text = {bytes, TextLength(bytes, n)};
+        return true;
+    }
+
+    // The bytes before the first zero of a stored text of n bytes.
+    [[gnu::always_inline]] static std::size_t TextLength(const char* bytes, std::size_t n)
+    {
+        // Most texts are names: eight bytes at a time beats the call for a
+        // few bytes (a word has a zero byte where x - 0x01.. borrows).
+        if (n <= 32)
+        {
+            std::size_t i = 0;
+            for (; i + 8 <= n; i += 8)
+            {
+                std::uint64_t word = 0;
+                std::memcpy(&word, bytes + i, 8);
+                const std::uint64_t zeros =
+                    (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+                if (zeros != 0)
+                    return i + std::size_t(std::countr_zero(zeros) / 8);
+            }
+            for (; i < n; ++i)
+                if (bytes[i] == '\0')
+                    return i;
+            return n;
+        }
+        const void* zero = std::memchr(bytes, 0, n);
+        return zero ? std::size_t(static_cast<const char*>(zero) - bytes) : n;
+    }
+
+    const unsigned char* m_At = nullptr;
+    std::uint64_t m_Left = 0;
+};
+
 // The input side of an archive: a stream or a block of memory, with the
 // number of bytes that are left to read.
 class CArchiveReader
@@ -124,31 +191,25 @@ public:
     // the failures their messages. The view ends at the first zero byte.
     bool ReadTextInPlace(std::string_view& text)
     {
-        if (!m_Memory || m_Failed || m_Remaining < 4)
+        CMemoryCursor cursor = MemoryCursor();
+        if (!cursor.ReadText(text))
             return false;
-        std::uint32_t n = 0;
-        std::memcpy(&n, m_Memory, 4);
-        if (n > m_Remaining - 4)
-            return false;
-        const char* bytes = reinterpret_cast<const char*>(m_Memory) + 4;
-        m_Memory += 4 + std::size_t(n);
-        m_Remaining -= 4 + std::uint64_t(n);
-        text = {bytes, TextLength(bytes, n)};
+        Consume(cursor);
         return true;
     }
-    // The bytes before the first zero of a stored text of n bytes.
-    static std::size_t TextLength(const char* bytes, std::size_t n)
+
+    // A cursor over the bytes left, when reading memory and nothing failed;
+    // else one over no bytes. Consume(cursor) then takes what it read.
+    CMemoryCursor MemoryCursor() const
     {
-        // Most texts are names: a loop beats the call for a few bytes.
-        if (n <= 24)
-        {
-            for (std::size_t i = 0; i < n; ++i)
-                if (bytes[i] == '\0')
-                    return i;
-            return n;
-        }
-        const void* zero = std::memchr(bytes, 0, n);
-        return zero ? std::size_t(static_cast<const char*>(zero) - bytes) : n;
+        return m_Memory && !m_Failed ? CMemoryCursor(m_Memory, m_Remaining) : CMemoryCursor();
+    }
+    void Consume(const CMemoryCursor& cursor)
+    {
+        if (cursor.m_At == nullptr)
+            return;
+        m_Memory = cursor.m_At;
+        m_Remaining = cursor.m_Left;
     }
 
     // Reads a 32-bit count of elements that each take at least

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,11 +34,29 @@ class IParametrizableAgregation;
 class IParametrizableAgregation2
 {
 public:
-    // Room for the five of a parameter set, which each add themselves.
-    IParametrizableAgregation2() { m_Aggregations.reserve(kKinds); }
     static constexpr std::size_t kKinds = 5;
+
+    // The aggregations of one object, which each add themselves: room for
+    // the five of a parameter set inside the object (no allocation).
+    class CAggregations
+    {
+    public:
+        void push_back(IParametrizableAgregation* aggregation)
+        {
+            if (m_Count < kKinds)
+                m_Items[m_Count++] = aggregation;
+        }
+        std::size_t size() const { return m_Count; }
+        IParametrizableAgregation* operator[](std::size_t i) const { return m_Items[i]; }
+        IParametrizableAgregation* const* begin() const { return m_Items; }
+        IParametrizableAgregation* const* end() const { return m_Items + m_Count; }
+
+    private:
+        IParametrizableAgregation* m_Items[kKinds] = {};
+        std::size_t m_Count = 0;
+    };
     // One entry per aggregation, in construction order.
-    std::vector<IParametrizableAgregation*> m_Aggregations;
+    CAggregations m_Aggregations;
 };
 
 class IParametrizableAgregation : public virtual IParametrizableAgregation2
@@ -109,6 +128,54 @@ inline bool ReadValue(Objects::CArchiveReader& in, Math::TVector3<float>& v)
 {
     return Objects::ReadVector3(in, v);
 }
+// A constant record's value from the bytes in memory, set into the
+// variable of that name or into a new one; false, with nothing changed or
+// added, when the value's bytes are not all there.
+template <ValueKind T, typename Find, typename Added>
+bool ParseValue(Objects::CMemoryCursor& cursor, std::string_view name, Find& find, Added& added,
+                std::vector<CVariableDescription<T>>& variables)
+{
+    T value{};
+    if constexpr (std::is_same_v<T, std::string>)
+    {
+        std::string_view text;
+        if (!cursor.ReadText(text))
+            return false;
+        if (CVariableDescription<T>* v = find(name))
+        {
+            v->m_Value.assign(text);
+            return true;
+        }
+        value.assign(text);
+    }
+    else if constexpr (std::is_same_v<T, bool>)
+    {
+        std::uint8_t b = 0;
+        if (!cursor.Read(b))
+            return false;
+        value = b != 0;
+    }
+    else if constexpr (std::is_same_v<T, Math::TVector3<float>>)
+    {
+        float xyz[3];
+        if (!cursor.Read(xyz))
+            return false;
+        value = {xyz[0], xyz[1], xyz[2]};
+    }
+    else
+    {
+        if (!cursor.Read(value))
+            return false;
+    }
+    if (CVariableDescription<T>* v = find(name))
+    {
+        v->m_Value = std::move(value);
+        return true;
+    }
+    variables.emplace_back(name, std::move(value));
+    added(name);
+    return true;
+}
 } // namespace Detail
 
 template <ValueKind T> class CParametrizableAgregation : public IParametrizableAgregation
@@ -121,10 +188,11 @@ public:
     CParametrizableAgregation& operator=(const CParametrizableAgregation&) = delete;
 
     // Declarations. Duplicate names are accepted; the first one wins on lookup.
-    void Add(std::string_view name, const T& value)
+    // The value is taken by value: a text made for the call moves in.
+    void Add(std::string_view name, T value)
     {
         Reserve();
-        m_Variables.emplace_back(name, value);
+        m_Variables.emplace_back(name, std::move(value));
     }
     void AddBound(std::string_view name, std::string_view object, std::string_view variable)
     {
@@ -216,8 +284,7 @@ public:
         // with the variables added below, so that a large set reads in
         // linear time.
         constexpr std::size_t kScanned = 16;
-        std::unordered_map<std::string, std::size_t> first;
-        bool mapped = false;
+        std::optional<std::unordered_map<std::string, std::size_t>> first;
         auto find = [&](std::string_view name) -> CVariableDescription<T>*
         {
             const std::size_t scanned = std::min(m_Variables.size(), kScanned);
@@ -226,21 +293,61 @@ public:
                     return &m_Variables[k];
             if (m_Variables.size() <= kScanned)
                 return nullptr;
-            if (!mapped)
+            if (!first)
             {
-                mapped = true;
-                first.reserve(m_Variables.size());
+                first.emplace();
+                first->reserve(m_Variables.size());
                 for (std::size_t k = kScanned; k < m_Variables.size(); ++k)
-                    first.emplace(m_Variables[k].m_Name, k);
+                    first->emplace(m_Variables[k].m_Name, k);
             }
-            const auto it = first.find(std::string(name));
-            return it == first.end() ? nullptr : &m_Variables[it->second];
+            const auto it = first->find(std::string(name));
+            return it == first->end() ? nullptr : &m_Variables[it->second];
         };
         auto added = [&](std::string_view name)
         {
-            if (mapped)
-                first.emplace(std::string(name), m_Variables.size() - 1);
+            if (first)
+                first->emplace(std::string(name), m_Variables.size() - 1);
         };
+        // Records wholly in memory are parsed from the bytes themselves; the
+        // first one that is not there in full is left to the reader's own
+        // reads below, which read it the same way and say why it fails.
+        std::uint32_t i = 0;
+        Objects::CMemoryCursor cursor = in.MemoryCursor();
+        for (; i < count; ++i)
+        {
+            const Objects::CMemoryCursor start = cursor;
+            std::string_view name, object, variable;
+            std::uint8_t computed = 0;
+            if (!cursor.ReadText(name) || !cursor.ReadText(object) || !cursor.ReadText(variable) ||
+                !cursor.Read(computed))
+            {
+                cursor = start;
+                break;
+            }
+            if (computed != 0)
+                continue;
+            if (!object.empty() || !variable.empty())
+            {
+                Bind(name, object, variable, find, added);
+                continue;
+            }
+            if (!Detail::ParseValue(cursor, name, find, added, m_Variables))
+            {
+                cursor = start;
+                break;
+            }
+        }
+        in.Consume(cursor);
+        return i == count || ReadRecords(in, count - i, find, added);
+    }
+    std::vector<CVariableDescription<T>> m_Variables;
+
+private:
+    // The general reads of the records left (from a stream, or a record not
+    // all there).
+    template <typename Find, typename Added>
+    bool ReadRecords(Objects::CArchiveReader& in, std::uint32_t count, Find& find, Added& added)
+    {
         std::string nameScratch, objectScratch, variableScratch;
         for (std::uint32_t i = 0; i < count; ++i)
         {
@@ -271,22 +378,29 @@ public:
                     added(name);
                 }
             }
-            else if (CVariableDescription<T>* v = find(name))
-            {
-                v->m_Object.assign(object);
-                v->m_Variable.assign(variable);
-            }
             else
-            {
-                m_Variables.emplace_back(name, T{}, object, variable);
-                added(name);
-            }
+                Bind(name, object, variable, find, added);
         }
         return true;
     }
-    std::vector<CVariableDescription<T>> m_Variables;
 
-private:
+    // A reference record: sets (or adds) the variable's binding.
+    template <typename Find, typename Added>
+    void Bind(std::string_view name, std::string_view object, std::string_view variable, Find& find,
+              Added& added)
+    {
+        if (CVariableDescription<T>* v = find(name))
+        {
+            v->m_Object.assign(object);
+            v->m_Variable.assign(variable);
+        }
+        else
+        {
+            m_Variables.emplace_back(name, T{}, object, variable);
+            added(name);
+        }
+    }
+
     // Room for a few variables at the first declaration: an object declares
     // its variables of a kind one after the other, and growing one by one
     // would move them at every second, fourth, ... declaration.
@@ -312,9 +426,9 @@ public:
     template <ValueKind T> CParametrizableAgregation<T>& Kind() { return *this; }
     template <ValueKind T> const CParametrizableAgregation<T>& Kind() const { return *this; }
 
-    template <ValueKind T> void Add(std::string_view name, const T& value)
+    template <ValueKind T> void Add(std::string_view name, T value)
     {
-        Kind<T>().Add(name, value);
+        Kind<T>().Add(name, std::move(value));
     }
     void Add(std::string_view name, const char* value) { Add<std::string>(name, value); }
     template <ValueKind T>

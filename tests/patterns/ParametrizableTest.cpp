@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 
 using namespace Orka::Patterns;
 using Orka::Math::TVector3;
@@ -44,7 +45,84 @@ std::string Save(const CParametrizable& p)
     return buffer;
 }
 
+// A block with a record of every form: constants of each kind, names and
+// texts cut at a zero byte, short and long ones, a reference, a computed
+// record and a name declared twice by the reader.
+std::string MixedBlock()
+{
+    std::string data;
+    Ob::CArchiveWriter out(data);
+    auto head = [&](std::string_view name, std::string_view object, std::string_view variable,
+                    bool computed)
+    {
+        Ob::WriteText(out, name), Ob::WriteText(out, object), Ob::WriteText(out, variable);
+        Ob::WriteFlag(out, computed);
+    };
+    using namespace std::string_view_literals;
+    Ob::WriteUInt32(out, 5);
+    head("f", "", "", false), Ob::WriteFloat(out, 2.f);
+    head("cut\0after"sv, "", "", false), Ob::WriteFloat(out, 3.f);
+    head("a float whose name is longer than thirty-two bytes", "", "", false);
+    Ob::WriteFloat(out, 4.f);
+    head("r", "obj", "var\0x"sv, false);
+    head("tick", "", "", true);
+    Ob::WriteUInt32(out, 1);
+    head("twice", "", "", false), Ob::WriteInt32(out, 7);
+    Ob::WriteUInt32(out, 1);
+    head("b", "", "", false), Ob::WriteBool(out, true);
+    Ob::WriteUInt32(out, 2);
+    head("s", "", "", false), Ob::WriteText(out, "ten bytes\0and more"sv);
+    head("long", "", "", false);
+    Ob::WriteText(out, "a text of forty bytes, cut at 37 \0 here"sv);
+    Ob::WriteUInt32(out, 1);
+    head("v", "", "", false), Ob::WriteVector3(out, Vec{1, 2, 3});
+    return data;
+}
+
+// The reader of MixedBlock: a computed "tick" and an int declared twice.
+struct SMixedTarget : CCounter
+{
+    SMixedTarget()
+    {
+        Add("twice", 1);
+        Add("twice", 2);
+    }
+};
+
 } // namespace
+
+TEST_F(ParametrizableTest, MemoryAndStreamReadsAgreeOnEveryPrefix)
+{
+    // Memory is parsed in place, a stream through the reader's own reads:
+    // every prefix of the block gives the same result, message, variables
+    // and bytes left either way.
+    const std::string data = MixedBlock();
+    for (std::size_t size = 0; size <= data.size(); ++size)
+    {
+        SMixedTarget fromMemory, fromStream;
+        Ob::CArchiveReader memory(data.data(), size);
+        std::istringstream bytes(data.substr(0, size));
+        Ob::CArchiveReader stream(bytes);
+        const bool read = fromMemory.ReadParameters(memory);
+        EXPECT_EQ(read, size == data.size()) << size;
+        EXPECT_EQ(fromStream.ReadParameters(stream), read) << size;
+        EXPECT_EQ(memory.Error(), stream.Error()) << size;
+        EXPECT_EQ(memory.Remaining(), stream.Remaining()) << size;
+        EXPECT_EQ(Save(fromMemory), Save(fromStream)) << size;
+    }
+    SMixedTarget p;
+    Ob::CArchiveReader in(data.data(), data.size());
+    ASSERT_TRUE(p.ReadParameters(in));
+    EXPECT_EQ(p.GetValue<float>("cut"), 3.f);
+    EXPECT_EQ(p.GetValue<float>("a float whose name is longer than thirty-two bytes"), 4.f);
+    EXPECT_EQ(p.GetVariables<float>().back().m_Variable, "var");
+    EXPECT_EQ(p.GetValue<float>("tick"), 1.f) << "the source stays";
+    EXPECT_EQ(p.GetVariables<int>()[0].m_Value, 7) << "the first of a name is read";
+    EXPECT_EQ(p.GetVariables<int>()[1].m_Value, 2);
+    EXPECT_EQ(p.GetValue<std::string>("s"), "ten bytes");
+    EXPECT_EQ(p.GetValue<std::string>("long"), "a text of forty bytes, cut at 37 ");
+    EXPECT_EQ(p.GetValue<Vec>("v"), (Vec{1, 2, 3}));
+}
 
 TEST_F(ParametrizableTest, AggregationsAreListedInKindOrder)
 {
