@@ -36,9 +36,11 @@ void CVideoTexture::OnRestoreDevice()
         return;
     }
     m_OpenPending = true;
+    if (!s_StartOnFirstUse)
+        StartPlayer(false);
 }
 
-void CVideoTexture::StartPlayer() const
+void CVideoTexture::StartPlayer(bool onFirstUse) const
 {
     m_OpenPending = false;
     Device::IDevice* device = GetDevice();
@@ -67,7 +69,7 @@ void CVideoTexture::StartPlayer() const
     player->Start(GetFrameClock().time);
     m_Player = std::move(player);
     m_PlayerSource = source;
-    m_FirstFrame = true;
+    m_FirstFrame = onFirstUse;
 }
 
 void CVideoTexture::OnLostDevice()
@@ -81,14 +83,14 @@ void CVideoTexture::OnLostDevice()
 const Media::CVideoPlayer* CVideoTexture::GetPlayer() const
 {
     if (m_OpenPending)
-        StartPlayer();
+        StartPlayer(true);
     return m_Player.get();
 }
 
 const Device::TexturePtr& CVideoTexture::GetDeviceTexture() const
 {
     if (m_OpenPending)
-        StartPlayer();
+        StartPlayer(true);
     if (m_Player == nullptr || m_DeviceTexture == nullptr)
         return m_DeviceTexture;
     const SFrameClock clock = GetFrameClock();

@@ -6,7 +6,8 @@
 // the device texture; every restore starts a new one. The player starts when
 // the texture is first used (GetDeviceTexture, GetPlayer), not when it is
 // restored: a demo that loads a video it draws later, or never, does not wait
-// for the media libraries and the file before its first frame. The frame
+// for the media libraries and the file before its first frame (runs shown
+// live start it when restored instead: SetStartOnFirstUse). The frame
 // reaches the device texture when the texture is used, on the render thread.
 // The video plays once and keeps its last frame. A file that cannot be played
 // is reported once and leaves the texture without a device texture: a missing
@@ -19,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Orka::Pyre
 {
@@ -50,13 +52,23 @@ public:
     // restore, after a loss and for a file that cannot be played).
     const Media::CVideoPlayer* GetPlayer() const;
 
+    // Whether players start when first used (the default) or when restored:
+    // a run shown live starts them as the demo loads, so that the editor names
+    // a damaged video then and a video's first draw waits for nothing.
+    // Returns the previous setting.
+    static bool SetStartOnFirstUse(bool onFirstUse)
+    {
+        return std::exchange(s_StartOnFirstUse, onFirstUse);
+    }
+
     // Whether video textures are made in power-of-two sizes; the OpenGL 3.3
     // device takes any size, so this is off unless a caller needs it.
     static void SetPowerOfTwo(bool powerOfTwo) { s_PowerOfTwo = powerOfTwo; }
 
 private:
-    // Starts the player of a restored texture (const: on first use).
-    void StartPlayer() const;
+    // Starts the player of a restored texture (const: on first use, when
+    // its first frame is waited for).
+    void StartPlayer(bool onFirstUse) const;
 
     mutable std::unique_ptr<Media::CVideoPlayer> m_Player;
     // The identity of the file the player plays.
@@ -66,6 +78,7 @@ private:
     // Started, no frame shown yet.
     mutable bool m_FirstFrame = false;
     static inline bool s_PowerOfTwo = false;
+    static inline bool s_StartOnFirstUse = true;
 };
 
 } // namespace Orka::Pyre

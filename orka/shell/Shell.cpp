@@ -12,6 +12,7 @@
 #include "orka/output/RecordingSink.h"
 #include "orka/pyre/FrameClock.h"
 #include "orka/pyre/PyreResource.h"
+#include "orka/pyre/VideoTexture.h"
 #include "orka/pyre/device/GlDevice.h"
 #include "orka/shell/Application.h"
 #include "orka/shell/Clock.h"
@@ -98,14 +99,17 @@ std::uint64_t ExpectedFrames(double fps, std::uint64_t limit, double playLength)
     return frames;
 }
 
-// Installs a music start listener, and whether silent music is taken by
-// name (CMusicStream::SetSilentByName), for one scope.
+// Installs a music start listener, whether silent music is taken by name
+// (CMusicStream::SetSilentByName) and whether video players start when first
+// used (CVideoTexture::SetStartOnFirstUse), for one scope.
 class CMusicStartGuard
 {
 public:
-    CMusicStartGuard(Orka::Audio::MusicStartListener listener, bool silentByName)
+    CMusicStartGuard(Orka::Audio::MusicStartListener listener, bool silentByName,
+                     bool videoOnFirstUse)
         : m_Previous(Orka::Audio::SetMusicStartListener(std::move(listener))),
-          m_PreviousByName(Orka::Audio::CMusicStream::SetSilentByName(silentByName))
+          m_PreviousByName(Orka::Audio::CMusicStream::SetSilentByName(silentByName)),
+          m_PreviousVideo(Orka::Pyre::CVideoTexture::SetStartOnFirstUse(videoOnFirstUse))
     {
     }
     ~CMusicStartGuard() { Restore(); }
@@ -115,6 +119,7 @@ public:
         {
             Orka::Audio::SetMusicStartListener(std::move(m_Previous));
             Orka::Audio::CMusicStream::SetSilentByName(m_PreviousByName);
+            Orka::Pyre::CVideoTexture::SetStartOnFirstUse(m_PreviousVideo);
         }
         m_Active = false;
     }
@@ -124,6 +129,7 @@ public:
 private:
     Orka::Audio::MusicStartListener m_Previous;
     bool m_PreviousByName;
+    bool m_PreviousVideo;
     bool m_Active = true;
 };
 
@@ -322,13 +328,15 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
     const bool silentByName = m_Recorder == nullptr && m_Window->IsHeadless();
     // The music the demo starts goes into the recording from the frame it
     // starts in. A headless run that records nothing hears no music: its
-    // streams keep their positions without opening the files to decode.
+    // streams keep their positions without opening the files to decode. A
+    // headless run starts a video when it first draws it; one shown live,
+    // as the demo loads.
     m_Music.emplace(m_Recorder
                         ? Orka::Audio::MusicStartListener(
                               [recorder = m_Recorder, this](const std::string& file, double at)
                               { recorder->AddMusic(file, at, m_Frames); })
                         : Orka::Audio::MusicStartListener(),
-                    silentByName);
+                    silentByName, m_Window->IsHeadless());
 
     if (fps > 0.0)
         m_Clock = std::make_unique<CFixedStepClock>(fps);
