@@ -112,6 +112,45 @@ void ModelImport(benchmark::State& state)
 }
 BENCHMARK(ModelImport)->Unit(benchmark::kMillisecond);
 
+// A model of many parts: kPlacedParts nodes each placing a one-triangle
+// mesh, every other one in a second material. Its draws (one a node) are
+// gathered in one pass over the parts, so the read grows with their number.
+constexpr int kPlacedParts = 20000;
+std::filesystem::path g_PartsPath;
+
+bool WriteParts(const std::filesystem::path& path)
+{
+    Orka::Models::CGltfBuilder builder;
+    Orka::Models::CGltfBuilder::TPrimitive part;
+    part.position = builder.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+    const int red = builder.AddMaterial({.name = "red"});
+    part.material = red;
+    const int plain = builder.AddMesh("", {part});
+    part.material = builder.AddMaterial({.name = "blue"});
+    const int blue = builder.AddMesh("", {part});
+    std::vector<int> nodes;
+    for (int i = 0; i < kPlacedParts; ++i)
+        nodes.push_back(builder.AddNode({.name = "part", .mesh = i % 2 ? blue : plain}));
+    builder.SetScene(nodes);
+    return builder.WriteGlb(path);
+}
+
+void ManyPlacedParts(benchmark::State& state)
+{
+    std::size_t draws = 0;
+    for (auto _ : state)
+    {
+        Orka::Models::TModel model;
+        std::string error;
+        if (!Orka::Models::ReadModelFile(g_PartsPath.string(), model, error))
+            state.SkipWithError(error.c_str());
+        draws = model.draws.size();
+        benchmark::DoNotOptimize(draws);
+    }
+    state.counters["draws"] = double(draws);
+}
+BENCHMARK(ManyPlacedParts)->Unit(benchmark::kMillisecond);
+
 // A plain read and an import in turn, so that a change of machine load
 // touches both alike: the ratio of their median times.
 void PairedReadAndImport(benchmark::State& state)
@@ -217,6 +256,13 @@ int main(int argc, char** argv)
         return 1;
     }
     g_FileSize = std::filesystem::file_size(g_Path);
+    g_PartsPath = std::filesystem::temp_directory_path() /
+                  ("pyre-modelbench-parts-" + std::to_string(::getpid()) + ".glb");
+    if (!WriteParts(g_PartsPath))
+    {
+        std::fprintf(stderr, "cannot write the benchmark model of many parts\n");
+        return 1;
+    }
     const std::uint64_t peak = PeakOfImport();
 
     // Keep freed memory in the heap instead of returning it to the system, so
@@ -229,6 +275,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::filesystem::remove(g_Path);
+    std::filesystem::remove(g_PartsPath);
 
     const auto plain = reporter.m_Time.find("PlainRead");
     const auto import = reporter.m_Time.find("ModelImport");

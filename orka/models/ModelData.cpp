@@ -69,9 +69,13 @@ std::string CleanObjectName(std::string_view name, std::string_view fallback)
 
 std::string CObjectNames::Take(const std::string& name)
 {
-    std::string unique = name;
-    for (int n = 2; !m_Taken.insert(unique).second; ++n)
-        unique = name + "_" + std::to_string(n);
+    if (m_Taken.insert(name).second)
+        return name;
+    int& next = m_Next.try_emplace(name, 2).first->second;
+    std::string unique;
+    do
+        unique = name + "_" + std::to_string(next++);
+    while (!m_Taken.insert(unique).second);
     return unique;
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -146,6 +147,10 @@ public:
 
 private:
     std::unordered_set<std::string> m_Taken;
+    // Per name, the number its next try starts at: every lower one is taken
+    // (names are never given back), so many parts of one name cost no
+    // search through the earlier ones.
+    std::unordered_map<std::string, int> m_Next;
 };
 
 } // namespace Orka::Models
