@@ -131,9 +131,10 @@ inline bool ReadValue(Objects::CArchiveReader& in, Math::TVector3<float>& v)
 // A constant record's value from the bytes in memory, set into the
 // variable of that name or into a new one; false, with nothing changed or
 // added, when the value's bytes are not all there.
-template <ValueKind T, typename Find, typename Added>
-bool ParseValue(Objects::CMemoryCursor& cursor, std::string_view name, Find& find, Added& added,
-                std::vector<CVariableDescription<T>>& variables)
+template <ValueKind T, typename Lookup>
+[[gnu::always_inline]] inline bool ParseValue(Objects::CMemoryCursor& cursor, std::string_view name,
+                                              Lookup& find,
+                                              std::vector<CVariableDescription<T>>& variables)
 {
     T value{};
     if constexpr (std::is_same_v<T, std::string>)
@@ -173,7 +174,7 @@ bool ParseValue(Objects::CMemoryCursor& cursor, std::string_view name, Find& fin
         return true;
     }
     variables.emplace_back(name, std::move(value));
-    added(name);
+    find.Added(name);
     return true;
 }
 } // namespace Detail
@@ -277,37 +278,7 @@ public:
         // A record takes at least three empty texts and the flag.
         if (!in.ReadCount(count, 13, "variable records"))
             return false;
-        // Texts are read in place from memory. A name is looked up among
-        // the first variables one by one (a set seldom has more than a
-        // few of a kind); beyond that, through a map from name to the first
-        // variable of that name, made on the first need and kept in step
-        // with the variables added below, so that a large set reads in
-        // linear time.
-        constexpr std::size_t kScanned = 16;
-        std::optional<std::unordered_map<std::string, std::size_t>> first;
-        auto find = [&](std::string_view name) -> CVariableDescription<T>*
-        {
-            const std::size_t scanned = std::min(m_Variables.size(), kScanned);
-            for (std::size_t k = 0; k < scanned; ++k)
-                if (Detail::SameName(m_Variables[k].m_Name, name))
-                    return &m_Variables[k];
-            if (m_Variables.size() <= kScanned)
-                return nullptr;
-            if (!first)
-            {
-                first.emplace();
-                first->reserve(m_Variables.size());
-                for (std::size_t k = kScanned; k < m_Variables.size(); ++k)
-                    first->emplace(m_Variables[k].m_Name, k);
-            }
-            const auto it = first->find(std::string(name));
-            return it == first->end() ? nullptr : &m_Variables[it->second];
-        };
-        auto added = [&](std::string_view name)
-        {
-            if (first)
-                first->emplace(std::string(name), m_Variables.size() - 1);
-        };
+        CLookup find(m_Variables);
         // Records wholly in memory are parsed from the bytes themselves; the
         // first one that is not there in full is left to the reader's own
         // reads below, which read it the same way and say why it fails.
@@ -328,25 +299,71 @@ public:
                 continue;
             if (!object.empty() || !variable.empty())
             {
-                Bind(name, object, variable, find, added);
+                Bind(name, object, variable, find);
                 continue;
             }
-            if (!Detail::ParseValue(cursor, name, find, added, m_Variables))
+            if (!Detail::ParseValue(cursor, name, find, m_Variables))
             {
                 cursor = start;
                 break;
             }
         }
         in.Consume(cursor);
-        return i == count || ReadRecords(in, count - i, find, added);
+        return i == count || ReadRecords(in, count - i, find);
     }
     std::vector<CVariableDescription<T>> m_Variables;
 
 private:
+    // Finds the variable of a record's name while a block is read. A name
+    // is looked up among the first variables one by one (a set seldom has
+    // more than a few of a kind); beyond that, through a map from name to
+    // the first variable of that name, made on the first need and kept in
+    // step with the variables added, so that a large set reads in linear
+    // time.
+    class CLookup
+    {
+    public:
+        explicit CLookup(std::vector<CVariableDescription<T>>& variables) : m_Variables(variables)
+        {
+        }
+        [[gnu::always_inline]] CVariableDescription<T>* operator()(std::string_view name)
+        {
+            const std::size_t size = m_Variables.size();
+            const std::size_t scanned = size < kScanned ? size : kScanned;
+            for (std::size_t k = 0; k < scanned; ++k)
+                if (Detail::SameName(m_Variables[k].m_Name, name))
+                    return &m_Variables[k];
+            return size <= kScanned ? nullptr : FindMapped(name);
+        }
+        // A variable of that name was appended.
+        void Added(std::string_view name)
+        {
+            if (m_First)
+                m_First->emplace(std::string(name), m_Variables.size() - 1);
+        }
+
+    private:
+        CVariableDescription<T>* FindMapped(std::string_view name)
+        {
+            if (!m_First)
+            {
+                m_First.emplace();
+                m_First->reserve(m_Variables.size());
+                for (std::size_t k = kScanned; k < m_Variables.size(); ++k)
+                    m_First->emplace(m_Variables[k].m_Name, k);
+            }
+            const auto it = m_First->find(std::string(name));
+            return it == m_First->end() ? nullptr : &m_Variables[it->second];
+        }
+
+        static constexpr std::size_t kScanned = 16;
+        std::vector<CVariableDescription<T>>& m_Variables;
+        std::optional<std::unordered_map<std::string, std::size_t>> m_First;
+    };
+
     // The general reads of the records left (from a stream, or a record not
     // all there).
-    template <typename Find, typename Added>
-    bool ReadRecords(Objects::CArchiveReader& in, std::uint32_t count, Find& find, Added& added)
+    bool ReadRecords(Objects::CArchiveReader& in, std::uint32_t count, CLookup& find)
     {
         std::string nameScratch, objectScratch, variableScratch;
         for (std::uint32_t i = 0; i < count; ++i)
@@ -375,19 +392,18 @@ private:
                     if (!Detail::ReadValue(in, value))
                         return false;
                     m_Variables.emplace_back(name, std::move(value));
-                    added(name);
+                    find.Added(name);
                 }
             }
             else
-                Bind(name, object, variable, find, added);
+                Bind(name, object, variable, find);
         }
         return true;
     }
 
     // A reference record: sets (or adds) the variable's binding.
-    template <typename Find, typename Added>
-    void Bind(std::string_view name, std::string_view object, std::string_view variable, Find& find,
-              Added& added)
+    void Bind(std::string_view name, std::string_view object, std::string_view variable,
+              CLookup& find)
     {
         if (CVariableDescription<T>* v = find(name))
         {
@@ -397,7 +413,7 @@ private:
         else
         {
             m_Variables.emplace_back(name, T{}, object, variable);
-            added(name);
+            find.Added(name);
         }
     }
 
