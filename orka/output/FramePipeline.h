@@ -1,6 +1,6 @@
 #pragma once
-// Frame output without stalling the renderer: after each frame the back
-// buffer is read back asynchronously (a ring of pixel-pack buffers), and the
+// Frame output without stalling the renderer: after each frame the screen is
+// read back asynchronously (IReadBackQueue), and the
 // frames that have arrived go to the sinks on worker threads: several for
 // sinks that take frames in any order (PNG files), one per ordered sink (a
 // video). The queues are bounded, so the renderer waits when the sinks fall

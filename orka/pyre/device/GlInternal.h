@@ -8,11 +8,15 @@
 #include "orka/pyre/device/GlStateCache.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <epoxy/gl.h>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -267,6 +271,12 @@ public:
     GLuint DetachScreen();
     // Reads a target DetachScreen kept (BGRA, top row first) and frees it.
     bool ReadScreen(GLuint framebuffer, TImage& image);
+    // The colour texture and size of a kept target, for reading it elsewhere;
+    // false when the framebuffer is no kept target.
+    bool KeptScreenTexture(GLuint framebuffer, GLuint& texture, std::uint32_t& width,
+                           std::uint32_t& height) const;
+    // Frees a kept target read elsewhere.
+    void ReleaseScreen(GLuint framebuffer);
 
 private:
     // Whether the vertex layout and stride make a draw (what PrepareDraw checks first).
@@ -399,6 +409,51 @@ private:
     std::vector<float> m_InstanceData;
     // One fence per frame still queued in the driver, oldest first.
     std::deque<GLsync> m_FrameFences;
+};
+
+// Reads the device's screen targets (see CGlDevice::DetachScreen) on a
+// thread of its own, through a context that shares the device's objects, in
+// the order asked (GlScreenReader.cpp).
+class CGlScreenReader
+{
+public:
+    // Null when no shared context can be made on another thread.
+    static std::unique_ptr<CGlScreenReader> Start();
+    ~CGlScreenReader();
+    CGlScreenReader(const CGlScreenReader&) = delete;
+    CGlScreenReader& operator=(const CGlScreenReader&) = delete;
+
+    // Reads the texture's pixels once the fence is passed (it becomes the
+    // reader's). The texture must stay until the read is taken.
+    void Read(GLuint texture, std::uint32_t width, std::uint32_t height, GLsync fence);
+    // Waits for the oldest read and moves its pixels into image (BGRA, top
+    // row first). False when nothing was asked or the read failed.
+    bool Take(TImage& image);
+
+private:
+    CGlScreenReader() = default;
+    void Run(std::promise<bool>& started);
+
+    struct TRead
+    {
+        GLuint Texture = 0;
+        std::uint32_t Width = 0;
+        std::uint32_t Height = 0;
+        GLsync Fence = nullptr;
+        std::vector<std::uint8_t> Pixels;
+        bool Done = false;
+        bool Ok = false;
+    };
+    void* m_Display = nullptr;
+    void* m_Context = nullptr;
+    std::thread m_Thread;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::condition_variable m_Done;
+    std::deque<TRead> m_Reads; // oldest first
+    std::size_t m_Next = 0;    // the first read not done
+    std::vector<std::vector<std::uint8_t>> m_Buffers;
+    bool m_Stop = false;
 };
 
 // Factories of the effect and font implementations.

@@ -255,3 +255,29 @@ bool CGlDevice::ReadScreen(GLuint framebuffer, TImage& image)
 }
 
 } // namespace Orka::Pyre::Device
+
+namespace Orka::Pyre::Device
+{
+
+bool CGlDevice::KeptScreenTexture(GLuint framebuffer, GLuint& texture, std::uint32_t& width,
+                                  std::uint32_t& height) const
+{
+    for (const TScreenTarget& target : m_ScreenTargets)
+        if (target.Framebuffer == framebuffer && target.Kept)
+        {
+            texture = target.Color;
+            width = target.Width;
+            height = target.Height;
+            return true;
+        }
+    return false;
+}
+
+void CGlDevice::ReleaseScreen(GLuint framebuffer)
+{
+    for (TScreenTarget& target : m_ScreenTargets)
+        if (target.Framebuffer == framebuffer)
+            target.Kept = false;
+}
+
+} // namespace Orka::Pyre::Device

@@ -24,6 +24,8 @@ public:
         : m_Shared(std::move(shared))
     {
         m_Offscreen = screenUnseen && m_Shared->Device->BeginOffscreenScreen();
+        if (m_Offscreen)
+            m_Reader = CGlScreenReader::Start();
     }
 
     ~CGlReadBackQueue() override
@@ -39,6 +41,7 @@ public:
             glDeleteSync(copy.Fence);
             glDeleteBuffers(1, &copy.Buffer);
         }
+        m_Reader.reset(); // before the targets it reads go
         if (m_Offscreen)
             m_Shared->Device->EndOffscreenScreen();
         for (const TBuffer& buffer : m_Free)
@@ -58,6 +61,16 @@ public:
         copy.Screen = m_Offscreen ? device->DetachScreen() : 0;
         if (copy.Screen)
         {
+            GLuint texture = 0;
+            if (m_Reader &&
+                device->KeptScreenTexture(copy.Screen, texture, copy.Width, copy.Height))
+            {
+                // The reader's context waits for this fence: it must reach the driver.
+                GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+                glFlush();
+                m_Reader->Read(texture, copy.Width, copy.Height, fence);
+                copy.Reader = true;
+            }
             m_Pending.push_back(copy);
             return;
         }
@@ -105,6 +118,12 @@ public:
         }
         const TCopy copy = m_Pending.front();
         m_Pending.pop_front();
+        if (copy.Screen && copy.Reader)
+        {
+            const bool ok = m_Reader->Take(image);
+            m_Shared->Device->ReleaseScreen(copy.Screen);
+            return ok;
+        }
         if (copy.Screen)
             return m_Shared->Device->ReadScreen(copy.Screen, image);
         GlWaitSync(copy.Fence);
@@ -137,7 +156,8 @@ private:
     };
     struct TCopy
     {
-        GLuint Screen = 0; // a screen target kept for reading, or 0
+        GLuint Screen = 0;   // a screen target kept for reading, or 0
+        bool Reader = false; // the screen target is read on the reader's thread
         GLuint Buffer = 0;
         GLsizeiptr Bytes = 0;
         GLsync Fence = nullptr;
@@ -150,6 +170,7 @@ private:
     std::deque<TCopy> m_Pending;
     std::vector<TBuffer> m_Free;
     bool m_Offscreen = false;
+    std::unique_ptr<CGlScreenReader> m_Reader;
 };
 
 } // namespace
