@@ -20,10 +20,16 @@ std::size_t FramesHeld()
 }
 
 // Workers for the sinks that take frames in any order (PNG files): as many
-// as the cores the process may use, two to four.
+// as the cores the process may use, two to four, and on many cores two for
+// every five, up to six. Compressing a frame costs about as much as
+// rasterising it; with the frames read back beside the drawing, four
+// workers held a 15-core run back (--png of the sample: 4.8 s with four,
+// 3.9 s with six, 4.0 s with eight).
 std::size_t FreeWorkerCount()
 {
-    return std::clamp<std::size_t>(Orka::UsableCores(), 2, 4);
+    const std::size_t cores = Orka::UsableCores();
+    return std::clamp<std::size_t>(
+        std::max<std::size_t>(std::min<std::size_t>(cores, 4), cores * 2 / 5), 2, 6);
 }
 
 } // namespace
