@@ -4,10 +4,10 @@
 // of the video, whenever the texture was made or restored, and the video
 // follows a clock that holds or jumps. Every loss stops the player and drops
 // the device texture; every restore starts a new one. The player starts when
-// the texture is first used (GetDeviceTexture, GetPlayer), not when it is
-// restored: a demo that loads a video it draws later, or never, does not wait
-// for the media libraries and the file before its first frame (runs shown
-// live start it when restored instead: SetStartOnFirstUse). The frame
+// the texture is restored, or, in runs nobody watches (SetStartOnFirstUse),
+// when it is first used (GetDeviceTexture, GetPlayer): a headless demo that
+// loads a video it draws later, or never, does not wait for the media
+// libraries and the file before its first frame. The frame
 // reaches the device texture when the texture is used, on the render thread.
 // The video plays once and keeps its last frame. A file that cannot be played
 // is reported once and leaves the texture without a device texture: a missing
@@ -52,10 +52,10 @@ public:
     // restore, after a loss and for a file that cannot be played).
     const Media::CVideoPlayer* GetPlayer() const;
 
-    // Whether players start when first used (the default) or when restored:
+    // Whether players start when first used or when restored (the default):
     // a run shown live starts them as the demo loads, so that the editor names
-    // a damaged video then and a video's first draw waits for nothing.
-    // Returns the previous setting.
+    // a damaged video then and a video's first draw waits for nothing; a
+    // headless run starts them when first used. Returns the previous setting.
     static bool SetStartOnFirstUse(bool onFirstUse)
     {
         return std::exchange(s_StartOnFirstUse, onFirstUse);
@@ -78,7 +78,7 @@ private:
     // Started, no frame shown yet.
     mutable bool m_FirstFrame = false;
     static inline bool s_PowerOfTwo = false;
-    static inline bool s_StartOnFirstUse = true;
+    static inline bool s_StartOnFirstUse = false;
 };
 
 } // namespace Orka::Pyre

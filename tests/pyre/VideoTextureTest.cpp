@@ -331,8 +331,10 @@ TEST_F(VideoTextureTest, FilesThatCannotBePlayedAreReportedOnce)
     const std::vector<std::int16_t> silence(2000, 0);
     ASSERT_TRUE(
         Orka::Media::WriteAudioFile((m_Dir / "sound.mkv").string(), silence.data(), 1000, error));
-    // What the name tells is said when the texture is restored, what the
-    // content tells when it is first used.
+    // Where players start when first used (headless runs), what the name
+    // tells is said when the texture is restored, what the content tells when
+    // it is first used.
+    const bool startedBefore = CVideoTexture::SetStartOnFirstUse(true);
     const struct
     {
         std::string name;
@@ -361,6 +363,7 @@ TEST_F(VideoTextureTest, FilesThatCannotBePlayedAreReportedOnce)
         ASSERT_EQ(errors.Lines().size(), 1u);
         EXPECT_EQ(errors.Lines()[0].rfind(name + ": ", 0), 0u) << errors.Lines()[0];
     }
+    CVideoTexture::SetStartOnFirstUse(startedBefore);
 
     // A file cut short plays the frames it has.
     SetFrameClock({0.0, true});
