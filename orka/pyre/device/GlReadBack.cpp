@@ -7,6 +7,7 @@
 // next frame back.
 
 #include "orka/pyre/device/GlInternal.h"
+#include "orka/system/UsableCores.h"
 
 #include <cstring>
 #include <deque>
@@ -23,7 +24,11 @@ public:
     CGlReadBackQueue(std::shared_ptr<TGlShared> shared, bool screenUnseen)
         : m_Shared(std::move(shared))
     {
-        m_Offscreen = screenUnseen && m_Shared->Device->BeginOffscreenScreen();
+        // On one or two cores nothing runs beside the renderer to gain from
+        // drawing and reading side by side, and the targets and the reader's
+        // context cost 10-25 MB (a render-farm chunk's memory).
+        if (screenUnseen && Orka::UsableCores() > 2)
+            m_Offscreen = m_Shared->Device->BeginOffscreenScreen();
         if (m_Offscreen)
             m_Reader = CGlScreenReader::Start();
     }
