@@ -19,6 +19,16 @@ std::size_t FramesHeld()
     return Orka::UsableCores() <= 2 ? 1 : 2;
 }
 
+// Whether the screen is drawn into targets of its own and read on a thread
+// of its own: only where nobody sees it and there are more than two cores.
+// On one or two nothing runs beside the renderer to gain from drawing and
+// reading side by side, and the targets and the reader's context cost 10-25
+// MB (a render-farm chunk's memory).
+bool DrawsOffscreen(bool screenUnseen)
+{
+    return screenUnseen && Orka::UsableCores() > 2;
+}
+
 // Workers for the sinks that take frames in any order (PNG files): as many
 // as the cores the process may use, two to four, and on many cores two for
 // every five, up to six. Compressing a frame costs about as much as
@@ -37,7 +47,7 @@ std::size_t FreeWorkerCount()
 CFramePipeline::CFramePipeline(Orka::Pyre::Device::IDevice& device,
                                std::vector<std::unique_ptr<IFrameSink>> sinks, bool screenUnseen)
     : m_Device(device), m_Sinks(std::move(sinks)),
-      m_ReadBack(device.CreateReadBackQueue(screenUnseen)), m_Held(FramesHeld())
+      m_ReadBack(device.CreateReadBackQueue(DrawsOffscreen(screenUnseen))), m_Held(FramesHeld())
 {
     bool anyFree = false;
     for (const auto& sink : m_Sinks)

@@ -6,6 +6,7 @@
 #include "orka/math/Transform.h"
 #include "tests/support/GlTestContext.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -129,6 +130,8 @@ TEST(ReadBack, FramesOfAnUnseenScreenAreTheBackBuffersPixelForPixel)
         for (const bool unseen : {false, true})
         {
             SCOPED_TRACE(unseen ? "unseen" : "seen");
+            GLint window = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window);
             auto queue = d.CreateReadBackQueue(unseen);
             ASSERT_TRUE(queue);
             std::vector<TImage> read;
@@ -138,6 +141,11 @@ TEST(ReadBack, FramesOfAnUnseenScreenAreTheBackBuffersPixelForPixel)
                 // What the screen holds now reads as the back buffer would.
                 EXPECT_EQ(Differences(d.ReadPixels(), drawn[std::size_t(k)]), 0) << "frame " << k;
                 queue->Push();
+                // The unseen screen is drawn off the back buffer where the
+                // device can match it (not with the vertex stage's flip).
+                GLint bound = 0;
+                glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+                EXPECT_EQ(bound != window, unseen && !c.vertexStageClipFix) << "frame " << k;
                 while (queue->Size() > 2)
                     ASSERT_TRUE(queue->Pop(read.emplace_back()));
             }
@@ -148,7 +156,23 @@ TEST(ReadBack, FramesOfAnUnseenScreenAreTheBackBuffersPixelForPixel)
                 EXPECT_EQ(Differences(read[std::size_t(k)], drawn[std::size_t(k)]), 0)
                     << "frame " << k;
         }
-        // With the queue gone the device draws into the back buffer again.
+        // A second queue made while one draws off the back buffer reads the
+        // back buffer, and its end leaves the first one's screen as it is.
+        {
+            GLint window = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window);
+            auto first = d.CreateReadBackQueue(true);
+            d.CreateReadBackQueue(true).reset();
+            DrawFrame(d, checker, copy, 3);
+            first->Push();
+            GLint bound = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+            EXPECT_EQ(bound != window, !c.vertexStageClipFix);
+            TImage frame;
+            ASSERT_TRUE(first->Pop(frame));
+            EXPECT_EQ(Differences(frame, drawn[3]), 0);
+        }
+        // With the queues gone the device draws into the back buffer again.
         DrawFrame(d, checker, copy, 2);
         EXPECT_EQ(Differences(d.ReadPixels(), drawn[2]), 0);
     }

@@ -236,8 +236,7 @@ void CGlDevice::SubmitPendingClear()
     const TPendingClear clear = m_PendingClear;
     m_PendingClear = {};
     // Clears wait only while the target stays the same: it is still bound.
-    BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                                   : m_ScreenFramebuffer);
+    BindFramebuffer(CurrentFramebuffer());
     if (clear.Mask & GL_COLOR_BUFFER_BIT)
     {
         const Color color = clear.Argb;
@@ -416,9 +415,7 @@ bool CGlDevice::CopyTargetRect(const TPixelRect& source, const TexturePtr& textu
         return false;
     // The back buffer holds its rows bottom first, texture targets top
     // first: a copy from the back buffer is turned upside down.
-    const GLint from =
-        GLint(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                             : m_ScreenFramebuffer);
+    const GLint from = GLint(CurrentFramebuffer());
     const GLint h = GLint(TargetHeight());
     const GLint sx0 = GLint(source.left), sx1 = GLint(source.right);
     const GLint sy0 = IsBottomUp() ? h - GLint(source.bottom) : GLint(source.top);

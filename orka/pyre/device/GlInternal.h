@@ -261,7 +261,8 @@ public:
     // frame until it is read: the driver draws a frame while the next one is
     // being made, and reading a finished frame waits for nothing. For runs
     // where nobody sees the back buffer. False (and off) when the back
-    // buffer's formats cannot be matched exactly.
+    // buffer's formats cannot be matched exactly, and while it is already on
+    // (one read-back queue at a time takes the screen off the back buffer).
     bool BeginOffscreenScreen();
     // Back to the back buffer; targets not read are dropped.
     void EndOffscreenScreen();
@@ -300,6 +301,8 @@ private:
     // The 32-bit index buffer's indices all name vertices of stream 0.
     bool IndicesFit(const CGlIndexBuffer32& indices) const;
     bool IsBackBuffer() const { return m_RenderTarget == nullptr; }
+    // The framebuffer draws go to now: the render target's, or the screen's.
+    GLuint CurrentFramebuffer() const;
     // GL holds the current target's rows bottom first: the back buffer
     // itself. Texture targets and the screen drawn off the back buffer keep
     // row 0 at the top, as the driver keeps the back buffer in memory, so

@@ -39,10 +39,18 @@ GLint ChannelBits(GLenum attachment, GLenum channel)
 
 } // namespace
 
+GLuint CGlDevice::CurrentFramebuffer() const
+{
+    return m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
+                          : m_ScreenFramebuffer;
+}
+
 bool CGlDevice::BeginOffscreenScreen()
 {
+    // A second queue while the first still holds frames in the targets would
+    // take them from it when it ends: it reads the back buffer instead.
     if (!m_ScreenTargets.empty())
-        return true;
+        return false;
     // Without glClipControl the device turns texture targets upside down in
     // the vertex stage, which the driver rasterises a little differently
     // from its own flip of the back buffer: pixels would change.
@@ -50,6 +58,12 @@ bool CGlDevice::BeginOffscreenScreen()
         return false;
     SubmitPendingClear();
     m_Gl.BindFramebuffer(m_DefaultFramebuffer);
+    // Every way out that leaves the back buffer on gives the current target back.
+    const auto decline = [this]
+    {
+        m_Gl.BindFramebuffer(CurrentFramebuffer());
+        return false;
+    };
     while (glGetError() != GL_NO_ERROR)
     {
     }
@@ -72,7 +86,7 @@ bool CGlDevice::BeginOffscreenScreen()
         (alpha != 8 && alpha != 0) || type != GL_UNSIGNED_NORMALIZED ||
         (encoding != GL_LINEAR && glIsEnabled(GL_FRAMEBUFFER_SRGB)) ||
         depthType != GL_UNSIGNED_NORMALIZED)
-        return false;
+        return decline();
     m_ScreenColorFormat = alpha ? GL_RGBA8 : GL_RGB8;
     if (depth == 24 && stencil == 8)
     {
@@ -80,7 +94,7 @@ bool CGlDevice::BeginOffscreenScreen()
         m_ScreenDepthAttachment = GL_DEPTH_STENCIL_ATTACHMENT;
     }
     else if (stencil != 0)
-        return false;
+        return decline();
     else if (depth == 0)
         m_ScreenDepthFormat = 0;
     else if (depth == 16 || depth == 24)
@@ -89,7 +103,7 @@ bool CGlDevice::BeginOffscreenScreen()
         m_ScreenDepthAttachment = GL_DEPTH_ATTACHMENT;
     }
     else
-        return false;
+        return decline();
 
     if (m_ScreenDepthFormat)
     {
@@ -102,8 +116,7 @@ bool CGlDevice::BeginOffscreenScreen()
     if (!AddScreenTarget())
     {
         DeleteScreenTargets();
-        m_Gl.BindFramebuffer(m_ScreenFramebuffer);
-        return false;
+        return decline();
     }
     m_ScreenFramebuffer = m_ScreenTargets.back().Framebuffer;
     if (!m_RenderTarget)
@@ -134,9 +147,7 @@ bool CGlDevice::AddScreenTarget()
         glDeleteFramebuffers(1, &target.Framebuffer);
         glDeleteTextures(1, &target.Color);
     }
-    m_Gl.BindFramebuffer(m_RenderTarget
-                             ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                             : m_ScreenFramebuffer);
+    m_Gl.BindFramebuffer(CurrentFramebuffer());
     return complete;
 }
 
@@ -239,9 +250,7 @@ bool CGlDevice::ReadScreen(GLuint framebuffer, TImage& image)
     image.Bgra = true;
     image.BottomFirst = false;
     image.Rgba.resize(std::size_t(image.Width) * image.Height * 4);
-    const GLuint current = m_RenderTarget
-                               ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                               : m_ScreenFramebuffer;
+    const GLuint current = CurrentFramebuffer();
     m_Gl.BindFramebuffer(framebuffer);
     while (glGetError() != GL_NO_ERROR)
     {

@@ -7,7 +7,6 @@
 // next frame back.
 
 #include "orka/pyre/device/GlInternal.h"
-#include "orka/system/UsableCores.h"
 
 #include <cstring>
 #include <deque>
@@ -24,10 +23,7 @@ public:
     CGlReadBackQueue(std::shared_ptr<TGlShared> shared, bool screenUnseen)
         : m_Shared(std::move(shared))
     {
-        // On one or two cores nothing runs beside the renderer to gain from
-        // drawing and reading side by side, and the targets and the reader's
-        // context cost 10-25 MB (a render-farm chunk's memory).
-        if (screenUnseen && Orka::UsableCores() > 2)
+        if (screenUnseen)
             m_Offscreen = m_Shared->Device->BeginOffscreenScreen();
         if (m_Offscreen)
             m_Reader = CGlScreenReader::Start();
@@ -199,8 +195,7 @@ Color TImage::At(std::uint32_t x, std::uint32_t y) const
 TSurfaceDesc CGlDevice::BindTargetForReading(bool& bottomFirst)
 {
     SubmitPendingClear();
-    BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                                   : m_ScreenFramebuffer);
+    BindFramebuffer(CurrentFramebuffer());
     bottomFirst = IsBottomUp();
     return GetRenderTargetDesc();
 }
@@ -248,8 +243,7 @@ TImage CGlDevice::ReadPixels()
     image.Height = TargetHeight();
     image.Rgba.resize(std::size_t(image.Width) * image.Height * 4);
     SubmitPendingClear();
-    BindFramebuffer(m_RenderTarget ? static_cast<CGlTexture*>(m_RenderTarget.get())->Framebuffer()
-                                   : m_ScreenFramebuffer);
+    BindFramebuffer(CurrentFramebuffer());
     glReadPixels(0, 0, GLsizei(image.Width), GLsizei(image.Height), GL_RGBA, GL_UNSIGNED_BYTE,
                  image.Rgba.data());
     if (IsBottomUp())
