@@ -277,11 +277,6 @@ bool CMusicStream::SetSilentByName(bool byName)
     return std::exchange(g_SilentByName, byName);
 }
 
-bool CMusicStream::LoadDecoder(std::string& error)
-{
-    return CAudioDecoder::LoadLibraries(error);
-}
-
 bool CMusicStream::Open(const std::string& path, std::string& error)
 {
     Close();

@@ -76,12 +76,6 @@ public:
     // previous setting.
     static bool SetSilentByName(bool byName);
 
-    // Loads what decoding needs, so that a stream opened as the first frame
-    // starts does not make that frame wait (a real-time run's clock runs
-    // from it, and its music must start with it). False with the reason,
-    // which Open then gives again.
-    static bool LoadDecoder(std::string& error);
-
     // Playback speed: the music advances `rate` seconds per second (0.25 to
     // 4; the pitch changes with it). Kept across Open; 1 by default.
     void SetRate(double rate);

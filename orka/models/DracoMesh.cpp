@@ -57,8 +57,6 @@ bool DecodeDracoMesh(const unsigned char* data, std::size_t size,
     for (const TDracoRequest& request : requests)
     {
         std::vector<float>& values = out.values.emplace_back();
-        if (request.id < 0)
-            continue;
         const draco::PointAttribute* attribute =
             mesh->GetAttributeByUniqueId(std::uint32_t(request.id));
         if (attribute == nullptr || attribute->num_components() == 0 || request.components <= 0 ||

@@ -13,8 +13,9 @@
 namespace Orka::Models
 {
 
-// What DecodeDracoMesh is asked for: per attribute its Draco id (-1: not
-// asked) and how many float components a vertex of it gets.
+// What DecodeDracoMesh is asked for: per attribute its Draco id (0 or more;
+// the caller refuses a negative one as malformed) and how many float
+// components a vertex of it gets.
 struct TDracoRequest
 {
     int id = -1;

@@ -550,8 +550,11 @@ float TexCoordAt(const SView& view, const unsigned char* p, int i)
 template <typename F> std::size_t InSlices(std::size_t count, std::size_t align, F&& work)
 {
     constexpr std::size_t kSliceMin = 1 << 17;
-    const std::size_t slices = std::min<std::size_t>(
-        {4, std::size_t(Orka::UsableCores()), std::max<std::size_t>(1, count / kSliceMin)});
+    // A small array (most parts) asks for no core count.
+    const std::size_t slices =
+        count < 2 * kSliceMin
+            ? 1
+            : std::min<std::size_t>({4, std::size_t(Orka::UsableCores()), count / kSliceMin});
     if (slices <= 1)
     {
         work(std::size_t(0), std::size_t(0), count);

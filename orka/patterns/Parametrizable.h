@@ -147,7 +147,9 @@ template <ValueKind T, typename Lookup>
             v->m_Value.assign(text);
             return true;
         }
-        value.assign(text);
+        variables.emplace_back(name, std::string(text));
+        find.Added(name);
+        return true;
     }
     else if constexpr (std::is_same_v<T, bool>)
     {

@@ -361,7 +361,7 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
     if (!silentByName && fps <= 0.0 && !m_App.GetMusicFiles().empty())
     {
         std::string unloaded; // said when the music is opened
-        Orka::Audio::CMusicStream::LoadDecoder(unloaded);
+        Orka::Media::CAudioDecoder::LoadLibraries(unloaded);
     }
     // From the first frame on, the editor draws message boxes over its
     // window, as it draws its questions. What start-up reports (a missing
@@ -374,7 +374,9 @@ void CFrameLoop::StartRun(std::vector<std::unique_ptr<IFrameSink>> sinks)
 
     m_WritesFrames = !sinks.empty();
     if (m_WritesFrames)
-        m_Pipeline.emplace(*m_Device, std::move(sinks), m_Window->IsHeadless());
+        // The music alone reads no frame: nothing is drawn off the back buffer.
+        m_Pipeline.emplace(*m_Device, std::move(sinks),
+                           m_Window->IsHeadless() && options.musicPath.empty());
     m_StopSignal.emplace();
     m_Progress.emplace(m_Window->IsHeadless());
     m_RangeFirst = options.rangeEnd != 0 ? options.rangeFirst : 0;

@@ -85,7 +85,8 @@ farm_cpus() {
 # "frames TOTAL", then "FIRST END SECONDS" a chunk), as many ranges hold
 # about equal cost instead, the most costly first: a frame costs its chunk's
 # seconds shared out evenly, a frame no chunk covered the mean. A cost file
-# that does not fit is not used.
+# that does not fit is not used; a chunk that overlaps an earlier one (the
+# files are sorted) is skipped, so the work stays within the frames.
 farm_split() { # TOTAL CHUNK [COSTS]
   local costs=${3:-/dev/null}
   [[ -f $costs && -r $costs ]] || costs=/dev/null
@@ -93,7 +94,8 @@ farm_split() { # TOTAL CHUNK [COSTS]
     NR == 1 { ok = ($1 == "frames" && $2 == total && NF == 2); next }
     ok && NF == 3 && $1 ~ /^[0-9]+$/ && $2 ~ /^[0-9]+$/ && $3 ~ /^[0-9]+([.][0-9]+)?$/ &&
       $1 + 0 < $2 + 0 && $2 + 0 <= total && $3 + 0 > 0 {
-      n++; a[n] = $1 + 0; b[n] = $2 + 0; t[n] = $3 + 0; next
+      if ($1 + 0 < last) next
+      n++; a[n] = $1 + 0; b[n] = $2 + 0; t[n] = $3 + 0; last = b[n]; next
     }
     { ok = 0 }
     END {

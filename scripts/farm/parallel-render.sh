@@ -89,6 +89,8 @@ rm -f -- "$costs.run" "$chunks"/chunk-[0-9]*.mp4
 music="$chunks/music.mp4"
 "${music_pin[@]}" "$pyre" -C "$demo" "${render_options[@]}" --record-music "$music" &
 music_job=$!
+# The music job goes with the script however it ends (exec keeps it for the join).
+trap 'kill "$music_job" 2>/dev/null' EXIT
 # Input lines: padded first (the chunk's name), first, end.
 for range in "${ranges[@]}"; do
   printf '%09d %d %d\n' "${range% *}" "${range% *}" "${range#* }"

@@ -28,8 +28,9 @@ mkdir -p -- "$chunks"
 # Task N takes line N+1 of $chunks/ranges ("FIRST END"): equal frames, or,
 # when an earlier run of these frames left its chunks' times in
 # $chunks/costs, about equal time, the most costly first.
-farm_split "$total" "$chunk" "$chunks/costs" >"$chunks/ranges.tmp" &&
-  mv -f -- "$chunks/ranges.tmp" "$chunks/ranges"
+farm_split "$total" "$chunk" "$chunks/costs" >"$chunks/ranges.tmp" ||
+  { echo "$0: cannot split $total frames" >&2; exit 1; }
+mv -f -- "$chunks/ranges.tmp" "$chunks/ranges"
 tasks=$(wc -l <"$chunks/ranges")
 ((tasks > 0)) || { echo "$0: cannot split $total frames" >&2; exit 1; }
 rm -f -- "$chunks/costs.run" "$chunks"/chunk-[0-9]*.mp4

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace Orka::Patterns;
 using Orka::Math::TVector3;
@@ -100,7 +101,9 @@ TEST_F(ParametrizableTest, MemoryAndStreamReadsAgreeOnEveryPrefix)
     for (std::size_t size = 0; size <= data.size(); ++size)
     {
         SMixedTarget fromMemory, fromStream;
-        Ob::CArchiveReader memory(data.data(), size);
+        // Each prefix in memory of its own size: a read past it is caught.
+        const std::vector<char> prefix(data.begin(), data.begin() + std::ptrdiff_t(size));
+        Ob::CArchiveReader memory(prefix.data(), prefix.size());
         std::istringstream bytes(data.substr(0, size));
         Ob::CArchiveReader stream(bytes);
         const bool read = fromMemory.ReadParameters(memory);
